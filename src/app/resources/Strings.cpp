@@ -1,0 +1,79 @@
+// The string table: status-bar prompts ("prompt\ntooltip") and the texts
+// the framework shows.
+#include <map>
+
+#include "app/resources/Resources.h"
+#include "app/resources/resource.h"
+
+namespace res {
+
+namespace {
+
+const std::map<int, std::string_view>& Table() {
+  static const std::map<int, std::string_view> table = {
+      {IDR_MAINFRAME, "Tapwright\n\nTapwri\n\n\nTapwright.Document\nTapwri Document"},
+      {AFX_IDS_APP_TITLE, "Tapwright"},
+      {AFX_IDS_IDLEMESSAGE, "ﾚﾃﾞｨ"},
+      {57600, "新規にﾌｧｲﾙを作成\n新規ﾌｧｲﾙ"},
+      {57601, "既存のﾌｧｲﾙを開く\n開く"},
+      {57602, "作業中のﾌｧｲﾙを閉じる\n閉じる"},
+      {57603, "作業中のﾌｧｲﾙを保存\n保存"},
+      {57604, "作業中のﾌｧｲﾙを新しい名前で保存\n名前を付けて保存"},
+      {57605, "印刷ｵﾌﾟｼｮﾝの変更\nﾍﾟｰｼﾞ ﾚｲｱｳﾄ"},
+      {ID_FILE_PRINT_SETUP, "ﾌﾟﾘﾝﾀ/印刷ｵﾌﾟｼｮﾝの変更\n印刷設定"},
+      {ID_FILE_PRINT, "作業中のﾌｧｲﾙを印刷\n印刷"},
+      {ID_FILE_PRINT_PREVIEW, "印刷ｲﾒｰｼﾞを表示\n印刷ﾌﾟﾚﾋﾞｭｰ"},
+      {57616, "指定のﾌｧｲﾙを開く"}, {57617, "指定のﾌｧｲﾙを開く"}, {57618, "指定のﾌｧｲﾙを開く"},
+      {57619, "指定のﾌｧｲﾙを開く"}, {57620, "指定のﾌｧｲﾙを開く"}, {57621, "指定のﾌｧｲﾙを開く"},
+      {57622, "指定のﾌｧｲﾙを開く"}, {57623, "指定のﾌｧｲﾙを開く"}, {57624, "指定のﾌｧｲﾙを開く"},
+      {57625, "指定のﾌｧｲﾙを開く"}, {57626, "指定のﾌｧｲﾙを開く"}, {57627, "指定のﾌｧｲﾙを開く"},
+      {57628, "指定のﾌｧｲﾙを開く"}, {57629, "指定のﾌｧｲﾙを開く"}, {57630, "指定のﾌｧｲﾙを開く"},
+      {57631, "指定のﾌｧｲﾙを開く"},
+      {57632, "選択範囲を消去\n消去"},
+      {57633, "すべて消去\nすべて消去"},
+      {ID_EDIT_COPY, "選択範囲をｺﾋﾟｰしてｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存\nｺﾋﾟｰ"},
+      {ID_EDIT_CUT, "選択範囲を切り取ってｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存\n切り取り"},
+      {57636, "指定した文字列の検索\n検索"},
+      {ID_EDIT_PASTE, "ｸﾘｯﾌﾟﾎﾞｰﾄﾞの内容を貼り付け\n貼り付け"},
+      {57640, "直前に行った動作を繰り返す\n繰り返し"},
+      {57641, "指定した文字列を他の文字列で置換\n置換"},
+      {57642, "ﾌｧｲﾙ内のすべてを選択\nすべて選択"},
+      {ID_EDIT_UNDO, "直前に行った動作を元に戻す\n元に戻す"},
+      {57644, "取り消した操作をやり直す\nやり直し"},
+      {57653, "作業中のｳｨﾝﾄﾞｳを複数のﾍﾟｲﾝに分割\n分割"},
+      {ID_APP_ABOUT, "ﾌﾟﾛｸﾞﾗﾑの情報、ﾊﾞｰｼﾞｮﾝそして著作権を表示\nﾊﾞｰｼﾞｮﾝ情報"},
+      {ID_APP_EXIT, "ｱﾌﾟﾘｹｰｼｮﾝを終了し、ﾌｧｲﾙの保存を指示\n終了"},
+      {ID_NEXT_PANE, "次のｳｨﾝﾄﾞｳ ﾍﾟｲﾝに切り替え\n次のﾍﾟｲﾝ"},
+      {ID_PREV_PANE, "前のｳｨﾝﾄﾞｳ ﾍﾟｲﾝに切り替え\n前のﾍﾟｲﾝ"},
+      {ID_INDICATOR_EXT, "EXT"},
+      {ID_INDICATOR_CAPS, "CAP"},
+      {ID_INDICATOR_NUM, "NUM"},
+      {ID_INDICATOR_SCRL, "SCRL"},
+      {ID_INDICATOR_OVR, "上書"},
+      {ID_INDICATOR_REC, "記録"},
+      {ID_INDICATOR_KANA, "ｶﾅ"},
+      {ID_VIEW_TOOLBAR, "ﾂｰﾙ ﾊﾞｰの 表示/非表示\nﾂｰﾙ ﾊﾞｰの表示切り替え"},
+      {ID_VIEW_STATUS_BAR, "ｽﾃｰﾀｽ ﾊﾞｰの 表示/非表示\nｽﾃｰﾀｽ ﾊﾞｰの表示切り替え"},
+      {61184, "ｳｨﾝﾄﾞｳのｻｲｽﾞを変更"},
+      {61185, "ｳｨﾝﾄﾞｳの位置を変更"},
+      {61186, "ｳｨﾝﾄﾞｳをｱｲｺﾝ化"},
+      {61187, "ｳｨﾝﾄﾞｳを最大表示"},
+      {61188, "次のｳｨﾝﾄﾞｳに切り替え"},
+      {61189, "前のｳｨﾝﾄﾞｳに切り替え"},
+      {61190, "作業中のｳｨﾝﾄﾞｳを閉じ、変更したﾌｧｲﾙの保存を指示"},
+      {61202, "ｳｨﾝﾄﾞｳを通常のｻｲｽﾞに戻す"},
+      {61203, "ﾀｽｸ一覧をｱｸﾃｨﾌﾞにする"},
+      {AFX_IDS_PREVIEW_CLOSE, "印刷ﾌﾟﾚﾋﾞｭｰ ﾓｰﾄﾞの終わり\nﾌﾟﾚﾋﾞｭｰのｷｬﾝｾﾙ"},
+  };
+  return table;
+}
+
+}  // namespace
+
+std::string_view String(int id) {
+  const auto& table = Table();
+  auto it = table.find(id);
+  return it == table.end() ? std::string_view() : it->second;
+}
+
+}  // namespace res

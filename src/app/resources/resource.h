@@ -1,0 +1,64 @@
+// Resource and command numbers. The numbers are fixed: they name the menu,
+// the dialogs, the strings and the commands everywhere in the program.
+#pragma once
+
+// Menu, accelerators, icon, document string.
+constexpr int IDR_MAINFRAME = 128;
+constexpr int IDI_DOCUMENT = 129;
+
+// Dialogs.
+constexpr int IDD_ABOUTBOX = 100;
+constexpr int IDD_RANGE = 130;
+constexpr int IDD_DISP = 131;
+constexpr int IDD_FS = 132;
+constexpr int IDD_WRERR = 133;
+
+// Controls.
+constexpr int IDC_EDIT_FREQ_YMAX = 1000;    // range dialog: m_freqYMax
+constexpr int IDC_EDIT_COEFF_YMAX = 1001;   // range dialog: m_coeffYMax
+constexpr int IDC_EDIT_FREQ_YOFFSET = 1002; // range dialog: m_freqYOffset
+constexpr int IDC_EDIT_COEFF_XOFFSET = 1003;// range dialog: m_coeffXOffset
+constexpr int IDC_EDIT_FS = 1002;           // sampling-frequency dialog
+constexpr int IDC_RADIO_FREQ = 1001;        // display dialog: first of the group
+constexpr int IDC_RADIO_COEFF = 1002;
+constexpr int IDC_RADIO_WAVE = 1003;
+
+// The program's commands.
+constexpr int ID_FIR_LOAD = 32771;
+constexpr int ID_FIR_FS = 32772;
+constexpr int ID_WAVE_READ = 32773;
+constexpr int ID_WAVE_WRITE = 32774;
+constexpr int ID_DRAW_SWITCH = 32775;
+constexpr int ID_DRAW_RANGE = 32776;
+
+// The framework's commands.
+constexpr int ID_FILE_NEW = 57600;
+constexpr int ID_FILE_OPEN = 57601;
+constexpr int ID_FILE_SAVE = 57603;
+constexpr int ID_FILE_PRINT_SETUP = 57606;
+constexpr int ID_FILE_PRINT = 57607;
+constexpr int ID_FILE_PRINT_DIRECT = 57608;
+constexpr int ID_FILE_PRINT_PREVIEW = 57609;
+constexpr int ID_EDIT_COPY = 57634;
+constexpr int ID_EDIT_CUT = 57635;
+constexpr int ID_EDIT_PASTE = 57637;
+constexpr int ID_EDIT_UNDO = 57643;
+constexpr int ID_APP_ABOUT = 57664;
+constexpr int ID_APP_EXIT = 57665;
+constexpr int ID_NEXT_PANE = 57680;
+constexpr int ID_PREV_PANE = 57681;
+constexpr int ID_VIEW_TOOLBAR = 59392;
+constexpr int ID_VIEW_STATUS_BAR = 59393;
+constexpr int AFX_IDS_PREVIEW_CLOSE = 61445;
+
+// Strings.
+constexpr int AFX_IDS_APP_TITLE = 57344;
+constexpr int AFX_IDS_IDLEMESSAGE = 57345;
+constexpr int ID_INDICATOR_EXT = 59136;
+constexpr int ID_INDICATOR_CAPS = 59137;
+constexpr int ID_INDICATOR_NUM = 59138;
+constexpr int ID_INDICATOR_SCRL = 59139;
+constexpr int ID_INDICATOR_OVR = 59140;
+constexpr int ID_INDICATOR_REC = 59141;
+constexpr int ID_INDICATOR_KANA = 59142;
+constexpr int ID_SEPARATOR = 0;

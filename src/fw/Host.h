@@ -1,0 +1,84 @@
+// The window services the program asks of its framework: file choosers,
+// message boxes, modal dialogs, repaint requests, printing and the wait
+// cursor. The Qt backend implements them for real; the scripted backend
+// answers them from queues in tests.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "fw/Types.h"
+
+namespace fw {
+
+class Dialog;
+class View;
+
+// Chooser flags.
+constexpr unsigned OFN_OVERWRITEPROMPT = 0x2;  // save: ask before replacing
+constexpr unsigned OFN_HIDEREADONLY = 0x4;
+
+struct FileDialogRequest {
+  bool open = true;                        // false: save mode
+  std::optional<std::string> defaultExt;   // without the dot, e.g. "wav"
+  std::optional<std::string> initialName;  // a name, a path or a pattern
+  unsigned flags = 0;
+  // Filter in the "Label (*.wav)|*.wav|All (*)|*||" form, or none.
+  std::optional<std::string> filter;
+};
+
+struct PrintInfo {
+  bool preview = false;  // the job feeds the print preview
+  bool direct = false;   // print without the print dialog
+  int minPage = 1;
+  int maxPage = 1;
+  int currentPage = 1;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // The full path chosen, or nothing when the user cancelled.
+  virtual std::optional<std::string> RunFileDialog(const FileDialogRequest& request) = 0;
+
+  // A modal message box with caption "Tapwright"; returns when closed.
+  virtual int MessageBox(std::string_view text, unsigned type = MB_ICONEXCLAMATION,
+                         unsigned helpId = 0) = 0;
+
+  // Runs a dialog made from its template modally; IDOK or IDCANCEL.
+  virtual int RunModal(Dialog& dialog) = 0;
+
+  // Asks for a repaint of the whole client area of the view; the paint runs
+  // later, after the handler has returned.
+  virtual void InvalidateView(bool erase = true) = 0;
+
+  // Printing: the print dialog (not shown for previews and direct prints);
+  // false when the user cancelled.
+  virtual bool DoPreparePrinting(PrintInfo& info) = 0;
+  // Makes the page surface and runs the view's printing steps for each
+  // page (OnBeginPrinting, OnPrint, OnEndPrinting); for a preview, shows the
+  // preview window.
+  virtual void RunPrintJob(View& view, PrintInfo& info) = 0;
+  // Chooses the printer and page for later prints.
+  virtual void RunPrintSetup() = 0;
+
+  // Wait cursor around long work; calls nest.
+  virtual void BeginWaitCursor() {}
+  virtual void EndWaitCursor() {}
+};
+
+// Shows the wait cursor for as long as it lives.
+class WaitCursor {
+ public:
+  explicit WaitCursor(Host& host) : m_host(host) { m_host.BeginWaitCursor(); }
+  ~WaitCursor() { m_host.EndWaitCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  Host& m_host;
+};
+
+}  // namespace fw

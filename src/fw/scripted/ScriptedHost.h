@@ -1,0 +1,104 @@
+// A host for tests: file choosers and dialogs are answered from queues,
+// message boxes, repaint requests and print jobs are recorded.
+//
+// A scripted dialog behaves like the real one: it opens with the exchange
+// into its controls, then plays its actions in order. "Ok" runs the exchange
+// back and closes with IDOK only when it succeeds; a failed exchange records
+// the message and the focused control and the next action goes on in the
+// still-open dialog. A script that runs out of actions closes the dialog as
+// its close box does (IDCANCEL).
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fw/Dialog.h"
+#include "fw/Host.h"
+#include "fw/View.h"
+#include "fw/scripted/RecordingSurface.h"
+
+namespace fw::scripted {
+
+struct DialogAction {
+  enum Kind { SetText, SelectRadio, Ok, Cancel } kind;
+  int id = 0;         // control id; the first button of a radio group
+  std::string text;   // SetText
+  int index = -1;     // SelectRadio
+
+  static DialogAction Text(int id, std::string text) { return {SetText, id, std::move(text), -1}; }
+  static DialogAction Radio(int firstId, int index) { return {SelectRadio, firstId, {}, index}; }
+  static DialogAction PressOk() { return {Ok, 0, {}, -1}; }
+  static DialogAction PressCancel() { return {Cancel, 0, {}, -1}; }
+};
+
+struct DialogScript {
+  int templateId = 0;  // 0: any dialog
+  std::vector<DialogAction> actions;
+};
+
+struct ExchangeFailure {
+  int controlId;
+  std::string message;
+};
+
+// What one modal run of a dialog did.
+struct DialogRun {
+  int templateId = 0;
+  int result = IDCANCEL;
+  bool scripted = true;  // false: no script was queued for it
+  std::map<int, std::string> textsOnOpen;
+  std::map<int, int> radiosOnOpen;  // first id -> index
+  std::vector<ExchangeFailure> failures;
+};
+
+struct MessageRecord {
+  std::string text;
+  unsigned type;
+  unsigned helpId;
+};
+
+class ScriptedHost : public Host {
+ public:
+  // Answers, in order; nullopt cancels the chooser.
+  std::deque<std::optional<std::string>> fileAnswers;
+  std::deque<DialogScript> dialogScripts;
+  // Answers of the print dialog, in order; an empty queue means "print".
+  std::deque<bool> printDialogAnswers;
+
+  std::vector<FileDialogRequest> fileRequests;
+  std::vector<MessageRecord> messages;
+  std::vector<DialogRun> dialogRuns;
+  std::vector<bool> invalidations;  // the erase flag of each request
+  int printDialogsShown = 0;
+  std::vector<PrintInfo> printJobs;
+  int printSetups = 0;
+  int waitCursorDepth = 0;
+  int waitCursorMax = 0;
+  // The page surface of the last print job.
+  RecordingSurface lastPage;
+  // Unexpected calls: a chooser or dialog with nothing queued for it.
+  std::vector<std::string> unexpected;
+
+  std::optional<std::string> RunFileDialog(const FileDialogRequest& request) override;
+  int MessageBox(std::string_view text, unsigned type, unsigned helpId) override;
+  int RunModal(Dialog& dialog) override;
+  void InvalidateView(bool erase) override { invalidations.push_back(erase); }
+  bool DoPreparePrinting(PrintInfo& info) override;
+  void RunPrintJob(View& view, PrintInfo& info) override;
+  void RunPrintSetup() override { ++printSetups; }
+  void BeginWaitCursor() override;
+  void EndWaitCursor() override { --waitCursorDepth; }
+
+  // Queue helpers.
+  void AnswerFile(std::string path) { fileAnswers.emplace_back(std::move(path)); }
+  void CancelFile() { fileAnswers.emplace_back(std::nullopt); }
+  void QueueDialog(int templateId, std::vector<DialogAction> actions) {
+    dialogScripts.push_back(DialogScript{templateId, std::move(actions)});
+  }
+};
+
+}  // namespace fw::scripted

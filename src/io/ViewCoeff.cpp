@@ -1,0 +1,4 @@
+// The load-coefficients command.
+#include "view/TapwrightView.h"
+
+void CTapwrightView::OnFirLoad() {}

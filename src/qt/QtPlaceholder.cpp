@@ -1,0 +1,2 @@
+// The Qt backend's sources live beside this file.
+namespace fwqt {}

@@ -1,0 +1,96 @@
+#include "view/TapwrightView.h"
+
+#include <new>
+
+#include "app/resources/resource.h"
+#include "view/TapwrightDoc.h"
+
+CTapwrightView::CTapwrightView(fw::Host& host) : fw::View(host), m_coeffFileName("coeff0.txt") {
+  m_fs = 22050.0;
+  m_nyquist = m_fs / 2.0;
+  m_coeffXOffset = 0;
+  m_inAllocated = 0;
+  m_outAllocated = 0;
+  m_waveSpan = 500;
+  m_waveXStep = 1;
+  m_waveStartPct = 0;
+  m_ampFullScale = 10000;
+  m_channels = 1;
+  m_sampleRate = 22050;
+  m_bitsPerSample = 8;
+  m_dataBytes = 22050;
+  m_blockAlign = 1;
+  m_bytesPerSample = 1;
+  m_byteRate = 22050;
+  m_frameCount = 22050;
+  m_displayMode = 0;
+  m_coeffLoaded = 0;
+  m_waveLoaded = 0;
+  m_filtered = 0;
+  for (double& h : m_coeff) h = 0.0;
+  // The response arrays have no defined contents before the first paint
+  // with coefficients; zero them so that nothing reads indeterminate values.
+  m_gainDb.fill(0.0);
+  m_phase.fill(0.0);
+  m_freqYMax = 100.0;
+  m_freqYOffset = 0.0;
+  m_coeffYMax = 1.0;
+  m_tapCount = 10;
+  m_pi = 3.14159;
+}
+
+// The buffers release themselves; the flags only say whether they exist.
+CTapwrightView::~CTapwrightView() = default;
+
+namespace {
+
+// Two zero-filled buffers of `count` doubles, or none at all.
+bool AllocatePair(long long count, std::unique_ptr<double[]>& left,
+                  std::unique_ptr<double[]>& right) {
+  if (count < 0) return false;
+  const auto n = static_cast<std::size_t>(count);
+  std::unique_ptr<double[]> l(new (std::nothrow) double[n]());
+  if (!l) return false;
+  std::unique_ptr<double[]> r(new (std::nothrow) double[n]());
+  if (!r) return false;
+  left = std::move(l);
+  right = std::move(r);
+  return true;
+}
+
+}  // namespace
+
+bool CTapwrightView::AllocInputBuffers() {
+  if (!AllocatePair(m_frameCount, m_inL, m_inR)) return false;
+  m_inAllocated = 1;
+  return true;
+}
+
+bool CTapwrightView::AllocOutputBuffers() {
+  if (!AllocatePair(static_cast<long long>(m_frameCount) + kOutputMargin, m_outL, m_outR)) {
+    return false;
+  }
+  m_outAllocated = 1;
+  return true;
+}
+
+std::span<const fw::CommandEntry<CTapwrightView>> CTapwrightView::CommandTable() {
+  static const fw::CommandEntry<CTapwrightView> table[] = {
+      {ID_FIR_LOAD, &CTapwrightView::OnFirLoad},
+      {ID_FIR_FS, &CTapwrightView::OnFirFs},
+      {ID_DRAW_RANGE, &CTapwrightView::OnDrawRange},
+      {ID_DRAW_SWITCH, &CTapwrightView::OnDrawSwitch},
+      {ID_WAVE_WRITE, &CTapwrightView::OnWaveWrite},
+      {ID_WAVE_READ, &CTapwrightView::OnWaveRead},
+      {ID_FILE_PRINT, &CTapwrightView::OnFilePrint},
+      {ID_FILE_PRINT_DIRECT, &CTapwrightView::OnFilePrintDirect},
+      {ID_FILE_PRINT_PREVIEW, &CTapwrightView::OnFilePrintPreview},
+  };
+  return table;
+}
+
+bool CTapwrightView::OnCmdMsg(int id) { return fw::DispatchCommand(*this, CommandTable(), id); }
+
+CTapwrightDoc* CTapwrightView::GetDocument() const {
+  return static_cast<CTapwrightDoc*>(GetDocumentBase());
+}

@@ -1,0 +1,105 @@
+// The view: the whole workspace of Tapwright and every command of the
+// program. Painting (OnDraw) is the one place where the frequency response
+// and the filter output are brought up to date.
+//
+// The members are public, in the order the workspace declares them, so that
+// tests and the command line can look at every one of them.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "fw/Command.h"
+#include "fw/Host.h"
+#include "fw/Surface.h"
+#include "fw/View.h"
+
+class CTapwrightDoc;
+
+class CTapwrightView : public fw::View {
+ public:
+  static constexpr int kMaxTaps = 400;
+  static constexpr int kOutputMargin = 1000;  // zeros behind the output signal
+
+  explicit CTapwrightView(fw::Host& host);
+  ~CTapwrightView() override;
+
+  // --- Workspace -----------------------------------------------------------
+  int m_coeffXOffset;                   // first coefficient shown: 0..300
+  int m_inAllocated;                    // flag: the input buffers exist
+  int m_outAllocated;                   // flag: the output buffers exist
+  std::unique_ptr<double[]> m_inL;      // input, channel 1: m_frameCount samples
+  std::unique_ptr<double[]> m_inR;      // input, channel 2 (0.0 for mono)
+  std::unique_ptr<double[]> m_outL;     // output, channel 1: m_frameCount + 1000
+  std::unique_ptr<double[]> m_outR;     // output, channel 2
+  int m_waveSpan;                       // samples drawn by a wave plot: 500
+  int m_waveXStep;                      // units between drawn samples: 1
+  int m_waveStartPct;                   // start of the drawn stretch [%]: 0
+  int m_ampFullScale;                   // sample value at full plot height
+  short m_channels;                     // from the WAV header
+  int m_sampleRate;                     // [Hz], from the WAV header
+  short m_bitsPerSample;                // from the WAV header
+  int m_dataBytes;                      // data chunk size [bytes]
+  short m_blockAlign;                   // [bytes per frame]
+  short m_bytesPerSample;               // m_bitsPerSample / 8
+  int m_byteRate;                       // [bytes per second]
+  int m_frameCount;                     // samples per channel
+  int m_displayMode;                    // 0 response, 1 coefficients, else waves
+  int m_coeffLoaded;                    // flag: a coefficient file was read
+  int m_waveLoaded;                     // flag: a WAV file was read
+  int m_filtered;                       // flag: the output is up to date
+  std::string m_coeffFileName;          // coefficient file chosen last
+  std::array<double, kMaxTaps> m_coeff; // h[0..399]; 0.0 from m_tapCount on
+  std::array<double, kMaxTaps> m_gainDb;  // [dB], entries 0..359 used
+  std::array<double, kMaxTaps> m_phase;   // [rad], entries 0..359 used
+  double m_freqYMax;                    // gain span below the reference [dB]
+  double m_freqYOffset;                 // gain at the reference line [dB]
+  double m_nyquist;                     // always m_fs / 2.0 [Hz]
+  double m_coeffYMax;                   // coefficient at full plot height
+  int m_tapCount;                       // coefficients in use: 0..400
+  double m_pi;                          // 3.14159, the grid's value of pi
+  double m_fs;                          // sampling frequency [Hz]
+
+  // --- Buffers ---------------------------------------------------------------
+  // Both allocate two zero-filled channels (the output 1000 elements longer)
+  // and release the old ones. False when memory cannot be had: the old
+  // buffers then stay as they were.
+  bool AllocInputBuffers();
+  bool AllocOutputBuffers();
+
+  // --- Signal processing -------------------------------------------------------
+  // Fills entries 0..359 of both arrays from m_coeff and m_tapCount.
+  void CalcFreqResponse(double* gainDb, double* phase);
+  // Filters both input channels into the output buffers; sets m_filtered.
+  void FilterWave();
+
+  // --- Commands ----------------------------------------------------------------
+  void OnFirLoad();
+  void OnFirFs();
+  void OnDrawSwitch();
+  void OnDrawRange();
+  void OnWaveRead();
+  void OnWaveWrite();
+  void ReadWaveFile();
+  void WriteWaveFile();
+
+  bool OnCmdMsg(int id) override;
+  static std::span<const fw::CommandEntry<CTapwrightView>> CommandTable();
+
+  // --- Painting and printing ----------------------------------------------------
+  void OnDraw(fw::Surface& surface) override;
+  bool OnPreparePrinting(fw::PrintInfo& info) override;
+  void OnBeginPrinting(fw::Surface& surface, fw::PrintInfo& info) override;
+  void OnPrint(fw::Surface& surface, fw::PrintInfo& info) override;
+  void OnEndPrinting(fw::Surface& surface, fw::PrintInfo& info) override;
+
+  // The plots, each relative to the origin it is given.
+  void DrawFreqResponse(fw::Surface& surface, int x0, int y0, const double* gainDb,
+                        const double* phase);
+  void DrawCoeff(fw::Surface& surface, int a, int b);
+  void DrawWave(fw::Surface& surface, int a, int b, const double* samples);
+
+  CTapwrightDoc* GetDocument() const;
+};
