@@ -1,2 +1,0 @@
-// The Qt backend's sources live beside this file.
-namespace fwqt {}

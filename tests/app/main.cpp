@@ -1,0 +1,18 @@
+// Runs the tests with a QApplication; the tests set QT_QPA_PLATFORM=offscreen.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <clocale>
+
+#include "qt/Fonts.h"
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  // Labels and number texts use the C library's formatting: keep its
+  // decimal point whatever the user's locale.
+  std::setlocale(LC_NUMERIC, "C");
+  fwqt::InstallFontSubstitutions();
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
