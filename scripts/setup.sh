@@ -11,6 +11,7 @@ packages=(
   xvfb xauth x11-apps imagemagick poppler-utils
   clang libclang-rt-14-dev
   python3
+  sox
 )
 
 missing=()
