@@ -1,7 +1,54 @@
-// Paint dispatch and printing.
+// Paint dispatch and printing. Painting is the one place where derived data
+// is brought up to date: the frequency response on every paint while
+// coefficients are loaded, the filter output on the first paint that finds
+// it out of date. The screen then follows from the flags and the display
+// mode alone.
 #include "view/TapwrightView.h"
 
-void CTapwrightView::OnDraw(fw::Surface& surface) { (void)surface; }
+namespace {
+
+void DrawStartScreen(fw::Surface& surface) {
+  surface.TextOut(50, 50, "Tapwright.exe");
+  surface.TextOut(50, 80, "FIRフィルタの係数を読み込んで描画します。");
+  surface.TextOut(50, 110, "「FIRフィルタ」→「係数読み込み」を選択してください。");
+  surface.TextOut(50, 140, "Tapwright の開発者による FIR フィルタ学習ツール");
+}
+
+}  // namespace
+
+void CTapwrightView::OnDraw(fw::Surface& surface) {
+  if (!m_coeffLoaded) {
+    DrawStartScreen(surface);
+    return;
+  }
+
+  CalcFreqResponse(m_gainDb.data(), m_phase.data());
+  if (m_waveLoaded && !m_filtered) FilterWave();
+
+  switch (m_displayMode) {
+    case 0:
+      DrawFreqResponse(surface, 100, 60, m_gainDb.data(), m_phase.data());
+      break;
+    case 1:
+      DrawCoeff(surface, 100, 160);
+      break;
+    default:
+      if (!m_waveLoaded) {
+        surface.TextOut(50, 110, "「Waveファイル」→「Wave読み込み」を選択してください。");
+        break;
+      }
+      surface.TextOut(280, 30, "Input Wave");
+      DrawWave(surface, 80, 120, m_inL.get());
+      // When the filter could not run (no memory for the output), the output
+      // buffer is missing or still the previous signal's: the output plot is
+      // left out rather than drawn from it.
+      if (m_filtered && m_outL) {
+        surface.TextOut(280, 280, "Output Wave");
+        DrawWave(surface, 80, 370, m_outL.get());
+      }
+      break;
+  }
+}
 
 bool CTapwrightView::OnPreparePrinting(fw::PrintInfo& info) { return DoPreparePrinting(info); }
 
@@ -10,8 +57,30 @@ void CTapwrightView::OnBeginPrinting(fw::Surface& surface, fw::PrintInfo& info) 
   (void)info;
 }
 
+// The page gets a fixed scaling, 5.5 device units per logical unit across
+// and 7 down, and a print font of 12 by 6 logical units made from the
+// current font; then the screen's own paint draws the page.
 void CTapwrightView::OnPrint(fw::Surface& surface, fw::PrintInfo& info) {
+  surface.SetMapMode(fw::MM_ANISOTROPIC);
+  surface.SetWindowOrg(0, 0);
+  surface.SetWindowExt(100, 50);
+  surface.SetViewportOrg(0, 0);
+  surface.SetViewportExt(550, 350);
+
+  fw::LogFont description = surface.GetCurrentFont();
+  description.height = 12;
+  description.width = 6;
+  fw::Font printFont(surface);
+  if (!printFont.CreateFontIndirect(description)) {
+    fw::View::OnPrint(surface, info);
+    return;
+  }
+  const fw::FontHandle kept = surface.SelectFont(printFont.Handle());
   fw::View::OnPrint(surface, info);
+  // The page's font goes back before the print font is released, so that
+  // the surface never holds a deleted font.
+  surface.SelectFont(kept);
+  printFont.DeleteObject();
 }
 
 void CTapwrightView::OnEndPrinting(fw::Surface& surface, fw::PrintInfo& info) {

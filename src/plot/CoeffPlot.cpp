@@ -1,0 +1,79 @@
+// The coefficient plot: a window of 100 coefficients h[n], 4 units apart, as
+// a connected trace in a box 400 wide and 200 high around the zero axis.
+#include <array>
+#include <optional>
+
+#include "plot/Label.h"
+#include "plot/Mapping.h"
+#include "view/TapwrightView.h"
+
+namespace {
+
+constexpr fw::Color kGridColor = 6579300;     // (100, 100, 100)
+constexpr fw::Color kTraceColor = 16711880;   // (200, 0, 255)
+
+void Line(fw::Surface& surface, int x1, int y1, int x2, int y2) {
+  surface.MoveTo(x1, y1);
+  surface.LineTo(x2, y2);
+}
+
+}  // namespace
+
+void CTapwrightView::DrawCoeff(fw::Surface& surface, int a, int b) {
+  using plot::kCoeffHalfHeight;
+  using plot::kCoeffShown;
+  using plot::kCoeffWidth;
+
+  // The range command keeps the offset within 0..300, so the window lies in
+  // the table; an entry outside it all the same reads as 0.0, like the
+  // entries past the loaded taps, rather than outside the array.
+  std::array<double, kCoeffShown> v;
+  for (int k = 0; k < kCoeffShown; ++k) {
+    const long long n = static_cast<long long>(m_coeffXOffset) + k;
+    const double h = (n >= 0 && n < kMaxTaps) ? m_coeff[static_cast<std::size_t>(n)] : 0.0;
+    v[k] = plot::ScaleCoeff(h, m_coeffYMax);
+  }
+
+  // The frame, with the pen the surface had on entry.
+  Line(surface, a, b - kCoeffHalfHeight, a + kCoeffWidth, b - kCoeffHalfHeight);
+  Line(surface, a, b + kCoeffHalfHeight, a + kCoeffWidth, b + kCoeffHalfHeight);
+  Line(surface, a, b - kCoeffHalfHeight, a, b + kCoeffHalfHeight);
+  Line(surface, a + kCoeffWidth, b - kCoeffHalfHeight, a + kCoeffWidth, b + kCoeffHalfHeight);
+
+  fw::Pen pen(surface);
+
+  pen.CreatePen(fw::PS_DOT, 1, kGridColor);
+  fw::PenHandle kept = surface.SelectPen(pen.Handle());
+  Line(surface, a, b - 50, a + kCoeffWidth, b - 50);
+  Line(surface, a, b + 50, a + kCoeffWidth, b + 50);
+  Line(surface, a, b, a + kCoeffWidth, b);
+  for (int x = 100; x <= 300; x += 100) {
+    Line(surface, a + x, b - kCoeffHalfHeight, a + x, b + kCoeffHalfHeight);
+  }
+  surface.SelectPen(kept);
+  pen.DeleteObject();
+
+  // Every value is within -100..100 by now, so each point has a row.
+  pen.CreatePen(fw::PS_SOLID, 1, kTraceColor);
+  kept = surface.SelectPen(pen.Handle());
+  for (int k = 0; k < kCoeffShown - 1; ++k) {
+    const std::optional<int> y1 = plot::PixelAt(b, -v[k]);
+    const std::optional<int> y2 = plot::PixelAt(b, -v[k + 1]);
+    if (!y1 || !y2) continue;
+    Line(surface, a + plot::kCoeffStep * k, *y1, a + plot::kCoeffStep * (k + 1), *y2);
+  }
+  surface.SelectPen(kept);
+  pen.DeleteObject();
+
+  // The index labels are computed in long long so that no offset can
+  // overflow them; the texts are those of "%d".
+  const long long first = m_coeffXOffset;
+  surface.TextOut(a - 10, b + 110, plot::FormatLabel("h[%lld]", first));
+  surface.TextOut(a + 190, b + 110, plot::FormatLabel("h[%lld]", first + 50));
+  surface.TextOut(a + 390, b + 110, plot::FormatLabel("h[%lld]", first + 99));
+  surface.TextOut(a - 50, b - 110, plot::FormatLabel("%6.3f", m_coeffYMax));
+  surface.TextOut(a - 50, b - 60, plot::FormatLabel("%6.3f", m_coeffYMax / 2.0));
+  surface.TextOut(a - 60, b + 90, plot::FormatLabel("-%6.3f", m_coeffYMax));
+  surface.TextOut(a - 60, b + 40, plot::FormatLabel("-%6.3f", m_coeffYMax / 2.0));
+  surface.TextOut(a - 45, b - 10, "0.00");
+}

@@ -1,0 +1,119 @@
+// The frequency-response plot: gain (red) and phase (green) of points 0..179
+// over a dotted grid, framed with the pen current on entry, labelled on three
+// sides, with a small legend above the graph.
+#include <array>
+#include <optional>
+
+#include "plot/Label.h"
+#include "plot/Mapping.h"
+#include "view/TapwrightView.h"
+
+namespace {
+
+constexpr fw::Color kGridColor = 6579300;       // (100, 100, 100)
+constexpr fw::Color kReferenceColor = 3289650;  // (50, 50, 50)
+constexpr fw::Color kPhaseColor = 65280;        // (0, 255, 0)
+constexpr fw::Color kGainColor = 255;           // (255, 0, 0)
+
+void Line(fw::Surface& surface, int x1, int y1, int x2, int y2) {
+  surface.MoveTo(x1, y1);
+  surface.LineTo(x2, y2);
+}
+
+// Draws segment i of a curve whose point k lies `level[k]` scaled units above
+// the base line; a point without a pixel leaves the segment out.
+void CurveSegment(fw::Surface& surface, int x0, long long base, double step, int i,
+                  const std::array<double, plot::kFreqPoints>& level) {
+  const std::optional<int> x1 = plot::PixelAt(x0, i * step);
+  const std::optional<int> y1 = plot::PixelAt(base, -level[i]);
+  const std::optional<int> x2 = plot::PixelAt(x0, (i + 1) * step);
+  const std::optional<int> y2 = plot::PixelAt(base, -level[i + 1]);
+  if (!x1 || !y1 || !x2 || !y2) return;
+  Line(surface, *x1, *y1, *x2, *y2);
+}
+
+}  // namespace
+
+void CTapwrightView::DrawFreqResponse(fw::Surface& surface, int x0, int y0, const double* gainDb,
+                                      const double* phase) {
+  using plot::kFreqHeight;
+  using plot::kFreqWidth;
+
+  // Phase axis.
+  surface.TextOut(x0 + 350, y0 - 28, "Phase [rad]");
+  surface.TextOut(x0 + 370, y0 + 52, "  pi ");
+  surface.TextOut(x0 + 370, y0 + 92, " pi/2");
+  surface.TextOut(x0 + 370, y0 + 132, "   0 ");
+  surface.TextOut(x0 + 370, y0 + 172, "-pi/2");
+  surface.TextOut(x0 + 370, y0 + 212, " -pi ");
+
+  // Frequency axis.
+  surface.TextOut(x0 - 50, y0 + 250, plot::FormatLabel("%10.3f", 0.0));
+  surface.TextOut(x0 + 140, y0 + 250, plot::FormatLabel("%10.3f", m_nyquist / 2));
+  surface.TextOut(x0 + 320, y0 + 250, plot::FormatLabel("%10.3f", m_nyquist));
+  surface.TextOut(x0 + 400, y0 + 250, "[Hz]");
+
+  // One pen object, created afresh for each kind of line and deleted after it.
+  fw::Pen pen(surface);
+
+  pen.CreatePen(fw::PS_DOT, 1, kGridColor);
+  fw::PenHandle kept = surface.SelectPen(pen.Handle());
+  for (int k = 0; k <= 12; ++k) Line(surface, x0, y0 + 20 * k, x0 + kFreqWidth, y0 + 20 * k);
+  for (int k = 0; k <= 10; ++k) Line(surface, x0 + 36 * k, y0, x0 + 36 * k, y0 + kFreqHeight);
+  surface.SelectPen(kept);
+  pen.DeleteObject();
+
+  pen.CreatePen(fw::PS_DOT, 1, kReferenceColor);
+  kept = surface.SelectPen(pen.Handle());
+  Line(surface, x0, y0 + plot::kGainBase, x0 + kFreqWidth, y0 + plot::kGainBase);
+  Line(surface, x0 + kFreqWidth / 2, y0, x0 + kFreqWidth / 2, y0 + kFreqHeight);
+  surface.SelectPen(kept);
+  pen.DeleteObject();
+
+  // The frame, with the pen the surface had on entry.
+  Line(surface, x0, y0, x0 + kFreqWidth, y0);
+  Line(surface, x0, y0 + kFreqHeight, x0 + kFreqWidth, y0 + kFreqHeight);
+  Line(surface, x0, y0, x0, y0 + kFreqHeight);
+  Line(surface, x0 + kFreqWidth, y0, x0 + kFreqWidth, y0 + kFreqHeight);
+
+  const double step = plot::FreqStep(m_fs, m_nyquist);
+
+  // Phase curve, not clamped: a point that is not a number (or infinite) has
+  // no row, and the segments touching it are left out.
+  pen.CreatePen(fw::PS_SOLID, 1, kPhaseColor);
+  kept = surface.SelectPen(pen.Handle());
+  std::array<double, plot::kFreqPoints> p;
+  for (int i = 0; i < plot::kFreqPoints; ++i) p[i] = plot::ScalePhase(phase[i]);
+  for (int i = 0; i < plot::kFreqPoints - 1; ++i) {
+    if (plot::FreqSegmentFits(i, step)) {
+      CurveSegment(surface, x0, static_cast<long long>(y0) + plot::kPhaseBase, step, i, p);
+    }
+  }
+  surface.TextOut(x0 + 200, y0 - 40, "Phase");
+  Line(surface, x0 + 250, y0 - 30, x0 + 270, y0 - 30);
+  surface.SelectPen(kept);
+  pen.DeleteObject();
+
+  // Gain curve, clamped to the graph.
+  pen.CreatePen(fw::PS_SOLID, 1, kGainColor);
+  kept = surface.SelectPen(pen.Handle());
+  const double scale = plot::GainScale(m_freqYMax);
+  std::array<double, plot::kFreqPoints> g;
+  for (int i = 0; i < plot::kFreqPoints; ++i) {
+    g[i] = plot::ScaleGain(gainDb[i], m_freqYOffset, scale);
+  }
+  for (int i = 0; i < plot::kFreqPoints - 1; ++i) {
+    if (plot::FreqSegmentFits(i, step)) {
+      CurveSegment(surface, x0, static_cast<long long>(y0) + plot::kGainBase, step, i, g);
+    }
+  }
+  surface.TextOut(x0 - 50, y0 - 28, "Gain [dB]");
+  surface.TextOut(x0 - 50, y0 - 8, plot::FormatLabel("%5.1f", m_freqYMax / 5 + m_freqYOffset));
+  if (m_freqYOffset == 0) surface.TextOut(x0 - 30, y0 + 32, " 0");
+  surface.TextOut(x0 - 60, y0 + 132, plot::FormatLabel("%5.1f", -m_freqYMax / 2 + m_freqYOffset));
+  surface.TextOut(x0 - 60, y0 + 225, plot::FormatLabel("%5.1f", m_freqYOffset - m_freqYMax));
+  surface.TextOut(x0 + 100, y0 - 40, "Gain");
+  Line(surface, x0 + 140, y0 - 30, x0 + 160, y0 - 30);
+  surface.SelectPen(kept);
+  pen.DeleteObject();
+}

@@ -1,0 +1,61 @@
+#include "plot/Mapping.h"
+
+#include <climits>
+#include <cmath>
+
+namespace plot {
+
+std::optional<int> PixelAtUnits(long long origin, long long offset) {
+  // Origins are ints and offsets come from ints or from doubles checked
+  // against a bound well inside long long, so the sum itself cannot overflow.
+  const long long sum = origin + offset;
+  if (sum < INT_MIN || sum > INT_MAX) return std::nullopt;
+  return static_cast<int>(sum);
+}
+
+std::optional<int> PixelAt(long long origin, double offset) {
+  // The bound keeps the conversion to long long defined; anything beyond it
+  // is far outside int after adding any int origin.
+  constexpr double kBound = 4.0e18;
+  if (!(offset > -kBound && offset < kBound)) return std::nullopt;
+  return PixelAtUnits(origin, static_cast<long long>(std::trunc(offset)));
+}
+
+double FreqStep(double fs, double nyquist) { return fs / nyquist; }
+
+bool FreqSegmentFits(int i, double step) { return (i + 1) * step < kFreqWidth; }
+
+double ScalePhase(double phaseRad) { return 25.5 * phaseRad; }
+
+double GainScale(double freqYMax) { return 200 / freqYMax; }
+
+double ScaleGain(double gainDb, double offsetDb, double scale) {
+  double g = (gainDb - offsetDb) * scale;
+  if (!(g >= kGainClampLow)) g = kGainClampLow;
+  if (g > kGainClampHigh) g = kGainClampHigh;
+  return g;
+}
+
+double ScaleCoeff(double h, double yMax) {
+  double v = (100.0 * h) / yMax;
+  if (!(v <= 100)) v = 100;
+  if (v < -100) v = -100;
+  return v;
+}
+
+long long WaveStart(int startPct, int frameCount) {
+  const double start = (startPct / 100.0) * frameCount;
+  return static_cast<long long>(start);
+}
+
+std::optional<int> WaveHeight(double sample, int fullScale) {
+  double q = (-100.0 * sample) / fullScale;
+  if (std::isnan(q)) return std::nullopt;
+  // Clamping before the truncation gives the same integer as truncating and
+  // then clamping the integer, and it keeps infinities out of the conversion.
+  if (q > kWaveHalfHeight) q = kWaveHalfHeight;
+  if (q < -kWaveHalfHeight) q = -kWaveHalfHeight;
+  return static_cast<int>(q);
+}
+
+}  // namespace plot
