@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Builds and runs the tests under the sanitizers, each in a build tree of its
+# own next to the ordinary one and without the benchmarks:
+#
+#   asan  the whole suite (Qt tests included) under AddressSanitizer, its
+#         LeakSanitizer, and UndefinedBehaviorSanitizer; the first error
+#         ends the test.
+#   tsan  the filter's tests, the ones that run threads, under
+#         ThreadSanitizer.
+#
+#   scripts/sanitize.sh [asan] [tsan]     (both when none is named)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${TAPWRIGHT_BUILD_DIR:-$root/build}
+jobs=${TAPWRIGHT_JOBS:-$(nproc)}
+kinds=("$@")
+[ ${#kinds[@]} -gt 0 ] || kinds=(asan tsan)
+
+configure() {
+  local dir=$1
+  shift
+  cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPWRIGHT_WITH_BENCH=OFF "$@" \
+    > "$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; exit 1; }
+}
+
+export QT_QPA_PLATFORM=offscreen
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+for kind in "${kinds[@]}"; do
+  case $kind in
+    asan)
+      dir=${TAPWRIGHT_ASAN_BUILD_DIR:-$build-asan}
+      echo "sanitize: AddressSanitizer and UndefinedBehaviorSanitizer in $dir"
+      configure "$dir" -DTAPWRIGHT_SANITIZE=address,undefined
+      cmake --build "$dir" -j "$jobs"
+      # Leaks inside the system's libraries (fontconfig's caches, which it
+      # keeps for the life of the process) are not ours to fix; the file
+      # names them one by one.
+      ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1 \
+      LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0 \
+        ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+      ;;
+    tsan)
+      dir=${TAPWRIGHT_TSAN_BUILD_DIR:-$build-tsan}
+      echo "sanitize: ThreadSanitizer over the filter's tests in $dir"
+      configure "$dir" -DTAPWRIGHT_SANITIZE=thread -DTAPWRIGHT_WITH_QT=OFF
+      cmake --build "$dir" --target test_dsp -j "$jobs"
+      TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+        ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" -L '^dsp$' -R 'Fir|Filter'
+      ;;
+    *)
+      echo "sanitize: unknown kind '$kind' (asan or tsan)" >&2
+      exit 2
+      ;;
+  esac
+done
