@@ -1,0 +1,77 @@
+// Menu 128 and accelerator table 128.
+#include "app/resources/Menu.h"
+
+#include "app/resources/resource.h"
+
+namespace res {
+
+namespace {
+
+constexpr MenuItem kFirMenu[] = {
+    {ID_FIR_LOAD, "係数読み込み(&L)"},
+    {ID_FIR_FS, "サンプリング周波数(&S)"},
+};
+
+constexpr MenuItem kWaveMenu[] = {
+    {ID_WAVE_READ, "Wave読み込み(&L)"},
+    {ID_WAVE_WRITE, "Wave書き込み(&S)"},
+};
+
+constexpr MenuItem kDrawMenu[] = {
+    {ID_DRAW_SWITCH, "表示切替え(&S)"},
+    {ID_DRAW_RANGE, "レンジ(&R)"},
+};
+
+constexpr MenuItem kPrintMenu[] = {
+    {ID_FILE_PRINT, "印刷(&P)...\tCtrl+P"},
+    {ID_FILE_PRINT_PREVIEW, "印刷ﾌﾟﾚﾋﾞｭｰ(&V)"},
+    {ID_FILE_PRINT_SETUP, "ﾌﾟﾘﾝﾀの設定(&R)..."},
+    {0, ""},
+    {ID_APP_EXIT, "ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)"},
+};
+
+constexpr MenuItem kViewMenu[] = {
+    {ID_VIEW_TOOLBAR, "ﾂｰﾙ ﾊﾞｰ(&T)"},
+    {ID_VIEW_STATUS_BAR, "ｽﾃｰﾀｽ ﾊﾞｰ(&S)"},
+};
+
+constexpr MenuItem kHelpMenu[] = {
+    {ID_APP_ABOUT, "Tapwright のﾊﾞｰｼﾞｮﾝ情報(&A)..."},
+};
+
+constexpr PopupMenu kMainMenu[] = {
+    {"FIRフィルタ(&F)", kFirMenu},
+    {"Waveファイル(&W)", kWaveMenu},
+    {"描画(&B)", kDrawMenu},
+    {"印刷(&P)", kPrintMenu},
+    {"表示(&V)", kViewMenu},
+    {"ﾍﾙﾌﾟ(&H)", kHelpMenu},
+};
+
+constexpr unsigned kVirtCtrl = kAccelVirtKey | kAccelControl;
+constexpr unsigned kVirtShift = kAccelVirtKey | kAccelShift;
+
+constexpr Accelerator kAccelerators[] = {
+    {'N', kVirtCtrl, ID_FILE_NEW},
+    {'O', kVirtCtrl, ID_FILE_OPEN},
+    {'S', kVirtCtrl, ID_FILE_SAVE},
+    {'P', kVirtCtrl, ID_FILE_PRINT},
+    {'Z', kVirtCtrl, ID_EDIT_UNDO},
+    {'X', kVirtCtrl, ID_EDIT_CUT},
+    {'C', kVirtCtrl, ID_EDIT_COPY},
+    {'V', kVirtCtrl, ID_EDIT_PASTE},
+    {VK_BACK, kAccelVirtKey | kAccelAlt, ID_EDIT_UNDO},
+    {VK_DELETE, kVirtShift, ID_EDIT_CUT},
+    {VK_INSERT, kVirtCtrl, ID_EDIT_COPY},
+    {VK_INSERT, kVirtShift, ID_EDIT_PASTE},
+    {VK_F6, kAccelVirtKey, ID_NEXT_PANE},
+    {VK_F6, kVirtShift, ID_PREV_PANE},
+};
+
+}  // namespace
+
+std::span<const PopupMenu> MainMenu() { return kMainMenu; }
+
+std::span<const Accelerator> Accelerators() { return kAccelerators; }
+
+}  // namespace res

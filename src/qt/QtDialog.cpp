@@ -1,0 +1,257 @@
+#include "qt/QtDialog.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "fw/Types.h"
+#include "qt/Fonts.h"
+#include "qt/QtHost.h"
+
+namespace fwqt {
+
+namespace {
+
+// value * numerator / denominator rounded to the nearest integer, halves
+// away from zero, as the platform's dialog-unit mapping does.
+int MulDiv(int value, int numerator, int denominator) {
+  const long long product = static_cast<long long>(value) * numerator;
+  const long long half = denominator / 2;
+  return static_cast<int>(product >= 0 ? (product + half) / denominator
+                                       : (product - half) / denominator);
+}
+
+QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+bool Has(unsigned style, unsigned bit) { return (style & bit) != 0; }
+
+}  // namespace
+
+QRect DialogUnitsToPixels(int x, int y, int cx, int cy, const QFontMetrics& metrics) {
+  const int w = metrics.averageCharWidth();
+  const int h = metrics.height();
+  return QRect(MulDiv(x, w, 4), MulDiv(y, h, 8), MulDiv(cx, w, 4), MulDiv(cy, h, 8));
+}
+
+QtDialog::QtDialog(fw::Dialog& dialog, const fw::DialogTemplate& dialogTemplate, QWidget* parent)
+    : QDialog(parent), m_dialog(dialog) {
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setWindowTitle(FromUtf8(dialogTemplate.caption));
+  setFont(DialogFont());
+  const QFontMetrics metrics(font());
+  setFixedSize(DialogUnitsToPixels(0, 0, dialogTemplate.cx, dialogTemplate.cy, metrics).size());
+
+  for (const fw::ControlTemplate& control : dialogTemplate.controls) {
+    m_controls.push_back(PlacedControl{control.id, CreateControl(control, metrics)});
+  }
+  // A label's mnemonic moves the focus to the control that follows it.
+  for (std::size_t i = 0; i < m_controls.size(); ++i) {
+    auto* label = qobject_cast<QLabel*>(m_controls[i].widget);
+    const fw::ControlTemplate& control = dialogTemplate.controls[i];
+    if (label == nullptr || control.kind != fw::ControlKind::Label) continue;
+    if (Has(control.style, fw::SS_NOPREFIX) || !label->text().contains(QLatin1Char('&'))) continue;
+    if (i + 1 < m_controls.size()) label->setBuddy(m_controls[i + 1].widget);
+  }
+  BuildRadioGroups(dialogTemplate);
+  SetTabOrder();
+}
+
+QtDialog::~QtDialog() = default;
+
+QWidget* QtDialog::CreateControl(const fw::ControlTemplate& control, const QFontMetrics& metrics) {
+  const QString text = FromUtf8(control.text);
+  const bool tabStop = Has(control.style, fw::WS_TABSTOP);
+  QWidget* widget = nullptr;
+  switch (control.kind) {
+    case fw::ControlKind::PushButton:
+    case fw::ControlKind::DefPushButton: {
+      auto* button = new QPushButton(text, this);
+      button->setDefault(control.kind == fw::ControlKind::DefPushButton);
+      if (control.id == fw::IDOK) connect(button, &QPushButton::clicked, this, &QtDialog::accept);
+      if (control.id == fw::IDCANCEL) connect(button, &QPushButton::clicked, this, &QtDialog::reject);
+      button->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+      widget = button;
+      break;
+    }
+    case fw::ControlKind::Label: {
+      auto* label = new QLabel(this);
+      label->setTextFormat(Qt::PlainText);
+      label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      label->setWordWrap(true);
+      label->setText(text);
+      widget = label;
+      break;
+    }
+    case fw::ControlKind::Edit: {
+      auto* edit = new QLineEdit(text, this);
+      edit->setFrame(Has(control.style, fw::WS_BORDER));
+      edit->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+      widget = edit;
+      break;
+    }
+    case fw::ControlKind::GroupBox:
+      widget = new QGroupBox(text, this);
+      break;
+    case fw::ControlKind::RadioButton: {
+      auto* radio = new QRadioButton(text, this);
+      radio->setAutoExclusive(false);
+      radio->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+      widget = radio;
+      break;
+    }
+    case fw::ControlKind::Icon: {
+      auto* icon = new QLabel(this);
+      const QRect rect = DialogUnitsToPixels(control.x, control.y, control.cx, control.cy, metrics);
+      icon->setPixmap(QApplication::windowIcon().pixmap(rect.size()));
+      icon->setAlignment(Qt::AlignCenter);
+      widget = icon;
+      break;
+    }
+  }
+  widget->setGeometry(DialogUnitsToPixels(control.x, control.y, control.cx, control.cy, metrics));
+  return widget;
+}
+
+void QtDialog::BuildRadioGroups(const fw::DialogTemplate& dialogTemplate) {
+  QButtonGroup* group = nullptr;
+  bool groupHasTabStop = false;
+  std::vector<QAbstractButton*> members;
+  const auto finishGroup = [&]() {
+    // The group is reached by Tab when any of its buttons is a tab stop;
+    // Qt then lets only the checked button take Tab focus.
+    for (QAbstractButton* button : members) {
+      button->setFocusPolicy(groupHasTabStop ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+    group = nullptr;
+    groupHasTabStop = false;
+    members.clear();
+  };
+  for (std::size_t i = 0; i < m_controls.size(); ++i) {
+    const fw::ControlTemplate& control = dialogTemplate.controls[i];
+    const bool isRadio = control.kind == fw::ControlKind::RadioButton;
+    if (!isRadio || Has(control.style, fw::WS_GROUP)) finishGroup();
+    if (!isRadio) continue;
+    if (group == nullptr) {
+      group = new QButtonGroup(this);
+      group->setExclusive(true);
+      m_radioGroups[control.id] = group;
+    }
+    auto* button = static_cast<QAbstractButton*>(m_controls[i].widget);
+    group->addButton(button, int(members.size()));
+    members.push_back(button);
+    groupHasTabStop = groupHasTabStop || Has(control.style, fw::WS_TABSTOP);
+  }
+  finishGroup();
+}
+
+void QtDialog::SetTabOrder() {
+  QWidget* previous = nullptr;
+  for (const PlacedControl& control : m_controls) {
+    if (control.widget->focusPolicy() == Qt::NoFocus) continue;
+    if (previous != nullptr) QWidget::setTabOrder(previous, control.widget);
+    previous = control.widget;
+  }
+}
+
+int QtDialog::DoModal() {
+  m_dialog.OnInitDialog(*this);
+  // The focus starts on the first tab stop, as the template orders them.
+  for (const PlacedControl& control : m_controls) {
+    if ((control.widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
+      control.widget->setFocus(Qt::TabFocusReason);
+      break;
+    }
+  }
+  return exec() == QDialog::Accepted ? fw::IDOK : fw::IDCANCEL;
+}
+
+void QtDialog::accept() {
+  if (m_dialog.OnOK(*this)) QDialog::accept();
+}
+
+QWidget* QtDialog::Control(int id) const {
+  for (const PlacedControl& control : m_controls) {
+    if (control.id == id) return control.widget;
+  }
+  return nullptr;
+}
+
+int QtDialog::ControlId(const QWidget* widget) const {
+  for (const PlacedControl& control : m_controls) {
+    if (control.widget == widget) return control.id;
+  }
+  return 0;
+}
+
+std::vector<QAbstractButton*> QtDialog::RadioGroup(int firstId) const {
+  auto it = m_radioGroups.find(firstId);
+  if (it == m_radioGroups.end()) return {};
+  std::vector<QAbstractButton*> buttons;
+  for (int i = 0; QAbstractButton* button = it->second->button(i); ++i) buttons.push_back(button);
+  return buttons;
+}
+
+std::string QtDialog::GetControlText(int id) const {
+  QWidget* widget = Control(id);
+  QString text;
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+    text = edit->text();
+  } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+    text = label->text();
+  } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+    text = button->text();
+  } else if (auto* box = qobject_cast<QGroupBox*>(widget)) {
+    text = box->title();
+  }
+  return text.toStdString();
+}
+
+void QtDialog::SetControlText(int id, const std::string& text) {
+  QWidget* widget = Control(id);
+  const QString value = FromUtf8(text);
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+    edit->setText(value);
+  } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+    label->setText(value);
+  } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+    button->setText(value);
+  } else if (auto* box = qobject_cast<QGroupBox*>(widget)) {
+    box->setTitle(value);
+  }
+}
+
+int QtDialog::GetRadioGroupIndex(int firstId) const {
+  const std::vector<QAbstractButton*> buttons = RadioGroup(firstId);
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    if (buttons[i]->isChecked()) return int(i);
+  }
+  return -1;
+}
+
+void QtDialog::SetRadioGroupIndex(int firstId, int index) {
+  auto it = m_radioGroups.find(firstId);
+  if (it == m_radioGroups.end()) return;
+  // An exclusive group refuses to uncheck its last checked button.
+  QButtonGroup* group = it->second;
+  group->setExclusive(false);
+  const std::vector<QAbstractButton*> buttons = RadioGroup(firstId);
+  for (std::size_t i = 0; i < buttons.size(); ++i) buttons[i]->setChecked(int(i) == index);
+  group->setExclusive(true);
+}
+
+void QtDialog::ReportExchangeFailure(int id, const std::string& message) {
+  ShowMessage(this, FromUtf8(message), fw::MB_ICONEXCLAMATION);
+  QWidget* widget = Control(id);
+  if (widget == nullptr) return;
+  widget->setFocus(Qt::OtherFocusReason);
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->selectAll();
+}
+
+}  // namespace fwqt

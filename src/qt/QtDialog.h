@@ -1,0 +1,79 @@
+// A modal Qt dialog built from a dialog template, running an fw::Dialog.
+//
+// Every control is placed where the template puts it: positions and sizes in
+// dialog units become pixels through the dialog font's average character
+// width and height (x * width / 4, y * height / 8, rounded to the nearest
+// pixel). The controls are created in template order, which is also the tab
+// order; controls with WS_TABSTOP take Tab focus, the others only clicks.
+// Automatic radio buttons form one exclusive group from a button with
+// WS_GROUP (or the first radio button after another kind of control) up to
+// the next WS_GROUP control or control of another kind; a group may have no
+// button checked.
+//
+// Opening calls the dialog's OnInitDialog; OK (the button, or Enter through
+// the default button) calls OnOK and closes with IDOK only when it succeeds;
+// Cancel, Escape and the close box close with IDCANCEL. A failed exchange
+// shows a warning with caption "Tapwright" and then puts the focus on the
+// failing control, with an edit's text selected.
+#pragma once
+
+#include <QDialog>
+#include <map>
+#include <vector>
+
+#include "fw/DataExchange.h"
+#include "fw/Dialog.h"
+#include "fw/DialogTemplate.h"
+
+class QAbstractButton;
+class QButtonGroup;
+class QFontMetrics;
+
+namespace fwqt {
+
+// The pixel rectangle of a template rectangle in dialog units.
+QRect DialogUnitsToPixels(int x, int y, int cx, int cy, const QFontMetrics& metrics);
+
+class QtDialog : public QDialog, public fw::DialogControls {
+  Q_OBJECT
+
+ public:
+  QtDialog(fw::Dialog& dialog, const fw::DialogTemplate& dialogTemplate, QWidget* parent = nullptr);
+  ~QtDialog() override;
+
+  // Fills the controls (OnInitDialog), runs the dialog modally and returns
+  // IDOK or IDCANCEL.
+  int DoModal();
+
+  // The control with this id, or nullptr; for IDC_STATIC the first one.
+  QWidget* Control(int id) const;
+  // The id of a control of this dialog, or 0 when it is none of them.
+  int ControlId(const QWidget* widget) const;
+  // The buttons of the radio group that starts at firstId, in order.
+  std::vector<QAbstractButton*> RadioGroup(int firstId) const;
+
+  // fw::DialogControls
+  std::string GetControlText(int id) const override;
+  void SetControlText(int id, const std::string& text) override;
+  int GetRadioGroupIndex(int firstId) const override;
+  void SetRadioGroupIndex(int firstId, int index) override;
+  void ReportExchangeFailure(int id, const std::string& message) override;
+
+ public slots:
+  void accept() override;
+
+ private:
+  struct PlacedControl {
+    int id;
+    QWidget* widget;
+  };
+  QWidget* CreateControl(const fw::ControlTemplate& control, const QFontMetrics& metrics);
+  void BuildRadioGroups(const fw::DialogTemplate& dialogTemplate);
+  void SetTabOrder();
+
+  fw::Dialog& m_dialog;
+  std::vector<PlacedControl> m_controls;          // template order
+  std::map<int, QButtonGroup*> m_radioGroups;  // first id -> group
+};
+
+}  // namespace fwqt

@@ -1,0 +1,167 @@
+#include "qt/QtHost.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QRegularExpression>
+#include <QWidget>
+#include <QtDebug>
+
+#include "app/resources/Resources.h"
+#include "app/resources/resource.h"
+#include "fw/Dialog.h"
+#include "fw/View.h"
+#include "qt/QtDialog.h"
+#include "qt/ViewWidget.h"
+
+namespace fwqt {
+
+namespace {
+
+QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+QString AppTitle() { return FromUtf8(res::String(AFX_IDS_APP_TITLE)); }
+
+bool IsPattern(const QString& name) {
+  return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
+}
+
+// "*.wav;*.WAV" -> "*.wav *.WAV"; "*.*" matches names without a dot too.
+QString ToQtPatterns(const QString& patterns) {
+  QStringList list = patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+  for (QString& pattern : list) {
+    pattern = pattern.trimmed();
+    if (pattern == QStringLiteral("*.*")) pattern = QStringLiteral("*");
+  }
+  return list.join(QLatin1Char(' '));
+}
+
+}  // namespace
+
+void ShowMessage(QWidget* parent, const QString& text, unsigned type) {
+  QMessageBox box(parent);
+  box.setWindowTitle(AppTitle());
+  box.setText(text);
+  box.setIcon((type & fw::MB_ICONEXCLAMATION) == fw::MB_ICONEXCLAMATION ? QMessageBox::Warning
+                                                                         : QMessageBox::NoIcon);
+  box.setStandardButtons(QMessageBox::Ok);
+  box.exec();
+}
+
+QStringList ToNameFilters(std::string_view filter) {
+  const QStringList parts = FromUtf8(filter).split(QLatin1Char('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    const QString label = parts[i].trimmed();
+    const QString patterns = ToQtPatterns(parts[i + 1]);
+    if (label.isEmpty() && patterns.isEmpty()) break;  // the closing "||"
+    if (patterns.isEmpty()) continue;
+    // Qt reads the patterns from the parentheses at the end of the label.
+    static const QRegularExpression trailing(QStringLiteral("\\(([^()]*)\\)\\s*$"));
+    const QRegularExpressionMatch match = trailing.match(label);
+    if (match.hasMatch() && ToQtPatterns(match.captured(1).replace(QLatin1Char(' '), QLatin1Char(';'))) == patterns) {
+      filters << label;
+    } else {
+      filters << (label.isEmpty() ? patterns : label + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+    }
+  }
+  return filters;
+}
+
+void ConfigureFileDialog(QFileDialog& dialog, const fw::FileDialogRequest& request) {
+  dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+  dialog.setFileMode(request.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite,
+                   (request.flags & fw::OFN_OVERWRITEPROMPT) == 0);
+  if (request.defaultExt && !request.defaultExt->empty()) {
+    dialog.setDefaultSuffix(FromUtf8(*request.defaultExt));
+  }
+
+  QStringList filters;
+  const QString initial = request.initialName ? FromUtf8(*request.initialName) : QString();
+  const bool pattern = IsPattern(initial);
+  if (pattern) filters << initial;
+  if (request.filter) filters << ToNameFilters(*request.filter);
+  if (!filters.isEmpty()) dialog.setNameFilters(filters);
+
+  if (initial.isEmpty()) {
+    dialog.setDirectory(QDir::current());
+  } else if (pattern) {
+    const QFileInfo info(QDir::current(), initial);
+    dialog.setDirectory(info.absolutePath());
+  } else {
+    const QFileInfo info(QDir::current(), initial);
+    dialog.setDirectory(info.absolutePath());
+    dialog.selectFile(info.absoluteFilePath());
+  }
+}
+
+QtHost::QtHost() : m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+  m_printer->setResolution(600);
+}
+
+QtHost::~QtHost() = default;
+
+std::optional<std::string> QtHost::RunFileDialog(const fw::FileDialogRequest& request) {
+  QFileDialog dialog(m_mainWindow);
+  ConfigureFileDialog(dialog, request);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList files = dialog.selectedFiles();
+  if (files.isEmpty()) return std::nullopt;
+  return QFile::encodeName(QFileInfo(files.first()).absoluteFilePath()).toStdString();
+}
+
+int QtHost::MessageBox(std::string_view text, unsigned type, unsigned helpId) {
+  (void)helpId;
+  ShowMessage(m_mainWindow, FromUtf8(text), type);
+  return fw::IDOK;
+}
+
+int QtHost::RunModal(fw::Dialog& dialog) {
+  const fw::DialogTemplate* dialogTemplate = res::FindDialogTemplate(dialog.TemplateId());
+  if (dialogTemplate == nullptr) {
+    qWarning("no dialog template %d", dialog.TemplateId());
+    return fw::IDCANCEL;
+  }
+  QtDialog window(dialog, *dialogTemplate, m_mainWindow);
+  return window.DoModal();
+}
+
+void QtHost::InvalidateView(bool erase) {
+  // The view widget always paints its whole area on white, so every repaint
+  // erases.
+  (void)erase;
+  if (m_viewWidget) m_viewWidget->update();
+}
+
+bool QtHost::DoPreparePrinting(fw::PrintInfo& info) {
+  if (info.preview || info.direct) return true;
+  QPrintDialog dialog(m_printer.get(), m_mainWindow);
+  dialog.setMinMax(info.minPage, info.maxPage);
+  dialog.setFromTo(info.minPage, info.maxPage);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+void QtHost::RunPrintJob(fw::View& view, fw::PrintInfo& info) {
+  if (info.preview) {
+    ShowViewPrintPreview(view, *m_printer, m_mainWindow);
+  } else {
+    PrintViewPages(view, info, *m_printer);
+  }
+}
+
+void QtHost::RunPrintSetup() {
+  QPageSetupDialog dialog(m_printer.get(), m_mainWindow);
+  dialog.exec();
+}
+
+void QtHost::BeginWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+
+void QtHost::EndWaitCursor() { QApplication::restoreOverrideCursor(); }
+
+}  // namespace fwqt

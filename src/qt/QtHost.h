@@ -1,0 +1,72 @@
+// The window services of fw::Host on Qt Widgets.
+//
+// - File choosers are QFileDialogs: open or save mode; the default
+//   extension is appended when the user types none; an initial name or path
+//   preselects that file (relative names against the current folder), while
+//   a name with '*' or '?' is a pattern that becomes the name filter; a save
+//   chooser asks before replacing a file only with OFN_OVERWRITEPROMPT; the
+//   filter text "Label|*.wav|Label 2|*||" becomes Qt name filters. The
+//   chooser returns the absolute path.
+// - Message boxes carry the caption "Tapwright"; type 0x30 shows the warning
+//   icon. Every box has one OK button.
+// - Modal dialogs are QtDialogs made from the dialog's template.
+// - Printing uses one QPrinter at 600 dpi for the whole session, so that a
+//   page set up once serves every later print and preview.
+#pragma once
+
+#include <QPointer>
+#include <QPrinter>
+#include <QStringList>
+#include <memory>
+#include <string_view>
+
+#include "fw/Host.h"
+
+class QFileDialog;
+class QWidget;
+
+namespace fwqt {
+
+// Shows a modal message box with caption "Tapwright" over `parent`; the
+// warning icon when `type` holds MB_ICONEXCLAMATION.
+void ShowMessage(QWidget* parent, const QString& text, unsigned type);
+
+// Qt name filters for a chooser filter text: pairs of label and patterns
+// separated by '|' (patterns separated by ';'), ending in "||". A label that
+// does not already end with its patterns in parentheses gets them appended;
+// "*.*" means every file.
+QStringList ToNameFilters(std::string_view filter);
+
+// Sets up a chooser for a request: mode, default suffix, overwrite prompt,
+// name filters and the preselected file.
+void ConfigureFileDialog(QFileDialog& dialog, const fw::FileDialogRequest& request);
+
+class QtHost : public fw::Host {
+ public:
+  QtHost();
+  ~QtHost() override;
+
+  // The widget that paints the view, for repaint requests.
+  void SetViewWidget(QWidget* widget) { m_viewWidget = widget; }
+  // The window that owns choosers, message boxes, dialogs and the preview.
+  void SetMainWindow(QWidget* window) { m_mainWindow = window; }
+
+  QPrinter& Printer() { return *m_printer; }
+
+  std::optional<std::string> RunFileDialog(const fw::FileDialogRequest& request) override;
+  int MessageBox(std::string_view text, unsigned type, unsigned helpId) override;
+  int RunModal(fw::Dialog& dialog) override;
+  void InvalidateView(bool erase) override;
+  bool DoPreparePrinting(fw::PrintInfo& info) override;
+  void RunPrintJob(fw::View& view, fw::PrintInfo& info) override;
+  void RunPrintSetup() override;
+  void BeginWaitCursor() override;
+  void EndWaitCursor() override;
+
+ private:
+  QPointer<QWidget> m_viewWidget;
+  QPointer<QWidget> m_mainWindow;
+  std::unique_ptr<QPrinter> m_printer;
+};
+
+}  // namespace fwqt
