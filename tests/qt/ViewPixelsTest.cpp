@@ -164,7 +164,8 @@ TEST_F(ViewPixels, WaveScreenBoxesAndTraces) {
     // The step from sample 49 to 50 crosses the axis.
     EXPECT_TRUE(At(129, b) == kBlue || At(130, b) == kBlue) << b;
     EXPECT_EQ(At(579, b + 50), kBlue) << b;  // sample 499
-    EXPECT_EQ(At(580, b + 50), kWhite) << b;
+    EXPECT_EQ(At(580, b + 50), kGreen) << b;  // the right edge, not the trace
+    EXPECT_EQ(At(581, b + 50), kWhite) << b;
   }
   EXPECT_TRUE(HasInk(280, 30, 350, 45));   // "Input Wave"
   EXPECT_TRUE(HasInk(280, 280, 360, 295)); // "Output Wave"
