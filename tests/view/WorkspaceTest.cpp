@@ -59,7 +59,8 @@ TEST(Workspace, BuffersAreZeroFilledAndTheOutputIsThousandLonger) {
   }
 
   v.m_frameCount = 3;
-  v.m_inL[0] = 0.0;  // zero-length buffer: nothing to write; the new one replaces it
+  // The zero-length buffers have no element to write to; the new ones
+  // replace them.
   ASSERT_TRUE(v.AllocInputBuffers());
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(v.m_inL[i], 0.0);
