@@ -1,9 +1,52 @@
 // The view's signal processing: thin wrappers around the pure functions.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <optional>
+
+#include "dsp/FirFilter.h"
+#include "dsp/FreqResponse.h"
 #include "view/TapwrightView.h"
 
+namespace {
+
+constexpr const char* kOutputMemoryMessage =
+    "フィルタ出力信号を格納するメモリを確保できませんでした。\n"
+    "他のアプリケーションを終了するか、短いWaveファイルを読み込んでから、もう一度お試しください。";
+
+}  // namespace
+
 void CTapwrightView::CalcFreqResponse(double* gainDb, double* phase) {
-  (void)gainDb;
-  (void)phase;
+  dsp::FrequencyResponse(m_coeff.data(), std::clamp(m_tapCount, 0, kMaxTaps), m_pi, gainDb, phase);
 }
 
-void CTapwrightView::FilterWave() { m_filtered = 1; }
+void CTapwrightView::FilterWave() {
+  const std::size_t frames = m_frameCount > 0 ? static_cast<std::size_t>(m_frameCount) : 0;
+  const int taps = std::clamp(m_tapCount, 0, kMaxTaps);
+  constexpr std::size_t kChannels = 2;
+
+  std::optional<fw::WaitCursor> wait;
+  if (dsp::IsLongFilterPass(frames, taps, kChannels)) wait.emplace(GetHost());
+
+  if (!AllocOutputBuffers()) {
+    // No output to show: m_filtered stays 0 and the next paint tries again,
+    // but the user hears about it once per signal.
+    wait.reset();
+    m_clippedSamples = 0;
+    if (!m_outOfMemoryShown || m_outOfMemoryInput != m_inL.get()) {
+      m_outOfMemoryShown = true;
+      m_outOfMemoryInput = m_inL.get();
+      GetHost().MessageBox(kOutputMemoryMessage, fw::MB_ICONEXCLAMATION);
+    }
+    return;
+  }
+  m_outOfMemoryShown = false;
+
+  const std::array<dsp::FirChannel, kChannels> channels{{
+      {m_inL.get(), m_outL.get()},
+      {m_inR.get(), m_outR.get()},
+  }};
+  m_clippedSamples =
+      dsp::FilterAndClip(m_coeff.data(), taps, dsp::OutputLimit(m_bitsPerSample), channels, frames);
+  m_filtered = 1;
+}

@@ -61,6 +61,9 @@ class CTapwrightView : public fw::View {
   int m_tapCount;                       // coefficients in use: 0..400
   double m_pi;                          // 3.14159, the grid's value of pi
   double m_fs;                          // sampling frequency [Hz]
+  // Output samples that the clip changed in the last filtering pass, over
+  // both channels: a statistic of that pass, not part of the saved state.
+  long long m_clippedSamples = 0;
 
   // --- Buffers ---------------------------------------------------------------
   // Both allocate two zero-filled channels (the output 1000 elements longer)
@@ -102,4 +105,12 @@ class CTapwrightView : public fw::View {
   void DrawWave(fw::Surface& surface, int a, int b, const double* samples);
 
   CTapwrightDoc* GetDocument() const;
+
+ private:
+  // The user has been told that the output buffers could not be had, for
+  // the input buffer m_outOfMemoryInput, so that every paint does not tell
+  // again. A WAV read brings a new input buffer; a coefficient load and a
+  // pass that succeeds clear the flag.
+  bool m_outOfMemoryShown = false;
+  const double* m_outOfMemoryInput = nullptr;
 };
