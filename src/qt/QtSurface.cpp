@@ -129,7 +129,12 @@ void QtSurface::LineTo(int x, int y) {
 
 void QtSurface::TextOut(int x, int y, std::string_view text) {
   const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  // Qt draws text with the pen; the surface's texts have a colour of their
+  // own (black), whatever pen the lines around them are drawn with.
+  const QPen linePen = m_painter.pen();
+  m_painter.setPen(QColor(Qt::black));
   m_painter.drawText(QPointF(x, y + m_ascent), s);
+  m_painter.setPen(linePen);
 }
 
 int QtSurface::SetMapMode(int mode) {

@@ -9,7 +9,7 @@
 // a dotted pen (PS_DOT) is one pixel on, one pixel off. Wider pens are
 // solid and as wide as their width in logical units. Texts are placed by the
 // top-left corner of their character cell: the baseline lies the font's
-// ascent below y.
+// ascent below y. Texts are black whatever pen is selected.
 //
 // Fonts are described by fw::LogFont: height and width in logical units
 // (the glyph cell height, and the width of a half-width glyph), weight

@@ -124,6 +124,27 @@ TEST_F(QtSurfaceTest, TextIsPlacedByTheTopLeftOfItsCell) {
   EXPECT_GE(right, 40 + 28);
 }
 
+TEST_F(QtSurfaceTest, TextIsBlackWhateverPenIsSelected) {
+  const fw::PenHandle red = surface->CreatePen(fw::PS_SOLID, 1, 255);
+  surface->SelectPen(red);
+  surface->TextOut(40, 60, "HHHH");
+  surface->MoveTo(10, 100);
+  surface->LineTo(20, 100);
+  surface->SelectPen(0);
+  surface->DeletePen(red);
+  Finish();
+  int black = 0;
+  for (int y = 60; y < 76; ++y) {
+    for (int x = 40; x < 72; ++x) {
+      const QRgb p = At(x, y);
+      EXPECT_EQ(qRed(p), qGreen(p)) << x << "," << y;  // no tint of red
+      if (p == qRgb(0, 0, 0)) ++black;
+    }
+  }
+  EXPECT_GT(black, 20);
+  EXPECT_EQ(At(15, 100), qRgb(255, 0, 0));  // the pen is still the line's
+}
+
 TEST_F(QtSurfaceTest, DefaultFontIsDescribedInLogicalUnits) {
   const fw::LogFont font = surface->GetCurrentFont();
   EXPECT_EQ(font.height, 16);

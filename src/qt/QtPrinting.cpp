@@ -1,0 +1,74 @@
+#include "qt/QtPrinting.h"
+
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+#include "qt/Fonts.h"
+#include "qt/QtSurface.h"
+
+namespace fwqt {
+
+namespace {
+
+// The resolution is a property of the job, not of the printer's own
+// default: Qt picks 1200 dpi for PDF files and the printer's resolution
+// elsewhere, which would change the size of the picture.
+void PrepareResolution(QPrinter& printer) {
+  if (printer.resolution() != kPrintResolution) printer.setResolution(kPrintResolution);
+}
+
+void PaintPages(fw::View& view, fw::PrintInfo& info, QPrinter& printer, QPainter& painter) {
+  const QFont font = ScreenFont();
+  {
+    QtSurface surface(painter, font, true);
+    view.OnBeginPrinting(surface, info);
+  }
+  for (int page = info.minPage; page <= info.maxPage; ++page) {
+    if (page > info.minPage) printer.newPage();
+    info.currentPage = page;
+    QtSurface surface(painter, font, true);
+    view.OnPrint(surface, info);
+  }
+  QtSurface surface(painter, font, true);
+  view.OnEndPrinting(surface, info);
+}
+
+}  // namespace
+
+bool PrintView(fw::View& view, fw::PrintInfo& info, QPrinter& printer) {
+  PrepareResolution(printer);
+  QPainter painter;
+  if (!painter.begin(&printer)) return false;
+  PaintPages(view, info, printer, painter);
+  painter.end();
+  return true;
+}
+
+std::unique_ptr<QPrintPreviewDialog> MakePrintPreviewDialog(fw::View& view,
+                                                            const fw::PrintInfo& info,
+                                                            QPrinter& printer, QWidget* parent) {
+  PrepareResolution(printer);
+  auto dialog = std::make_unique<QPrintPreviewDialog>(&printer, parent);
+  fw::PrintInfo pageInfo = info;
+  pageInfo.preview = true;
+  QObject::connect(dialog.get(), &QPrintPreviewDialog::paintRequested, dialog.get(),
+                   [&view, pageInfo](QPrinter* target) {
+                     fw::PrintInfo job = pageInfo;
+                     PrintView(view, job, *target);
+                   });
+  return dialog;
+}
+
+void ShowPrintPreview(fw::View& view, const fw::PrintInfo& info, QPrinter& printer,
+                      QWidget* parent) {
+  MakePrintPreviewDialog(view, info, printer, parent)->exec();
+}
+
+void ShowPrintPreview(fw::View& view, QPrinter& printer, QWidget* parent) {
+  fw::PrintInfo info;
+  info.preview = true;
+  ShowPrintPreview(view, info, printer, parent);
+}
+
+}  // namespace fwqt

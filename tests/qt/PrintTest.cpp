@@ -1,0 +1,244 @@
+// Printing through the real print path: fwqt::PrintView on a QPrinter that
+// writes a PDF file, then the page rendered back to pixels with pdftoppm
+// (poppler-utils) to see where the page scaling put the picture. Set
+// TAPWRIGHT_SAVE_PICTURES to a folder to keep the PDF files.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QApplication>
+#include <cstdlib>
+#include <optional>
+
+#include "fw/scripted/ScriptedHost.h"
+#include "qt/QtPrinting.h"
+#include "view/TapwrightView.h"
+
+namespace {
+
+// Device pixels per logical unit of the page mapping.
+constexpr double kScaleX = 5.5;
+constexpr double kScaleY = 7.0;
+constexpr int kRenderDpi = 100;
+
+// A greyscale picture read from a binary PGM file.
+struct Gray {
+  int width = 0, height = 0;
+  QByteArray pixels;
+  bool Dark(int x, int y) const {
+    return static_cast<unsigned char>(pixels[y * width + x]) < 128;
+  }
+};
+
+std::optional<Gray> ReadPgm(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray data = file.readAll();
+  // "P5 <width> <height> <maxval>" and one whitespace byte, then the pixels.
+  static const QRegularExpression header(QStringLiteral("^P5\\s+(\\d+)\\s+(\\d+)\\s+(\\d+)\\s"));
+  const auto match = header.match(QString::fromLatin1(data.left(64)));
+  if (!match.hasMatch()) return std::nullopt;
+  Gray g;
+  g.width = match.captured(1).toInt();
+  g.height = match.captured(2).toInt();
+  g.pixels = data.mid(match.capturedLength());
+  if (g.pixels.size() < static_cast<qsizetype>(g.width) * g.height) return std::nullopt;
+  return g;
+}
+
+class Printing : public ::testing::Test {
+ protected:
+  fw::scripted::ScriptedHost host;
+  CTapwrightView view{host};
+  QTemporaryDir folder;
+  QString pdfPath;
+  QPrinter printer{QPrinter::HighResolution};
+
+  void SetUp() override {
+    ASSERT_TRUE(folder.isValid());
+    pdfPath = folder.filePath(QStringLiteral("page.pdf"));
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdfPath);
+  }
+  void LoadUnitFilter() {
+    view.m_coeff[0] = 1.0;
+    view.m_tapCount = 1;
+    view.m_coeffLoaded = 1;
+    view.m_gainDb.fill(0.0);
+    view.m_phase.fill(0.0);
+  }
+  void Print(const char* name) {
+    fw::PrintInfo info;
+    ASSERT_TRUE(fwqt::PrintView(view, info, printer));
+    if (const char* keep = std::getenv("TAPWRIGHT_SAVE_PICTURES")) {
+      QFile::copy(pdfPath, QString::fromLocal8Bit(keep) + "/" + name + ".pdf");
+    }
+  }
+  int PageObjects() const {
+    QFile file(pdfPath);
+    if (!file.open(QIODevice::ReadOnly)) return -1;
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
+    int count = 0;
+    auto it = page.globalMatch(QString::fromLatin1(file.readAll()));
+    while (it.hasNext()) {
+      it.next();
+      ++count;
+    }
+    return count;
+  }
+  // The page rendered at kRenderDpi without antialiasing, or nothing when
+  // poppler's renderer is not installed.
+  std::optional<Gray> Render() const {
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftoppm.isEmpty()) return std::nullopt;
+    const QString base = folder.filePath(QStringLiteral("render"));
+    QProcess process;
+    process.start(pdftoppm, {QStringLiteral("-gray"), QStringLiteral("-r"),
+                             QString::number(kRenderDpi), QStringLiteral("-aa"),
+                             QStringLiteral("no"), QStringLiteral("-aaVector"),
+                             QStringLiteral("no"), QStringLiteral("-singlefile"), pdfPath, base});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) return std::nullopt;
+    return ReadPgm(base + QStringLiteral(".pgm"));
+  }
+  // Where a logical point lands on the rendered page [render pixels].
+  double PageX(double logicalX) const {
+    const QRect paint = printer.pageLayout().paintRectPixels(fwqt::kPrintResolution);
+    return (paint.left() + kScaleX * logicalX) * kRenderDpi / fwqt::kPrintResolution;
+  }
+  double PageY(double logicalY) const {
+    const QRect paint = printer.pageLayout().paintRectPixels(fwqt::kPrintResolution);
+    return (paint.top() + kScaleY * logicalY) * kRenderDpi / fwqt::kPrintResolution;
+  }
+};
+
+TEST_F(Printing, StartScreenIsOnePageScaledInThePrintFont) {
+  Print("start");
+  EXPECT_EQ(PageObjects(), 1);
+  EXPECT_EQ(printer.resolution(), 600);
+
+  const std::optional<Gray> page = Render();
+  if (!page) GTEST_SKIP() << "pdftoppm is not installed";
+  int left = page->width, right = -1, top = page->height, bottom = -1;
+  for (int y = 0; y < page->height; ++y) {
+    for (int x = 0; x < page->width; ++x) {
+      if (!page->Dark(x, y)) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  // Four lines of 12-unit cells at x = 50, y = 50 to 140: ink from just right
+  // of 50 * 5.5 device pixels, from just below 50 * 7 down to at most the
+  // last cell's bottom at 152 * 7.
+  EXPECT_GE(left, PageX(50) - 1);
+  EXPECT_LE(left, PageX(52));
+  EXPECT_GE(top, PageY(50) - 1);
+  EXPECT_LE(top, PageY(54));
+  EXPECT_GE(bottom, PageY(148));
+  EXPECT_LE(bottom, PageY(152) + 1);
+  // The longest line has 33 half-width units' worth of glyphs or more; it
+  // ends far right of what an unscaled 16-pixel font would reach.
+  EXPECT_GE(right, PageX(50 + 6 * 33));
+}
+
+TEST_F(Printing, ResponseFrameLandsWhereThePageScalingPutsIt) {
+  LoadUnitFilter();
+  Print("response");
+  EXPECT_EQ(PageObjects(), 1);
+
+  const std::optional<Gray> page = Render();
+  if (!page) GTEST_SKIP() << "pdftoppm is not installed";
+  // Row y = 150: nothing left of the frame's left edge at x = 100 and
+  // nothing right of its right edge at x = 460 but the phase labels, which
+  // stand higher and lower.
+  const int row = static_cast<int>(PageY(150));
+  int first = -1, last = -1;
+  for (int x = 0; x < page->width; ++x) {
+    if (page->Dark(x, row)) {
+      if (first < 0) first = x;
+      last = x;
+    }
+  }
+  EXPECT_NEAR(first, PageX(100), 1.5);
+  EXPECT_NEAR(last, PageX(460), 1.5);
+  // Column x = 118, inside the first grid cell: the top edge at y = 60 and
+  // the bottom edge at y = 300 are the outermost ink.
+  const int column = static_cast<int>(PageX(118));
+  int highest = -1, lowest = -1;
+  for (int y = 0; y < page->height; ++y) {
+    if (page->Dark(column, y)) {
+      if (highest < 0) highest = y;
+      lowest = y;
+    }
+  }
+  EXPECT_NEAR(highest, PageY(60), 1.5);
+  EXPECT_NEAR(lowest, PageY(300), 1.5);
+  // The picture is about six inches each way: 360 units across is 3.3
+  // inches, 240 down is 2.8.
+  EXPECT_NEAR((last - first) / static_cast<double>(kRenderDpi), 360 * kScaleX / 600, 0.03);
+  EXPECT_NEAR((lowest - highest) / static_cast<double>(kRenderDpi), 240 * kScaleY / 600, 0.03);
+}
+
+TEST_F(Printing, JobRunsTheViewsStepsOncePerPage) {
+  struct StepView : CTapwrightView {
+    using CTapwrightView::CTapwrightView;
+    std::vector<std::string> steps;
+    void OnBeginPrinting(fw::Surface& s, fw::PrintInfo& i) override {
+      steps.push_back("begin");
+      CTapwrightView::OnBeginPrinting(s, i);
+    }
+    void OnPrint(fw::Surface& s, fw::PrintInfo& i) override {
+      steps.push_back("page " + std::to_string(i.currentPage) + (s.IsPrinting() ? " printing" : ""));
+      CTapwrightView::OnPrint(s, i);
+    }
+    void OnEndPrinting(fw::Surface& s, fw::PrintInfo& i) override {
+      steps.push_back("end");
+      CTapwrightView::OnEndPrinting(s, i);
+    }
+  };
+  StepView steps(host);
+  fw::PrintInfo info;
+  ASSERT_TRUE(fwqt::PrintView(steps, info, printer));
+  EXPECT_EQ(steps.steps, (std::vector<std::string>{"begin", "page 1 printing", "end"}));
+  EXPECT_EQ(PageObjects(), 1);
+}
+
+TEST_F(Printing, UnwritablePrinterReportsFailure) {
+  printer.setOutputFileName(folder.filePath(QStringLiteral("no/such/folder/page.pdf")));
+  fw::PrintInfo info;
+  EXPECT_FALSE(fwqt::PrintView(view, info, printer));
+}
+
+TEST_F(Printing, PreviewPaintsTheSamePageThroughTheViewsSteps) {
+  struct CountingView : CTapwrightView {
+    using CTapwrightView::CTapwrightView;
+    int pages = 0;
+    bool preview = false;
+    void OnPrint(fw::Surface& s, fw::PrintInfo& i) override {
+      ++pages;
+      preview = i.preview;
+      CTapwrightView::OnPrint(s, i);
+    }
+  };
+  CountingView counting(host);
+  QPrinter previewPrinter(QPrinter::HighResolution);
+  auto dialog = fwqt::MakePrintPreviewDialog(counting, fw::PrintInfo{}, previewPrinter, nullptr);
+  dialog->show();
+  QApplication::processEvents();
+  EXPECT_GE(counting.pages, 1);
+  EXPECT_TRUE(counting.preview);
+  const auto* widget = dialog->findChild<QPrintPreviewWidget*>();
+  ASSERT_NE(widget, nullptr);
+  EXPECT_EQ(widget->pageCount(), 1);
+  EXPECT_EQ(previewPrinter.resolution(), 600);
+  dialog->close();
+}
+
+}  // namespace
