@@ -1,4 +1,45 @@
 // The load-coefficients command.
+#include <algorithm>
+
+#include "io/CoeffFile.h"
 #include "view/TapwrightView.h"
 
-void CTapwrightView::OnFirLoad() {}
+namespace {
+
+constexpr const char* kReadErrorMessage =
+    "係数ファイルを最後まで読めませんでした。係数は変更していません。\n"
+    "ファイルが壊れていないか、読み取れる場所にあるかを確かめて、もう一度読み込んでください。";
+
+}  // namespace
+
+void CTapwrightView::OnFirLoad() {
+  fw::FileDialogRequest request;
+  request.open = true;
+  request.initialName = m_coeffFileName;
+  request.flags = fw::OFN_HIDEREADONLY | fw::OFN_OVERWRITEPROMPT;
+  const std::optional<std::string> path = GetHost().RunFileDialog(request);
+  if (!path) return;
+  // Kept even when the file then fails to open: the next chooser starts there.
+  m_coeffFileName = *path;
+
+  io::CoeffFileResult file;
+  {
+    fw::WaitCursor wait(GetHost());
+    file = io::ReadCoefficientFile(m_coeffFileName);
+  }
+  // A file that cannot be opened is passed over without a word, as the user
+  // sees at once that nothing changed.
+  if (file.status == io::CoeffFileStatus::CannotOpen) return;
+  if (file.status == io::CoeffFileStatus::ReadError) {
+    GetHost().MessageBox(kReadErrorMessage, fw::MB_ICONEXCLAMATION);
+    return;
+  }
+
+  const io::CoeffParseResult& parsed = file.coefficients;
+  std::copy(parsed.values.begin(), parsed.values.end(), m_coeff.begin());
+  m_tapCount = parsed.count;
+  m_coeffLoaded = 1;
+  m_filtered = 0;
+  m_outOfMemoryShown = false;
+  Invalidate(true);
+}

@@ -1,0 +1,308 @@
+#include "io/CoeffFile.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace io {
+
+namespace {
+
+constexpr std::size_t kChunkSize = 64 * 1024;
+
+bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+
+// The white space that formatted input skips in the C locale.
+bool IsSpace(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// A window on a byte source with a look-ahead of a few bytes, and the line
+// and column of the next byte.
+class Scanner {
+ public:
+  static constexpr std::size_t kLookAhead = 3;
+
+  explicit Scanner(const ChunkReader& read) : m_read(read), m_buffer(kChunkSize) {}
+
+  // The byte `ahead` positions after the next one (ahead < kLookAhead), or
+  // -1 when the source ends (or fails) before it.
+  int Peek(std::size_t ahead) {
+    while (m_pos + ahead >= m_end && !m_done) Refill();
+    if (m_pos + ahead >= m_end) return -1;
+    return static_cast<unsigned char>(m_buffer[m_pos + ahead]);
+  }
+
+  // Consumes the next byte, which Peek(0) has shown to exist.
+  void Advance() {
+    if (m_buffer[m_pos] == '\n') {
+      ++m_line;
+      m_column = 1;
+    } else {
+      ++m_column;
+    }
+    ++m_pos;
+  }
+
+  std::uint64_t Line() const { return m_line; }
+  std::uint64_t Column() const { return m_column; }
+  bool Failed() const { return m_failed; }
+  const std::string& FailureReason() const { return m_failureReason; }
+
+ private:
+  void Refill() {
+    // Keep the unread bytes (fewer than the look-ahead) at the front.
+    std::memmove(m_buffer.data(), m_buffer.data() + m_pos, m_end - m_pos);
+    m_end -= m_pos;
+    m_pos = 0;
+    const std::span<char> free(m_buffer.data() + m_end, m_buffer.size() - m_end);
+    ChunkRead chunk = m_read(free);
+    if (chunk.failed) {
+      m_failed = true;
+      m_failureReason = std::move(chunk.reason);
+      m_done = true;
+      return;
+    }
+    if (chunk.size == 0) {
+      m_done = true;
+      return;
+    }
+    m_end += std::min(chunk.size, free.size());
+  }
+
+  const ChunkReader& m_read;
+  std::vector<char> m_buffer;
+  std::size_t m_pos = 0;
+  std::size_t m_end = 0;
+  bool m_done = false;
+  bool m_failed = false;
+  std::string m_failureReason;
+  std::uint64_t m_line = 1;
+  std::uint64_t m_column = 1;
+};
+
+// The value of a decimal number of any length as a float, rounded once.
+// It keeps the first kKeptDigits significant digits and a sticky digit for
+// any nonzero digit behind them: that decides every rounding of a float
+// (whose halfway points have at most about 110 significant digits) exactly
+// as the full text would, with bounded memory.
+class DecimalNumber {
+ public:
+  void SetNegative() { m_negative = true; }
+
+  void IntegerDigit(char d) {
+    if (m_digits.empty() && d == '0') return;
+    Keep(d);
+    ++m_pointShift;
+  }
+
+  void FractionDigit(char d) {
+    if (m_digits.empty() && d == '0') {
+      --m_pointShift;
+      return;
+    }
+    Keep(d);
+  }
+
+  void ExponentDigit(char d) {
+    if (m_exponent < kExponentCap) m_exponent = m_exponent * 10 + (d - '0');
+  }
+  void SetExponentNegative() { m_exponentNegative = true; }
+
+  // The number as an integer of digits times a power of ten, converted by
+  // strtof: the text has no decimal point, so the process locale has no
+  // say in it. strtof rounds correctly, gives +-inf on overflow and
+  // subnormals or +-0 on underflow.
+  float ToFloat() const {
+    std::string text;
+    if (m_negative) text += '-';
+    if (m_digits.empty()) {
+      text += '0';
+    } else {
+      text += m_digits;
+      long long scale = static_cast<long long>(m_digits.size());
+      if (m_sticky) {
+        text += '1';
+        ++scale;
+      }
+      // value = 0.digits * 10^(pointShift + exponent) = digits * 10^(that - scale)
+      long long exponent = m_exponentNegative ? -m_exponent : m_exponent;
+      exponent = std::clamp(exponent + m_pointShift - scale, -kExponentLimit, kExponentLimit);
+      text += 'e';
+      text += std::to_string(exponent);
+    }
+    return std::strtof(text.c_str(), nullptr);
+  }
+
+ private:
+  static constexpr std::size_t kKeptDigits = 800;
+  // Exponents this far out give inf or 0 whatever the digits.
+  static constexpr long long kExponentCap = 1'000'000'000'000LL;
+  static constexpr long long kExponentLimit = 999'999;
+
+  void Keep(char d) {
+    if (m_digits.size() < kKeptDigits) {
+      m_digits += d;
+    } else if (d != '0') {
+      m_sticky = true;
+    }
+  }
+
+  bool m_negative = false;
+  std::string m_digits;        // significant digits, no leading zeros
+  bool m_sticky = false;       // a nonzero digit was dropped behind them
+  long long m_pointShift = 0;  // value = 0.digits * 10^(pointShift + exponent)
+  long long m_exponent = 0;
+  bool m_exponentNegative = false;
+};
+
+// True when the text at the scanner begins a number: an optional sign, then
+// a digit, or a point and a digit.
+bool BeginsNumber(Scanner& in) {
+  std::size_t i = 0;
+  const int first = in.Peek(0);
+  if (first == '+' || first == '-') i = 1;
+  const int c = in.Peek(i);
+  if (IsDigit(c)) return true;
+  return c == '.' && IsDigit(in.Peek(i + 1));
+}
+
+// Reads the number that BeginsNumber found, the longest prefix of the form.
+float ReadNumber(Scanner& in) {
+  DecimalNumber number;
+  const int first = in.Peek(0);
+  if (first == '+' || first == '-') {
+    if (first == '-') number.SetNegative();
+    in.Advance();
+  }
+  while (IsDigit(in.Peek(0))) {
+    number.IntegerDigit(static_cast<char>(in.Peek(0)));
+    in.Advance();
+  }
+  if (in.Peek(0) == '.') {
+    in.Advance();
+    while (IsDigit(in.Peek(0))) {
+      number.FractionDigit(static_cast<char>(in.Peek(0)));
+      in.Advance();
+    }
+  }
+  const int e = in.Peek(0);
+  if (e == 'e' || e == 'E') {
+    const int sign = in.Peek(1);
+    const bool hasSign = sign == '+' || sign == '-';
+    if (IsDigit(in.Peek(hasSign ? 2 : 1))) {
+      in.Advance();
+      if (hasSign) {
+        if (sign == '-') number.SetExponentNegative();
+        in.Advance();
+      }
+      while (IsDigit(in.Peek(0))) {
+        number.ExponentDigit(static_cast<char>(in.Peek(0)));
+        in.Advance();
+      }
+    }
+  }
+  return number.ToFloat();
+}
+
+std::string ErrnoText(int error) { return std::strerror(error); }
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+}  // namespace
+
+CoeffParseResult ParseCoefficients(const ChunkReader& read) {
+  CoeffParseResult result;
+  Scanner in(read);
+  while (true) {
+    if (result.count == kMaxCoefficients) {
+      result.stop = CoeffStop::Full;
+      result.reason = "400 個の数値を読みました。それより後ろは読みません。";
+      break;
+    }
+    while (IsSpace(in.Peek(0))) in.Advance();
+    if (in.Peek(0) < 0) {
+      if (in.Failed()) {
+        result.stop = CoeffStop::ReadError;
+        result.reason = "読み込みの途中でエラーが発生しました: " + in.FailureReason();
+      } else {
+        result.stop = CoeffStop::EndOfText;
+        result.reason =
+            "ファイルの終わりまでに " + std::to_string(result.count) + " 個の数値を読みました。";
+      }
+      break;
+    }
+    if (!BeginsNumber(in)) {
+      result.stop = CoeffStop::NotANumber;
+      result.line = in.Line();
+      result.column = in.Column();
+      result.reason = std::to_string(result.line) + " 行 " + std::to_string(result.column) +
+                      " 桁目が数値ではないので、そこで読み込みを終えました（" +
+                      std::to_string(result.count) + " 個の数値）。";
+      break;
+    }
+    result.values[static_cast<std::size_t>(result.count)] = static_cast<double>(ReadNumber(in));
+    ++result.count;
+  }
+  // A source that fails in the middle of a number or of white space also
+  // ends the scan above; report the failure rather than what it cut off.
+  if (in.Failed() && result.stop != CoeffStop::ReadError) {
+    result.stop = CoeffStop::ReadError;
+    result.line = 0;
+    result.column = 0;
+    result.reason = "読み込みの途中でエラーが発生しました: " + in.FailureReason();
+  }
+  return result;
+}
+
+CoeffParseResult ParseCoefficients(std::string_view text) {
+  std::size_t offset = 0;
+  const ChunkReader read = [&](std::span<char> buffer) {
+    const std::size_t n = std::min(buffer.size(), text.size() - offset);
+    std::memcpy(buffer.data(), text.data() + offset, n);
+    offset += n;
+    return ChunkRead{n, false, {}};
+  };
+  return ParseCoefficients(read);
+}
+
+CoeffFileResult ReadCoefficientFile(const std::string& path) {
+  CoeffFileResult result;
+  const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "r"));
+  if (!file) {
+    result.status = CoeffFileStatus::CannotOpen;
+    result.reason = "ファイルを開けません: " + ErrnoText(errno);
+    return result;
+  }
+  struct stat info {};
+  if (fstat(fileno(file.get()), &info) == 0 && S_ISDIR(info.st_mode)) {
+    result.status = CoeffFileStatus::CannotOpen;
+    result.reason = "ファイルを開けません: " + ErrnoText(EISDIR);
+    return result;
+  }
+  const ChunkReader read = [&](std::span<char> buffer) {
+    ChunkRead chunk;
+    chunk.size = std::fread(buffer.data(), 1, buffer.size(), file.get());
+    if (chunk.size == 0 && std::ferror(file.get())) {
+      chunk.failed = true;
+      chunk.reason = ErrnoText(errno);
+    }
+    return chunk;
+  };
+  result.coefficients = ParseCoefficients(read);
+  if (result.coefficients.stop == CoeffStop::ReadError) {
+    result.status = CoeffFileStatus::ReadError;
+    result.reason = result.coefficients.reason;
+  }
+  return result;
+}
+
+}  // namespace io

@@ -1,0 +1,87 @@
+// The coefficient file: plain text of at most 400 decimal numbers separated
+// by white space (blanks, tabs, line breaks; any mix and amount), taken in
+// order as h[0], h[1], ... There is no header, count or comment syntax.
+//
+// A number is an optional sign, digits with an optional point and fraction
+// (at least one digit in all: "7", "7.", ".5", "0.25"), and an optional
+// exponent: e or E, an optional sign and at least one digit. The number is
+// the longest prefix of the text that has this form, so "1e" and "1e+" read
+// as 1 and the next read meets the "e", which does not begin a number.
+// Each number is rounded once to the nearest 32-bit float (the text 0.1
+// becomes 0.100000001490116119384765625) and widened to double; a value
+// beyond the float range becomes +-inf and a tiny one a subnormal or +-0,
+// as the C library's conversion gives. The conversion is independent of the
+// process locale, and exact for numbers of any length.
+//
+// Reading stops at the end of the text, after the 400th number (nothing
+// behind it is looked at), or at the first text that does not begin a
+// number ("0.5, 0.5" reads one number: the comma ends it); what follows is
+// ignored.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace io {
+
+inline constexpr int kMaxCoefficients = 400;
+
+enum class CoeffStop {
+  EndOfText,   // the text ended
+  Full,        // 400 numbers were read
+  NotANumber,  // the text at line:column does not begin a number
+  ReadError,   // the source failed before its end (see the reason)
+};
+
+struct CoeffParseResult {
+  std::array<double, kMaxCoefficients> values{};  // h[0..count-1], then 0.0
+  int count = 0;                                  // 0..400
+  CoeffStop stop = CoeffStop::EndOfText;
+  // Where the text that stopped the reading begins (NotANumber), 1-based;
+  // the column counts bytes. 0 for the other stops.
+  std::uint64_t line = 0;
+  std::uint64_t column = 0;
+  std::string reason;  // one line in Japanese, for a message or the command line
+};
+
+// Parses a whole text held in memory.
+CoeffParseResult ParseCoefficients(std::string_view text);
+
+// One read of a byte source: `size` bytes were put into the buffer; a size
+// of 0 is the end of the source, or a failure when `failed` is set.
+struct ChunkRead {
+  std::size_t size = 0;
+  bool failed = false;
+  std::string reason;  // of a failure
+};
+using ChunkReader = std::function<ChunkRead(std::span<char> buffer)>;
+
+// Parses a text that arrives in chunks, asking for the next chunk only when
+// the scan needs it: it stops reading once 400 numbers are in or the stop
+// text is met.
+CoeffParseResult ParseCoefficients(const ChunkReader& read);
+
+enum class CoeffFileStatus {
+  Ok,          // the coefficients hold what the file gave
+  CannotOpen,  // the path names no readable file, or a folder
+  ReadError,   // the file broke off with an error; the numbers before it are
+               // in the coefficients but should not be used
+};
+
+struct CoeffFileResult {
+  CoeffFileStatus status = CoeffFileStatus::Ok;
+  std::string reason;  // why the file could not be opened or read
+  CoeffParseResult coefficients;
+};
+
+// Opens the file at `path` (a UTF-8 path), parses it as it reads, and
+// closes it. A huge file or one that never ends (a device) is read only as
+// far as the numbers go.
+CoeffFileResult ReadCoefficientFile(const std::string& path);
+
+}  // namespace io
