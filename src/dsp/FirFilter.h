@@ -6,8 +6,9 @@
 //   y = 0.0; for k = 0..n-1: y = x[j-k] * h[k] + y   (x before sample 0 is 0.0)
 //   if (y > limit) y = limit; if (y < -limit) y = -limit;
 // Every output has exactly the bits of that loop, for every input (also
-// infinite and NaN coefficients): the fast form only changes the order of
-// the work. A block of outputs accumulates side by side, each output still
+// infinite and NaN coefficients; where the loop gives a NaN this gives a
+// NaN, its sign and payload being the compiler's choice in either): the
+// fast form only changes the order of the work. A block of outputs accumulates side by side, each output still
 // summing its taps in ascending order with a rounding after every multiply
 // and every add (never a fused multiply-add); the blocks are vectorised,
 // with AVX2 where the processor has it and a baseline otherwise, and a long

@@ -94,11 +94,24 @@ Pass RunLiteral(const Signal& s, const std::vector<double>& h, int bits) {
   return p;
 }
 
+// The index of the first output whose bits differ, or -1. A NaN matches any
+// NaN: when both operands of an add are NaN, the processor passes on the one
+// in the first operand, and which one that is in a commutative x * h + y is
+// the compiler's choice (builds under ThreadSanitizer choose otherwise), so
+// no C++ loop fixes the sign or payload of such a NaN.
+long long FirstDifference(const std::vector<double>& a, const std::vector<double>& b) {
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::isnan(a[i]) && std::isnan(b[i])) continue;
+    if (std::memcmp(&a[i], &b[i], sizeof(double)) != 0) return static_cast<long long>(i);
+  }
+  return -1;
+}
+
 void ExpectSameBits(const Pass& fast, const Pass& slow) {
   ASSERT_EQ(fast.left.size(), slow.left.size());
-  EXPECT_EQ(std::memcmp(fast.left.data(), slow.left.data(), fast.left.size() * sizeof(double)), 0);
-  EXPECT_EQ(std::memcmp(fast.right.data(), slow.right.data(), fast.right.size() * sizeof(double)),
-            0);
+  ASSERT_EQ(fast.right.size(), slow.right.size());
+  EXPECT_EQ(FirstDifference(fast.left, slow.left), -1);
+  EXPECT_EQ(FirstDifference(fast.right, slow.right), -1);
   EXPECT_EQ(fast.clipped, slow.clipped);
 }
 
