@@ -17,7 +17,7 @@
 #include "fw/Dialog.h"
 #include "fw/View.h"
 #include "qt/QtDialog.h"
-#include "qt/ViewWidget.h"
+#include "qt/QtPrinting.h"
 
 namespace fwqt {
 
@@ -149,9 +149,10 @@ bool QtHost::DoPreparePrinting(fw::PrintInfo& info) {
 
 void QtHost::RunPrintJob(fw::View& view, fw::PrintInfo& info) {
   if (info.preview) {
-    ShowViewPrintPreview(view, *m_printer, m_mainWindow);
-  } else {
-    PrintViewPages(view, info, *m_printer);
+    ShowPrintPreview(view, info, *m_printer, m_mainWindow);
+  } else if (!PrintView(view, info, *m_printer)) {
+    ShowMessage(m_mainWindow, QStringLiteral("印刷を開始できませんでした。プリンタの設定を確かめてください。"),
+                fw::MB_ICONEXCLAMATION);
   }
 }
 

@@ -17,13 +17,13 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QStringList>
+#include <QWidget>
 #include <memory>
 #include <string_view>
 
 #include "fw/Host.h"
 
 class QFileDialog;
-class QWidget;
 
 namespace fwqt {
 

@@ -5,6 +5,7 @@
 
 #include "fw/View.h"
 #include "qt/Fonts.h"
+#include "qt/QtSurface.h"
 
 namespace fwqt {
 
@@ -12,20 +13,8 @@ void PaintView(QPainter& painter, const QRect& area, fw::View& view) {
   painter.fillRect(area, Qt::white);
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setRenderHint(QPainter::TextAntialiasing, true);
-  painter.setFont(ScreenFont());
-  (void)view;
-}
-
-void PrintViewPages(fw::View& view, fw::PrintInfo& info, QPrinter& printer) {
-  (void)view;
-  (void)info;
-  (void)printer;
-}
-
-void ShowViewPrintPreview(fw::View& view, QPrinter& printer, QWidget* parent) {
-  (void)view;
-  (void)printer;
-  (void)parent;
+  QtSurface surface(painter, ScreenFont(), false);
+  view.OnDraw(surface);
 }
 
 ViewWidget::ViewWidget(fw::View& view, QWidget* parent) : QWidget(parent), m_view(view) {

@@ -6,10 +6,7 @@
 #include <QSize>
 #include <QWidget>
 
-#include "fw/Host.h"
-
 class QPainter;
-class QPrinter;
 
 namespace fw {
 class View;
@@ -17,13 +14,9 @@ class View;
 
 namespace fwqt {
 
-// Erases the painter's device white and paints the view on it in the
-// screen font.
+// Erases `area` white and lets the view paint on the painter in the screen
+// font, without antialiasing.
 void PaintView(QPainter& painter, const QRect& area, fw::View& view);
-
-// The print job and the print preview of the view on `printer`.
-void PrintViewPages(fw::View& view, fw::PrintInfo& info, QPrinter& printer);
-void ShowViewPrintPreview(fw::View& view, QPrinter& printer, QWidget* parent);
 
 class ViewWidget : public QWidget {
   Q_OBJECT

@@ -1,0 +1,9 @@
+#include "app/AboutDlg.h"
+
+#include "app/resources/resource.h"
+
+CAboutDlg::CAboutDlg() : fw::Dialog(IDD_ABOUTBOX) {}
+
+CAboutDlg::~CAboutDlg() = default;
+
+void CAboutDlg::DoDataExchange(fw::DataExchange* pDX) { fw::Dialog::DoDataExchange(pDX); }

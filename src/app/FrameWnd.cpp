@@ -1,0 +1,195 @@
+#include "app/FrameWnd.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+
+#include "app/CmdTarget.h"
+#include "app/StatusBar.h"
+#include "app/resources/Menu.h"
+#include "app/resources/Resources.h"
+#include "app/resources/resource.h"
+#include "fw/View.h"
+#include "qt/ViewWidget.h"
+
+namespace {
+
+QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+// The first line of a command's string row: its status-bar prompt.
+QString Prompt(int command) { return FromUtf8(res::String(command)).section(QLatin1Char('\n'), 0, 0); }
+
+QKeySequence ToKeySequence(const res::Accelerator& accelerator) {
+  int key = 0;
+  if (accelerator.key >= 'A' && accelerator.key <= 'Z') {
+    key = Qt::Key_A + int(accelerator.key - 'A');
+  } else if (accelerator.key >= '0' && accelerator.key <= '9') {
+    key = Qt::Key_0 + int(accelerator.key - '0');
+  } else {
+    switch (accelerator.key) {
+      case res::VK_BACK: key = Qt::Key_Backspace; break;
+      case res::VK_INSERT: key = Qt::Key_Insert; break;
+      case res::VK_DELETE: key = Qt::Key_Delete; break;
+      case res::VK_F6: key = Qt::Key_F6; break;
+      default: return {};
+    }
+  }
+  Qt::KeyboardModifiers modifiers;
+  if (accelerator.flags & res::kAccelControl) modifiers |= Qt::ControlModifier;
+  if (accelerator.flags & res::kAccelShift) modifiers |= Qt::ShiftModifier;
+  if (accelerator.flags & res::kAccelAlt) modifiers |= Qt::AltModifier;
+  return QKeySequence(QKeyCombination(modifiers, Qt::Key(key)));
+}
+
+}  // namespace
+
+QIcon ResourceIcon(int id) {
+  QIcon icon;
+  icon.addFile(QStringLiteral(":/icons/%1-32.png").arg(id), QSize(32, 32));
+  icon.addFile(QStringLiteral(":/icons/%1-16.png").arg(id), QSize(16, 16));
+  return icon;
+}
+
+CFrameWnd::CFrameWnd(fw::View& view, CCmdTarget& app) : m_view(view), m_app(app) {}
+
+CFrameWnd::~CFrameWnd() = default;
+
+bool CFrameWnd::LoadFrame(int resourceId) {
+  setWindowIcon(ResourceIcon(resourceId));
+  CreateActions();
+  CreateMenus();
+  CreateAccelerators();
+  if (OnCreate() == -1) return false;
+  SetMessageText(IdleMessage());
+  UpdateCommandUi();
+  resize(sizeHint());
+  return true;
+}
+
+void CFrameWnd::CreateActions() {
+  for (const res::PopupMenu& popup : res::MainMenu()) {
+    for (const res::MenuItem& item : popup.items) {
+      if (item.command == 0) continue;
+      const QString text = FromUtf8(item.text);
+      auto* action = new QAction(text.section(QLatin1Char('\t'), 0, 0), this);
+      action->setData(item.command);
+      action->setStatusTip(Prompt(item.command));
+      if (item.command == ID_VIEW_STATUS_BAR) action->setCheckable(true);
+      const int command = item.command;
+      connect(action, &QAction::triggered, this, [this, command]() { RouteCommand(command); });
+      connect(action, &QAction::hovered, this, [this, action]() { SetMessageText(action->statusTip()); });
+      m_actions[command] = action;
+    }
+  }
+}
+
+void CFrameWnd::CreateMenus() {
+  for (const res::PopupMenu& popup : res::MainMenu()) {
+    QMenu* menu = menuBar()->addMenu(FromUtf8(popup.text));
+    for (const res::MenuItem& item : popup.items) {
+      if (item.command == 0) {
+        menu->addSeparator();
+      } else {
+        menu->addAction(m_actions.at(item.command));
+      }
+    }
+    connect(menu, &QMenu::aboutToShow, this, &CFrameWnd::UpdateCommandUi);
+    connect(menu, &QMenu::aboutToHide, this, [this]() { SetMessageText(IdleMessage()); });
+  }
+}
+
+void CFrameWnd::CreateAccelerators() {
+  std::map<int, QList<QKeySequence>> keys;
+  for (const res::Accelerator& accelerator : res::Accelerators()) {
+    const QKeySequence sequence = ToKeySequence(accelerator);
+    if (!sequence.isEmpty()) keys[accelerator.command].append(sequence);
+  }
+  for (const auto& [command, sequences] : keys) {
+    auto it = m_actions.find(command);
+    if (it != m_actions.end()) {
+      it->second->setShortcuts(sequences);
+      continue;
+    }
+    // A command without a menu item still reaches the routing by its keys.
+    auto* action = new QAction(this);
+    action->setData(command);
+    action->setShortcuts(sequences);
+    action->setShortcutContext(Qt::WindowShortcut);
+    const int id = command;
+    connect(action, &QAction::triggered, this, [this, id]() { RouteCommand(id); });
+    addAction(action);
+    m_actions[command] = action;
+  }
+}
+
+int CFrameWnd::OnCreate() {
+  m_viewWidget = new fwqt::ViewWidget(m_view, this);
+  setCentralWidget(m_viewWidget);
+  return 0;
+}
+
+void CFrameWnd::OnUpdateFrameTitle(const QString& documentTitle) {
+  const QString appTitle = FromUtf8(res::String(IDR_MAINFRAME)).section(QLatin1Char('\n'), 0, 0);
+  setWindowTitle(documentTitle + QStringLiteral(" - ") + appTitle);
+}
+
+bool CFrameWnd::RouteCommand(int id) {
+  if (m_view.OnCmdMsg(id)) return true;
+  if (m_app.OnCmdMsg(id)) return true;
+  return OnStandardCommand(id);
+}
+
+bool CFrameWnd::OnStandardCommand(int id) {
+  switch (id) {
+    case ID_APP_EXIT:
+      close();
+      return true;
+    case ID_VIEW_STATUS_BAR:
+      if (CStatusBar* bar = GetMessageBar(); bar != nullptr && bar->Widget() != nullptr) {
+        bar->Widget()->setHidden(!bar->Widget()->isHidden());
+      }
+      UpdateCommandUi();
+      return true;
+    case ID_VIEW_TOOLBAR:
+      // There is no toolbar to show or hide.
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CFrameWnd::UpdateCommandUi() {
+  if (QAction* action = CommandAction(ID_VIEW_STATUS_BAR)) {
+    CStatusBar* bar = GetMessageBar();
+    action->setChecked(bar != nullptr && bar->Widget() != nullptr && !bar->Widget()->isHidden());
+  }
+}
+
+QAction* CFrameWnd::CommandAction(int id) const {
+  auto it = m_actions.find(id);
+  return it == m_actions.end() ? nullptr : it->second;
+}
+
+QString CFrameWnd::IdleMessage() { return FromUtf8(res::String(AFX_IDS_IDLEMESSAGE)); }
+
+void CFrameWnd::SetMessageText(const QString& text) {
+  CStatusBar* bar = GetMessageBar();
+  if (bar == nullptr || bar->GetCount() == 0) return;
+  bar->SetPaneText(0, text);
+}
+
+bool CFrameWnd::event(QEvent* event) {
+  // Status tips go to the message pane rather than over the whole bar: an
+  // item without a prompt shows an empty pane while its menu is open, and
+  // the idle text comes back once no menu is.
+  if (event->type() == QEvent::StatusTip) {
+    const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+    SetMessageText(tip.isEmpty() && QApplication::activePopupWidget() == nullptr ? IdleMessage() : tip);
+    return true;
+  }
+  return QMainWindow::event(event);
+}

@@ -1,0 +1,37 @@
+// The main window: the framework's frame with Tapwright's status bar.
+//
+// OnCreate runs the framework's creation step, then gives the frame a status
+// bar of five panes (the message pane, then the kana, caps, num and scroll
+// lock indicators). When the bar cannot be made, it writes the trace line
+// "Failed to create status bar\n" to the debug output and the window is not
+// created. The toolbar member is never created.
+#pragma once
+
+#include <span>
+
+#include "app/FrameWnd.h"
+#include "app/StatusBar.h"
+
+class CMainFrame : public CFrameWnd {
+  Q_OBJECT
+
+ public:
+  // The status bar's panes, left to right.
+  static std::span<const int> Indicators();
+
+  // `indicators` names the status bar's panes (a pane without a string row
+  // makes the creation fail).
+  CMainFrame(fw::View& view, CCmdTarget& app, std::span<const int> indicators = Indicators());
+  ~CMainFrame() override;
+
+  CStatusBar& StatusBar() { return m_statusBar; }
+
+ protected:
+  int OnCreate() override;
+  CStatusBar* GetMessageBar() override { return m_statusBar.IsCreated() ? &m_statusBar : nullptr; }
+
+ private:
+  std::span<const int> m_indicators;
+  CStatusBar m_statusBar;
+  CToolBar m_toolBar;
+};

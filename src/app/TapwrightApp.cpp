@@ -1,0 +1,142 @@
+#include "app/TapwrightApp.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QSettings>
+#include <cstdio>
+
+#include "app/AboutDlg.h"
+#include "app/MainFrm.h"
+#include "app/resources/Resources.h"
+#include "app/resources/Version.h"
+#include "app/resources/resource.h"
+#include "qt/ViewWidget.h"
+#include "view/TapwrightDoc.h"
+#include "view/TapwrightView.h"
+
+namespace {
+
+QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+const QString kRecentFileSection = QStringLiteral("Recent File List");
+
+}  // namespace
+
+CTapwrightApp::CTapwrightApp(QStringList arguments) : m_arguments(std::move(arguments)) {}
+
+CTapwrightApp::~CTapwrightApp() = default;
+
+bool CTapwrightApp::InitInstance() {
+  // The original start-up first switched on the platform's containment of
+  // embedded controls and its three-dimensional dialog look; Qt needs
+  // neither, so the start-up begins with the settings.
+  SetRegistryKey(QStringLiteral("Local AppWizard-Generated Applications"));
+  LoadStdProfileSettings(kMaxRecentFiles);
+  ParseCommandLine();
+  if (!ProcessShellCommand()) return false;
+  m_mainFrame->show();
+  m_mainFrame->update();
+  return true;
+}
+
+int CTapwrightApp::ExitInstance() {
+  SaveStdProfileSettings();
+  return 0;
+}
+
+void CTapwrightApp::SetRegistryKey(const QString& key) {
+  QCoreApplication::setOrganizationName(key);
+  QCoreApplication::setApplicationName(FromUtf8(res::String(AFX_IDS_APP_TITLE)));
+  QCoreApplication::setApplicationVersion(QString::fromStdString(res::VersionDotted()));
+  QGuiApplication::setDesktopFileName(QStringLiteral("tapwright"));
+  QApplication::setWindowIcon(ResourceIcon(IDR_MAINFRAME));
+}
+
+void CTapwrightApp::LoadStdProfileSettings(int maxRecentFiles) {
+  m_maxRecentFiles = maxRecentFiles;
+  m_recentFiles.clear();
+  QSettings settings;
+  settings.beginGroup(kRecentFileSection);
+  for (int i = 1; i <= maxRecentFiles; ++i) {
+    const QString path = settings.value(QStringLiteral("File%1").arg(i)).toString();
+    if (!path.isEmpty()) m_recentFiles.append(path);
+  }
+}
+
+void CTapwrightApp::SaveStdProfileSettings() const {
+  if (m_maxRecentFiles == 0) return;
+  QSettings settings;
+  settings.remove(kRecentFileSection);
+  settings.beginGroup(kRecentFileSection);
+  for (qsizetype i = 0; i < m_recentFiles.size() && i < m_maxRecentFiles; ++i) {
+    settings.setValue(QStringLiteral("File%1").arg(i + 1), m_recentFiles[i]);
+  }
+}
+
+void CTapwrightApp::ParseCommandLine() {
+  // --help and --version answer and end the process, as Qt programs do.
+  // File names reach nothing: the document holds no data, so every start
+  // is a start with a new document.
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("Tapwright: FIR filter study tool"));
+  parser.addHelpOption();
+  parser.addVersionOption();
+  parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("Ignored: Tapwright opens no document files."),
+                               QStringLiteral("[file]"));
+  if (!parser.parse(m_arguments)) {
+    std::fprintf(stderr, "tapwright: %s\n", qPrintable(parser.errorText()));
+    return;
+  }
+  if (parser.isSet(QStringLiteral("help"))) parser.showHelp(0);
+  if (parser.isSet(QStringLiteral("version"))) parser.showVersion();
+}
+
+bool CTapwrightApp::ProcessShellCommand() { return CreateDocumentAndFrame(); }
+
+std::unique_ptr<CMainFrame> CTapwrightApp::CreateMainFrame(fw::View& view) {
+  return std::make_unique<CMainFrame>(view, *this);
+}
+
+bool CTapwrightApp::CreateDocumentAndFrame() {
+  auto document = std::make_unique<CTapwrightDoc>();
+  auto view = std::make_unique<CTapwrightView>(m_host);
+  view->SetDocument(document.get());
+  std::unique_ptr<CMainFrame> frame = CreateMainFrame(*view);
+  if (!frame->LoadFrame(IDR_MAINFRAME)) return false;
+  if (!document->OnNewDocument()) return false;
+  frame->OnUpdateFrameTitle(QString::fromUtf8(kUntitledDocument));
+  m_host.SetMainWindow(frame.get());
+  m_host.SetViewWidget(frame->ViewWidget());
+  m_document = std::move(document);
+  m_view = std::move(view);
+  m_mainFrame = std::move(frame);
+  return true;
+}
+
+std::span<const fw::CommandEntry<CTapwrightApp>> CTapwrightApp::CommandTable() {
+  static const fw::CommandEntry<CTapwrightApp> table[] = {
+      {ID_APP_ABOUT, &CTapwrightApp::OnAppAbout},
+      {ID_FILE_NEW, &CTapwrightApp::OnFileNew},
+      {ID_FILE_PRINT_SETUP, &CTapwrightApp::OnFilePrintSetup},
+  };
+  return table;
+}
+
+bool CTapwrightApp::OnCmdMsg(int id) { return fw::DispatchCommand(*this, CommandTable(), id); }
+
+void CTapwrightApp::OnAppAbout() {
+  CAboutDlg aboutDlg;
+  aboutDlg.DoModal(m_host);
+}
+
+void CTapwrightApp::OnFileNew() {
+  if (!m_document) {
+    CreateDocumentAndFrame();
+    return;
+  }
+  // The single document is reused; it holds nothing to reset.
+  m_document->OnNewDocument();
+  m_mainFrame->OnUpdateFrameTitle(QString::fromUtf8(kUntitledDocument));
+}
+
+void CTapwrightApp::OnFilePrintSetup() { m_host.RunPrintSetup(); }
