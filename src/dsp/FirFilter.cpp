@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <thread>
@@ -13,6 +14,7 @@ namespace {
 // Multiply-adds from which a pass shows the wait cursor: a few milliseconds.
 constexpr std::size_t kLongPassWork = std::size_t{1} << 24;
 constexpr unsigned kMaxThreads = 256;
+constexpr std::size_t kPiecesPerThread = 8;
 
 std::size_t PassWork(std::size_t frames, int tapCount, std::size_t channels) {
   return frames * static_cast<std::size_t>(std::max(tapCount, 1)) * channels;
@@ -178,34 +180,34 @@ long long FilterAndClip(const double* h, int tapCount, double limit,
                                              options.minWorkPerThread);
   if (threads <= 1) return FilterChunk(channels, 0, frames, h, tapCount, limit, blocks);
 
-  // Contiguous stretches of outputs, one per thread; the calling thread takes
-  // the first. Each output depends only on the input, so the stretches need
-  // no exchange with one another.
-  std::array<long long, kMaxThreads> clipped{};
-  std::array<std::thread, kMaxThreads> workers;
-  std::array<bool, kMaxThreads> started{};
-  const auto chunkBegin = [&](unsigned t) {
-    return frames / threads * t + frames % threads * t / threads;
+  // The outputs are cut into stretches, several per thread, which the
+  // threads take in turn until none is left, so that a core slowed by other
+  // work does not hold up the pass. Each output depends only on the input:
+  // the stretches need no exchange with one another. The calling thread
+  // works too.
+  const std::size_t pieces = std::size_t{threads} * kPiecesPerThread;
+  const auto pieceBegin = [&](std::size_t p) {
+    return frames / pieces * p + frames % pieces * p / pieces;
   };
+  std::atomic<std::size_t> nextPiece{0};
+  std::array<long long, kMaxThreads> clipped{};
+  const auto work = [&](unsigned slot) {
+    for (std::size_t p = nextPiece++; p < pieces; p = nextPiece++) {
+      clipped[slot] +=
+          FilterChunk(channels, pieceBegin(p), pieceBegin(p + 1), h, tapCount, limit, blocks);
+    }
+  };
+  std::array<std::thread, kMaxThreads> workers;
   for (unsigned t = 1; t < threads; ++t) {
     try {
-      workers[t] = std::thread([&, t] {
-        clipped[t] =
-            FilterChunk(channels, chunkBegin(t), chunkBegin(t + 1), h, tapCount, limit, blocks);
-      });
-      started[t] = true;
+      workers[t] = std::thread(work, t);
     } catch (const std::exception&) {
-      // The system has no thread to give: the calling thread does the work.
+      // The system has no thread to give: the threads there are take its share.
     }
   }
-  clipped[0] = FilterChunk(channels, chunkBegin(0), chunkBegin(1), h, tapCount, limit, blocks);
+  work(0);
   for (unsigned t = 1; t < threads; ++t) {
-    if (started[t]) {
-      workers[t].join();
-    } else {
-      clipped[t] =
-          FilterChunk(channels, chunkBegin(t), chunkBegin(t + 1), h, tapCount, limit, blocks);
-    }
+    if (workers[t].joinable()) workers[t].join();
   }
   long long total = 0;
   for (unsigned t = 0; t < threads; ++t) total += clipped[t];

@@ -1,0 +1,153 @@
+// Speed of the signal processing: the fast exact FIR filter against the
+// literal loop it must equal, on three minutes of 44.1 kHz stereo with 400
+// taps, and the frequency response of 400 taps.
+//
+// Every filter benchmark reports frames per second (items_per_second), so
+// the speed-ups are ratios of those figures within one run. The literal loop
+// runs the whole signal once (it takes seconds).
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "../tests/dsp/LiteralLoops.h"
+#include "dsp/FirFilter.h"
+#include "dsp/FreqResponse.h"
+#include "fw/scripted/ScriptedHost.h"
+#include "view/TapwrightView.h"
+
+namespace {
+
+constexpr std::size_t kFrames = 7'938'000;  // 180 s at 44100 Hz
+constexpr int kTaps = 400;
+
+struct Workload {
+  std::vector<double> left;
+  std::vector<double> right;
+  std::vector<double> h;
+};
+
+const Workload& GetWorkload() {
+  static const Workload w = [] {
+    Workload r{std::vector<double>(kFrames), std::vector<double>(kFrames),
+               std::vector<double>(kTaps)};
+    std::mt19937_64 rng(42);
+    std::uniform_int_distribution<int> sample(-32768, 32767);
+    for (std::size_t j = 0; j < kFrames; ++j) {
+      r.left[j] = sample(rng);
+      r.right[j] = sample(rng);
+    }
+    std::uniform_real_distribution<float> tap(-0.05f, 0.05f);
+    for (double& v : r.h) v = tap(rng);
+    return r;
+  }();
+  return w;
+}
+
+void BM_FilterFast(benchmark::State& state) {
+  const Workload& w = GetWorkload();
+  std::vector<double> outL(kFrames);
+  std::vector<double> outR(kFrames);
+  const std::array<dsp::FirChannel, 2> channels{
+      {{w.left.data(), outL.data()}, {w.right.data(), outR.data()}}};
+  const dsp::FirOptions options{static_cast<unsigned>(state.range(0))};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        dsp::FilterAndClip(w.h.data(), kTaps, 32767.0, channels, kFrames, options));
+    benchmark::ClobberMemory();
+  }
+  state.counters["threads"] =
+      dsp::FilterThreadCount(kFrames, kTaps, channels.size(), options.threads);
+  state.SetItemsProcessed(static_cast<long long>(kFrames) * state.iterations());
+}
+
+void BM_FilterFastBaselineKernel(benchmark::State& state) {
+  const Workload& w = GetWorkload();
+  std::vector<double> outL(kFrames);
+  std::vector<double> outR(kFrames);
+  const std::array<dsp::FirChannel, 2> channels{
+      {{w.left.data(), outL.data()}, {w.right.data(), outR.data()}}};
+  const dsp::FirOptions options{1, dsp::FirKernel::Baseline};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        dsp::FilterAndClip(w.h.data(), kTaps, 32767.0, channels, kFrames, options));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<long long>(kFrames) * state.iterations());
+}
+
+void BM_FilterLiteral(benchmark::State& state) {
+  const Workload& w = GetWorkload();
+  std::vector<double> outL(kFrames);
+  std::vector<double> outR(kFrames);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(literal::FilterStereo(w.left.data(), w.right.data(), outL.data(),
+                                                   outR.data(), kFrames, w.h.data(), kTaps, 16));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<long long>(kFrames) * state.iterations());
+}
+
+// The whole pass of the view: output allocation, zero fill, filter on every core.
+void BM_ViewFilterWave(benchmark::State& state) {
+  const Workload& w = GetWorkload();
+  fw::scripted::ScriptedHost host;
+  CTapwrightView view(host);
+  view.m_frameCount = static_cast<int>(kFrames);
+  view.m_bitsPerSample = 16;
+  if (!view.AllocInputBuffers()) {
+    state.SkipWithError("no memory for the input");
+    return;
+  }
+  std::copy(w.left.begin(), w.left.end(), view.m_inL.get());
+  std::copy(w.right.begin(), w.right.end(), view.m_inR.get());
+  std::copy(w.h.begin(), w.h.end(), view.m_coeff.begin());
+  view.m_tapCount = kTaps;
+  for (auto _ : state) {
+    view.m_filtered = 0;
+    view.FilterWave();
+    benchmark::DoNotOptimize(view.m_outL.get());
+  }
+  state.SetItemsProcessed(static_cast<long long>(kFrames) * state.iterations());
+}
+
+void BM_FreqResponse(benchmark::State& state) {
+  const Workload& w = GetWorkload();
+  std::array<double, 400> gain{};
+  std::array<double, 400> phase{};
+  for (auto _ : state) {
+    dsp::FrequencyResponse(w.h.data(), kTaps, 3.14159, gain.data(), phase.data());
+    benchmark::DoNotOptimize(gain.data());
+    benchmark::DoNotOptimize(phase.data());
+  }
+}
+
+void BM_FreqResponseLiteral(benchmark::State& state) {
+  const Workload& w = GetWorkload();
+  std::array<double, 400> gain{};
+  std::array<double, 400> phase{};
+  for (auto _ : state) {
+    literal::FrequencyResponse(w.h.data(), kTaps, 3.14159, gain.data(), phase.data());
+    benchmark::DoNotOptimize(gain.data());
+    benchmark::DoNotOptimize(phase.data());
+  }
+}
+
+const long long kAllThreads = std::max(1u, std::thread::hardware_concurrency());
+
+}  // namespace
+
+BENCHMARK(BM_FilterLiteral)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FilterFast)
+    ->Arg(1)
+    ->Arg(kAllThreads)
+    ->ArgName("threads")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+BENCHMARK(BM_FilterFastBaselineKernel)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ViewFilterWave)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_FreqResponse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreqResponseLiteral)->Unit(benchmark::kMillisecond);
