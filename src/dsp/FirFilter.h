@@ -8,9 +8,10 @@
 // Every output has exactly the bits of that loop, for every input (also
 // infinite and NaN coefficients; where the loop gives a NaN this gives a
 // NaN, its sign and payload being the compiler's choice in either): the
-// fast form only changes the order of the work. A block of outputs accumulates side by side, each output still
-// summing its taps in ascending order with a rounding after every multiply
-// and every add (never a fused multiply-add); the blocks are vectorised,
+// fast form only changes the order of the work. A block of outputs
+// accumulates side by side, each output still summing its taps in
+// ascending order with a rounding after every multiply and every add
+// (never a fused multiply-add); the blocks are vectorised,
 // with AVX2 where the processor has it and a baseline otherwise, and a long
 // signal is split over threads. Samples are in the file's integer units
 // (-32768..32767 for 16-bit files), not scaled to +-1.
