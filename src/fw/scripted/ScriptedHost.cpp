@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/resources/Resources.h"
+
 namespace fw::scripted {
 
 namespace {
@@ -20,17 +22,45 @@ class ScriptedControls : public DialogControls {
     auto it = radios.find(firstId);
     return it == radios.end() ? -1 : it->second;
   }
-  void SetRadioGroupIndex(int firstId, int index) override { radios[firstId] = index; }
+  // An index outside a group whose size the template tells checks none,
+  // as the real buttons do.
+  void SetRadioGroupIndex(int firstId, int index) override {
+    auto size = groupSizes.find(firstId);
+    if (size != groupSizes.end() && (index < 0 || index >= size->second)) index = -1;
+    radios[firstId] = index;
+  }
   void ReportExchangeFailure(int id, const std::string& message) override {
     m_run.failures.push_back(ExchangeFailure{id, message});
   }
 
   std::map<int, std::string> texts;
   std::map<int, int> radios;
+  std::map<int, int> groupSizes;  // first id -> buttons, from the template
 
  private:
   DialogRun& m_run;
 };
+
+// The radio groups of a dialog template: a group starts at a radio button
+// with WS_GROUP or after another kind of control.
+std::map<int, int> RadioGroupSizes(int templateId) {
+  std::map<int, int> sizes;
+  const DialogTemplate* dialogTemplate = res::FindDialogTemplate(templateId);
+  if (dialogTemplate == nullptr) return sizes;
+  int first = 0;
+  bool inGroup = false;
+  for (const ControlTemplate& control : dialogTemplate->controls) {
+    const bool radio = control.kind == ControlKind::RadioButton;
+    if (!radio || (control.style & WS_GROUP) != 0) inGroup = false;
+    if (!radio) continue;
+    if (!inGroup) {
+      first = control.id;
+      inGroup = true;
+    }
+    ++sizes[first];
+  }
+  return sizes;
+}
 
 }  // namespace
 
@@ -56,6 +86,7 @@ int ScriptedHost::RunModal(Dialog& dialog) {
   run.templateId = dialog.TemplateId();
 
   ScriptedControls controls(run);
+  controls.groupSizes = RadioGroupSizes(dialog.TemplateId());
   dialog.OnInitDialog(controls);
   run.textsOnOpen = controls.texts;
   run.radiosOnOpen = controls.radios;
