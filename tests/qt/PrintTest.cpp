@@ -228,6 +228,9 @@ TEST_F(Printing, PreviewPaintsTheSamePageThroughTheViewsSteps) {
     }
   };
   CountingView counting(host);
+  counting.m_coeff[0] = 1.0;
+  counting.m_tapCount = 1;
+  counting.m_coeffLoaded = 1;
   QPrinter previewPrinter(QPrinter::HighResolution);
   auto dialog = fwqt::MakePrintPreviewDialog(counting, fw::PrintInfo{}, previewPrinter, nullptr);
   dialog->show();
@@ -238,6 +241,11 @@ TEST_F(Printing, PreviewPaintsTheSamePageThroughTheViewsSteps) {
   ASSERT_NE(widget, nullptr);
   EXPECT_EQ(widget->pageCount(), 1);
   EXPECT_EQ(previewPrinter.resolution(), 600);
+  if (const char* keep = std::getenv("TAPWRIGHT_SAVE_PICTURES")) {
+    dialog->resize(800, 900);
+    QApplication::processEvents();
+    dialog->grab().save(QString::fromLocal8Bit(keep) + "/preview.png");
+  }
   dialog->close();
 }
 

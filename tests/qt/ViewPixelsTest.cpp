@@ -126,6 +126,26 @@ TEST_F(ViewPixels, ResponseScreenFrameGridAndCurves) {
   EXPECT_FALSE(HasInk(101, 61, 135, 79));  // an empty grid cell
 }
 
+// Two taps of 0.5, a low-pass whose response the paint computes itself: at
+// point 90 (a quarter of the sampling frequency, x = 280) the gain is
+// -3.01 dB, 6 units below the reference line, and the phase -0.786 rad,
+// 20 units below its base line.
+TEST_F(ViewPixels, ResponseScreenOfATwoTapAverage) {
+  view.m_coeff[0] = 0.5;
+  view.m_coeff[1] = 0.5;
+  view.m_tapCount = 2;
+  view.m_coeffLoaded = 1;
+  Paint("response-average");
+  EXPECT_EQ(At(100, 100), kRed);
+  EXPECT_EQ(At(280, 106), kRed);
+  EXPECT_EQ(At(280, 220), kGreen);
+  EXPECT_EQ(At(280, 105), kWhite);
+  EXPECT_EQ(At(280, 107), kWhite);
+  // At point 179 the gain has fallen to -41.7 dB: 83 units down, at 183.
+  EXPECT_EQ(At(458, 183), kRed);
+  EXPECT_EQ(At(459, 183), kWhite);
+}
+
 TEST_F(ViewPixels, CoefficientScreenBoxAndTrace) {
   LoadUnitFilter();
   view.m_coeff[1] = -0.5;
