@@ -55,8 +55,9 @@ void BM_OnDraw(benchmark::State& state) {
     view.OnDraw(surface);
     benchmark::DoNotOptimize(surface.Log().size());
   }
-  state.SetLabel(view.m_displayMode == 0 ? "response" : view.m_displayMode == 1 ? "coefficients"
-                                                                                : "waves");
+  state.SetLabel(view.m_displayMode == 0   ? "response"
+                 : view.m_displayMode == 1 ? "coefficients"
+                                           : "waves");
 }
 BENCHMARK(BM_OnDraw)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 

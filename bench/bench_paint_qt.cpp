@@ -70,8 +70,9 @@ void BM_OnDrawQt(benchmark::State& state) {
     fwqt::QtSurface surface(painter, font);
     view.OnDraw(surface);
   }
-  state.SetLabel(view.m_displayMode == 0 ? "response" : view.m_displayMode == 1 ? "coefficients"
-                                                                                : "waves");
+  state.SetLabel(view.m_displayMode == 0   ? "response"
+                 : view.m_displayMode == 1 ? "coefficients"
+                                           : "waves");
 }
 BENCHMARK(BM_OnDrawQt)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 

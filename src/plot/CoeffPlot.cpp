@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr fw::Color kGridColor = 6579300;     // (100, 100, 100)
-constexpr fw::Color kTraceColor = 16711880;   // (200, 0, 255)
+constexpr fw::Color kGridColor = 6579300;    // (100, 100, 100)
+constexpr fw::Color kTraceColor = 16711880;  // (200, 0, 255)
 
 void Line(fw::Surface& surface, int x1, int y1, int x2, int y2) {
   surface.MoveTo(x1, y1);

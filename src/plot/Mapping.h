@@ -25,11 +25,11 @@ std::optional<int> PixelAtUnits(long long origin, long long offset);
 
 // --- Frequency-response plot --------------------------------------------------
 
-inline constexpr int kFreqPoints = 180;     // points 0..179 are drawn
-inline constexpr int kFreqWidth = 360;      // graph width [units]
-inline constexpr int kFreqHeight = 240;     // graph height [units]
-inline constexpr int kPhaseBase = 140;      // 0 rad, below the top edge [units]
-inline constexpr int kGainBase = 40;        // the offset level, below the top edge
+inline constexpr int kFreqPoints = 180;          // points 0..179 are drawn
+inline constexpr int kFreqWidth = 360;           // graph width [units]
+inline constexpr int kFreqHeight = 240;          // graph height [units]
+inline constexpr int kPhaseBase = 140;           // 0 rad, below the top edge [units]
+inline constexpr int kGainBase = 40;             // the offset level, below the top edge
 inline constexpr double kGainClampLow = -200.0;  // scaled units: the bottom edge
 inline constexpr double kGainClampHigh = 40.0;   // scaled units: the top edge
 
@@ -57,9 +57,9 @@ double ScaleGain(double gainDb, double offsetDb, double scale);
 
 // --- Coefficient plot -----------------------------------------------------------
 
-inline constexpr int kCoeffShown = 100;     // coefficients in the window
-inline constexpr int kCoeffStep = 4;        // units between neighbours
-inline constexpr int kCoeffWidth = 400;     // box width [units]
+inline constexpr int kCoeffShown = 100;  // coefficients in the window
+inline constexpr int kCoeffStep = 4;     // units between neighbours
+inline constexpr int kCoeffWidth = 400;  // box width [units]
 inline constexpr int kCoeffHalfHeight = 100;
 
 // Coefficient h in scaled units above the zero axis: (100 * h) / yMax,
@@ -69,7 +69,7 @@ double ScaleCoeff(double h, double yMax);
 
 // --- Waveform plot ----------------------------------------------------------------
 
-inline constexpr int kWaveWidth = 500;      // box width [units]
+inline constexpr int kWaveWidth = 500;  // box width [units]
 inline constexpr int kWaveHalfHeight = 100;
 
 // First sample of the window: (startPct / 100.0) * frameCount, truncated

@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr fw::Color kGridColor = 65280;       // (0, 255, 0)
-constexpr fw::Color kTraceColor = 16711680;   // (0, 0, 255)
+constexpr fw::Color kGridColor = 65280;      // (0, 255, 0)
+constexpr fw::Color kTraceColor = 16711680;  // (0, 0, 255)
 
 void Line(fw::Surface& surface, int x1, int y1, int x2, int y2) {
   surface.MoveTo(x1, y1);
@@ -49,7 +49,8 @@ void CTapwrightView::DrawWave(fw::Surface& surface, int a, int b, const double* 
   // Amplitude and time labels. The negated full scale is formed in long long
   // so that no full scale can overflow it; the text is that of "%6d".
   surface.TextOut(a - 55, b - 108, plot::FormatLabel("%7d", m_ampFullScale));
-  surface.TextOut(a - 55, b + 92, plot::FormatLabel("%6lld", -static_cast<long long>(m_ampFullScale)));
+  surface.TextOut(a - 55, b + 92,
+                  plot::FormatLabel("%6lld", -static_cast<long long>(m_ampFullScale)));
   surface.TextOut(a - 20, b - 8, "0");
   surface.TextOut(a + 220, b + 108, plot::FormatLabel("%7.4f", (m_waveSpan / 2) / m_fs));
   surface.TextOut(a + 470, b + 108, plot::FormatLabel("%7.4f", m_waveSpan / m_fs));

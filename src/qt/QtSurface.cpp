@@ -58,7 +58,8 @@ fw::LogFont QtSurface::Describe(const QFont& font, const QPaintDevice* device) {
   d.height = PixelHeight(font, device);
   QFont sized = font;
   sized.setPixelSize(std::max(d.height, 1));
-  d.width = static_cast<int>(std::lround(QFontMetricsF(sized).horizontalAdvance(QLatin1Char(kWidthGlyph))));
+  d.width = static_cast<int>(
+      std::lround(QFontMetricsF(sized).horizontalAdvance(QLatin1Char(kWidthGlyph))));
   d.weight = font.weight();
   d.italic = font.italic();
   d.underline = font.underline();
@@ -73,7 +74,8 @@ QFont QtSurface::MakeFont(const fw::LogFont& description, const QFont& base) {
   if (!description.faceName.empty()) font.setFamily(QString::fromStdString(description.faceName));
   const int height = std::abs(description.height);
   if (height > 0) font.setPixelSize(height);
-  font.setWeight(static_cast<QFont::Weight>(std::clamp(description.weight > 0 ? description.weight : 400, 1, 1000)));
+  font.setWeight(static_cast<QFont::Weight>(
+      std::clamp(description.weight > 0 ? description.weight : 400, 1, 1000)));
   font.setItalic(description.italic);
   font.setUnderline(description.underline);
   font.setStrikeOut(description.strikeOut);

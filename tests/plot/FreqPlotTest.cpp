@@ -142,8 +142,7 @@ struct GainLabelCase {
   std::vector<std::string> labels;  // top, " 0" when shown, middle, bottom
 };
 
-class FreqPlotGainLabels : public FreqPlot,
-                           public ::testing::WithParamInterface<GainLabelCase> {};
+class FreqPlotGainLabels : public FreqPlot, public ::testing::WithParamInterface<GainLabelCase> {};
 
 TEST_P(FreqPlotGainLabels, FollowTheSpanAndOffset) {
   const GainLabelCase c = GetParam();
@@ -159,13 +158,15 @@ TEST_P(FreqPlotGainLabels, FollowTheSpanAndOffset) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FreqPlotGainLabels,
-    ::testing::Values(
-        GainLabelCase{"Defaults", 100.0, 0.0, {" 20.0", " 0", "-50.0", "-100.0"}},
-        GainLabelCase{"OffsetMinus20", 100.0, -20.0, {"  0.0", "-70.0", "-120.0"}},
-        GainLabelCase{"SpanZero", 0.0, 0.0, {"  0.0", " 0", "  0.0", "  0.0"}},
-        GainLabelCase{"NegativeSpan", -100.0, 0.0, {"-20.0", " 0", " 50.0", "100.0"}},
-        GainLabelCase{"HugeSpanInFull", 1e12, 0.0,
-                      {"200000000000.0", " 0", "-500000000000.0", "-1000000000000.0"}}),
+    ::testing::Values(GainLabelCase{"Defaults", 100.0, 0.0, {" 20.0", " 0", "-50.0", "-100.0"}},
+                      GainLabelCase{"OffsetMinus20", 100.0, -20.0, {"  0.0", "-70.0", "-120.0"}},
+                      GainLabelCase{"SpanZero", 0.0, 0.0, {"  0.0", " 0", "  0.0", "  0.0"}},
+                      GainLabelCase{"NegativeSpan", -100.0, 0.0, {"-20.0", " 0", " 50.0", "100.0"}},
+                      GainLabelCase{
+                          "HugeSpanInFull",
+                          1e12,
+                          0.0,
+                          {"200000000000.0", " 0", "-500000000000.0", "-1000000000000.0"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FreqPlot, PhaseLevels) {
@@ -236,14 +237,14 @@ TEST_P(FreqPlotStep, SegmentsDrawnFollowTheStep) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FreqPlotStep,
-    ::testing::Values(StepCase{"Two", 22050.0, 11025.0, 179},
-                      StepCase{"Four", 22050.0, 5512.5, 89},      // (i + 1) * 4 < 360
-                      StepCase{"Infinite", 1e300, 1e-300, 0},
-                      StepCase{"MinusInfinite", -1e300, 1e-300, 0},
-                      StepCase{"HugeNegative", -1e12, 1.0, 0},
-                      StepCase{"NegativeTwo", -22050.0, 11025.0, 179}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FreqPlotStep,
+                         ::testing::Values(StepCase{"Two", 22050.0, 11025.0, 179},
+                                           StepCase{"Four", 22050.0, 5512.5,
+                                                    89},  // (i + 1) * 4 < 360
+                                           StepCase{"Infinite", 1e300, 1e-300, 0},
+                                           StepCase{"MinusInfinite", -1e300, 1e-300, 0},
+                                           StepCase{"HugeNegative", -1e12, 1.0, 0},
+                                           StepCase{"NegativeTwo", -22050.0, 11025.0, 179}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include "plot/Mapping.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -7,6 +5,7 @@
 #include <limits>
 
 #include "plot/Label.h"
+#include "plot/Mapping.h"
 
 namespace {
 
@@ -42,9 +41,9 @@ TEST(FreqStep, IsTwoForAConsistentNyquistAndNaNForZero) {
 }
 
 TEST(FreqSegmentFits, RightEndMustStayLeftOf360) {
-  EXPECT_TRUE(plot::FreqSegmentFits(178, 2.0));  // 179 * 2 = 358
+  EXPECT_TRUE(plot::FreqSegmentFits(178, 2.0));   // 179 * 2 = 358
   EXPECT_FALSE(plot::FreqSegmentFits(179, 2.0));  // 360
-  EXPECT_TRUE(plot::FreqSegmentFits(88, 4.0));   // 356
+  EXPECT_TRUE(plot::FreqSegmentFits(88, 4.0));    // 356
   EXPECT_FALSE(plot::FreqSegmentFits(89, 4.0));
   EXPECT_FALSE(plot::FreqSegmentFits(0, kNaN));
   EXPECT_FALSE(plot::FreqSegmentFits(0, kInf));
@@ -67,22 +66,22 @@ TEST_P(ScaleGainTest, ScalesAndClamps) {
   EXPECT_EQ(plot::ScaleGain(c.gainDb, c.offsetDb, plot::GainScale(c.yMax)), c.scaled);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ScaleGainTest,
-    ::testing::Values(GainCase{0.0, 0.0, 100.0, 0.0},          // on the reference line
-                      GainCase{-100.0, 0.0, 100.0, -200.0},    // bottom edge
-                      GainCase{-150.0, 0.0, 100.0, -200.0},    // below: clamped
-                      GainCase{20.0, 0.0, 100.0, 40.0},        // top edge
-                      GainCase{35.0, 0.0, 100.0, 40.0},        // above: clamped
-                      GainCase{-3.0, 0.0, 100.0, -6.0},
-                      GainCase{-kInf, 0.0, 100.0, -200.0},     // zero response
-                      GainCase{kNaN, 0.0, 100.0, -200.0},
-                      GainCase{-20.0, -20.0, 100.0, 0.0},      // offset level
-                      GainCase{1.0, 0.0, 0.0, 40.0},           // span 0: above the offset
-                      GainCase{-1.0, 0.0, 0.0, -200.0},        // below it
-                      GainCase{0.0, 0.0, 0.0, -200.0},         // inf * 0 is NaN
-                      GainCase{-50.0, 0.0, -100.0, 40.0},      // upside down
-                      GainCase{10.0, 0.0, -100.0, -20.0}));
+INSTANTIATE_TEST_SUITE_P(Cases, ScaleGainTest,
+                         ::testing::Values(GainCase{0.0, 0.0, 100.0, 0.0},  // on the reference line
+                                           GainCase{-100.0, 0.0, 100.0, -200.0},  // bottom edge
+                                           GainCase{-150.0, 0.0, 100.0, -200.0},  // below: clamped
+                                           GainCase{20.0, 0.0, 100.0, 40.0},      // top edge
+                                           GainCase{35.0, 0.0, 100.0, 40.0},      // above: clamped
+                                           GainCase{-3.0, 0.0, 100.0, -6.0},
+                                           GainCase{-kInf, 0.0, 100.0, -200.0},  // zero response
+                                           GainCase{kNaN, 0.0, 100.0, -200.0},
+                                           GainCase{-20.0, -20.0, 100.0, 0.0},  // offset level
+                                           GainCase{1.0, 0.0, 0.0,
+                                                    40.0},  // span 0: above the offset
+                                           GainCase{-1.0, 0.0, 0.0, -200.0},    // below it
+                                           GainCase{0.0, 0.0, 0.0, -200.0},     // inf * 0 is NaN
+                                           GainCase{-50.0, 0.0, -100.0, 40.0},  // upside down
+                                           GainCase{10.0, 0.0, -100.0, -20.0}));
 
 struct CoeffCase {
   double h, yMax, scaled;
@@ -97,12 +96,9 @@ TEST_P(ScaleCoeffTest, ScalesAndClamps) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScaleCoeffTest,
                          ::testing::Values(CoeffCase{1.0, 1.0, 100.0}, CoeffCase{0.5, 1.0, 50.0},
-                                           CoeffCase{-1.0, 1.0, -100.0},
-                                           CoeffCase{3.0, 1.0, 100.0},
-                                           CoeffCase{-3.0, 1.0, -100.0},
-                                           CoeffCase{0.5, 4.0, 12.5},
-                                           CoeffCase{0.2, 0.0, 100.0},
-                                           CoeffCase{-0.2, 0.0, -100.0},
+                                           CoeffCase{-1.0, 1.0, -100.0}, CoeffCase{3.0, 1.0, 100.0},
+                                           CoeffCase{-3.0, 1.0, -100.0}, CoeffCase{0.5, 4.0, 12.5},
+                                           CoeffCase{0.2, 0.0, 100.0}, CoeffCase{-0.2, 0.0, -100.0},
                                            CoeffCase{0.0, 0.0, 100.0},  // NaN: top edge
                                            CoeffCase{kNaN, 1.0, 100.0},
                                            CoeffCase{0.5, -1.0, -50.0}));
@@ -125,15 +121,15 @@ TEST_P(WaveHeightTest, TruncatesThenClamps) {
   EXPECT_EQ(plot::WaveHeight(c.sample, c.fullScale), c.height);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WaveHeightTest,
-    ::testing::Values(WaveCase{10000.0, 10000, -100}, WaveCase{5000.0, 10000, -50},
-                      WaveCase{150.0, 10000, -1}, WaveCase{-150.0, 10000, 1},
-                      WaveCase{99.0, 10000, 0}, WaveCase{32767.0, 10000, -100},
-                      WaveCase{-32768.0, 10000, 100}, WaveCase{50.0, 100, -50},
-                      WaveCase{127.0, 100, -100}, WaveCase{-128.0, 100, 100},
-                      WaveCase{1.0, 0, -100},     // -inf: the top edge
-                      WaveCase{-1.0, 0, 100}));   // +inf: the bottom edge
+INSTANTIATE_TEST_SUITE_P(Cases, WaveHeightTest,
+                         ::testing::Values(WaveCase{10000.0, 10000, -100},
+                                           WaveCase{5000.0, 10000, -50}, WaveCase{150.0, 10000, -1},
+                                           WaveCase{-150.0, 10000, 1}, WaveCase{99.0, 10000, 0},
+                                           WaveCase{32767.0, 10000, -100},
+                                           WaveCase{-32768.0, 10000, 100}, WaveCase{50.0, 100, -50},
+                                           WaveCase{127.0, 100, -100}, WaveCase{-128.0, 100, 100},
+                                           WaveCase{1.0, 0, -100},    // -inf: the top edge
+                                           WaveCase{-1.0, 0, 100}));  // +inf: the bottom edge
 
 TEST(WaveHeight, NaNQuotientsHaveNoRow) {
   EXPECT_FALSE(plot::WaveHeight(0.0, 0));
@@ -155,15 +151,15 @@ class FormatLabelTest : public ::testing::TestWithParam<LabelCase> {};
 
 TEST_P(FormatLabelTest, GivesTheWholeText) { EXPECT_EQ(GetParam().text, GetParam().expected); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FormatLabelTest,
-    ::testing::Values(LabelCase{plot::FormatLabel("%10.3f", 5512.5), "  5512.500"},
-                      LabelCase{plot::FormatLabel("%5.1f", 20.0), " 20.0"},
-                      LabelCase{plot::FormatLabel("%7d", 10000), "  10000"},
-                      LabelCase{plot::FormatLabel("%10.3f", 1e30),
-                                "1000000000000000019884624838656.000"},
-                      LabelCase{plot::FormatLabel("%7.4f", kInf), "    inf"},
-                      LabelCase{plot::FormatLabel("h[%d]", 350), "h[350]"},
-                      LabelCase{plot::FormatLabel("0.00"), "0.00"}));
+INSTANTIATE_TEST_SUITE_P(Cases, FormatLabelTest,
+                         ::testing::Values(LabelCase{plot::FormatLabel("%10.3f", 5512.5),
+                                                     "  5512.500"},
+                                           LabelCase{plot::FormatLabel("%5.1f", 20.0), " 20.0"},
+                                           LabelCase{plot::FormatLabel("%7d", 10000), "  10000"},
+                                           LabelCase{plot::FormatLabel("%10.3f", 1e30),
+                                                     "1000000000000000019884624838656.000"},
+                                           LabelCase{plot::FormatLabel("%7.4f", kInf), "    inf"},
+                                           LabelCase{plot::FormatLabel("h[%d]", 350), "h[350]"},
+                                           LabelCase{plot::FormatLabel("0.00"), "0.00"}));
 
 }  // namespace

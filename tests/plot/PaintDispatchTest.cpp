@@ -221,7 +221,7 @@ TEST_F(PaintDispatch, PrintedPageGetsTheScalingAndThePrintFont) {
   ASSERT_EQ(host.printJobs.size(), 1u);
   const RecordingSurface& page = host.lastPage;
   const std::vector<std::string> prefix = {
-      "mapmode 8 =1",     "windoworg 0 0",   "windowext 100 50",
+      "mapmode 8 =1",     "windoworg 0 0",       "windowext 100 50",
       "viewportorg 0 0",  "viewportext 550 350", "font.create 12 6 IPAGothic =1",
       "font.select 1 =0",
   };

@@ -164,16 +164,15 @@ TEST_P(WavePlotStart, WindowReadsOnlyInsideTheBuffer) {
   EXPECT_EQ(trace.front().y1, 120 - c.firstSample / 100);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WavePlotStart,
-    ::testing::Values(StartCase{"Zero", 0, 499, 80, 0},
-                      StartCase{"Half", 50, 499, 80, 500},
-                      StartCase{"NearTheEnd", 80, 199, 80, 800},
-                      StartCase{"AtTheEnd", 100, 0, 0, 0},
-                      StartCase{"PastTheEnd", 250, 0, 0, 0},
-                      StartCase{"BeforeTheStart", -10, 399, 180, 0},
-                      StartCase{"FarBeforeTheStart", -1000, 0, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, WavePlotStart,
+                         ::testing::Values(StartCase{"Zero", 0, 499, 80, 0},
+                                           StartCase{"Half", 50, 499, 80, 500},
+                                           StartCase{"NearTheEnd", 80, 199, 80, 800},
+                                           StartCase{"AtTheEnd", 100, 0, 0, 0},
+                                           StartCase{"PastTheEnd", 250, 0, 0, 0},
+                                           StartCase{"BeforeTheStart", -10, 399, 180, 0},
+                                           StartCase{"FarBeforeTheStart", -1000, 0, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WavePlot, ZeroFullScaleLeavesOutPointsWithoutARow) {
   Load(1000, 0);

@@ -4,6 +4,7 @@
 // TAPWRIGHT_SAVE_PICTURES to a folder to keep the PDF files.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -12,7 +13,6 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QApplication>
 #include <cstdlib>
 #include <optional>
 
@@ -31,9 +31,7 @@ constexpr int kRenderDpi = 100;
 struct Gray {
   int width = 0, height = 0;
   QByteArray pixels;
-  bool Dark(int x, int y) const {
-    return static_cast<unsigned char>(pixels[y * width + x]) < 128;
-  }
+  bool Dark(int x, int y) const { return static_cast<unsigned char>(pixels[y * width + x]) < 128; }
 };
 
 std::optional<Gray> ReadPgm(const QString& path) {
@@ -99,10 +97,10 @@ class Printing : public ::testing::Test {
     if (pdftoppm.isEmpty()) return std::nullopt;
     const QString base = folder.filePath(QStringLiteral("render"));
     QProcess process;
-    process.start(pdftoppm, {QStringLiteral("-gray"), QStringLiteral("-r"),
-                             QString::number(kRenderDpi), QStringLiteral("-aa"),
-                             QStringLiteral("no"), QStringLiteral("-aaVector"),
-                             QStringLiteral("no"), QStringLiteral("-singlefile"), pdfPath, base});
+    process.start(pdftoppm,
+                  {QStringLiteral("-gray"), QStringLiteral("-r"), QString::number(kRenderDpi),
+                   QStringLiteral("-aa"), QStringLiteral("no"), QStringLiteral("-aaVector"),
+                   QStringLiteral("no"), QStringLiteral("-singlefile"), pdfPath, base});
     if (!process.waitForFinished(60000) || process.exitCode() != 0) return std::nullopt;
     return ReadPgm(base + QStringLiteral(".pgm"));
   }
@@ -195,7 +193,8 @@ TEST_F(Printing, JobRunsTheViewsStepsOncePerPage) {
       CTapwrightView::OnBeginPrinting(s, i);
     }
     void OnPrint(fw::Surface& s, fw::PrintInfo& i) override {
-      steps.push_back("page " + std::to_string(i.currentPage) + (s.IsPrinting() ? " printing" : ""));
+      steps.push_back("page " + std::to_string(i.currentPage) +
+                      (s.IsPrinting() ? " printing" : ""));
       CTapwrightView::OnPrint(s, i);
     }
     void OnEndPrinting(fw::Surface& s, fw::PrintInfo& i) override {

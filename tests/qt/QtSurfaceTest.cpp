@@ -1,5 +1,3 @@
-#include "qt/QtSurface.h"
-
 #include <gtest/gtest.h>
 
 #include <QFontMetricsF>
@@ -9,6 +7,7 @@
 
 #include "fw/scripted/RecordingSurface.h"
 #include "qt/Fonts.h"
+#include "qt/QtSurface.h"
 
 namespace {
 
@@ -205,9 +204,9 @@ TEST_F(QtSurfaceTest, AnisotropicMappingScalesEachAxis) {
   surface->SetViewportOrg(0, 0);
   surface->SetViewportExt(550, 350);
   surface->MoveTo(10, 10);
-  surface->LineTo(30, 10);   // device (55, 70) to (165, 70)
+  surface->LineTo(30, 10);  // device (55, 70) to (165, 70)
   surface->MoveTo(4, 2);
-  surface->LineTo(4, 20);    // device (22, 14) to (22, 140)
+  surface->LineTo(4, 20);  // device (22, 14) to (22, 140)
   Finish();
   EXPECT_EQ(At(55, 70), qRgb(0, 0, 0));
   EXPECT_EQ(At(110, 70), qRgb(0, 0, 0));
@@ -221,7 +220,7 @@ TEST_F(QtSurfaceTest, AnisotropicMappingScalesEachAxis) {
 }
 
 TEST_F(QtSurfaceTest, TextModeKeepsOnlyTheOrigins) {
-  surface->SetWindowExt(1, 2);     // ignored in MM_TEXT
+  surface->SetWindowExt(1, 2);  // ignored in MM_TEXT
   surface->SetViewportExt(10, 10);
   surface->SetViewportOrg(50, 60);
   surface->SetWindowOrg(10, 0);

@@ -160,7 +160,7 @@ TEST_F(ViewPixels, CoefficientScreenBoxAndTrace) {
   EXPECT_EQ(At(102, 110), kGridGrey);
   EXPECT_EQ(At(103, 110), kWhite);
   // h[0] = 1 at the top edge, h[1] = -0.5 at 210, then the zero axis.
-  EXPECT_EQ(At(100, 61), kPurple);     // the first segment leaves the top edge
+  EXPECT_EQ(At(100, 61), kPurple);  // the first segment leaves the top edge
   EXPECT_EQ(At(104, 210), kPurple);
   EXPECT_EQ(At(300, 160), kPurple);
   EXPECT_EQ(At(496, 160), kPurple);
@@ -183,12 +183,12 @@ TEST_F(ViewPixels, WaveScreenBoxesAndTraces) {
     EXPECT_EQ(At(150, b + 50), kBlue) << b;
     // The step from sample 49 to 50 crosses the axis.
     EXPECT_TRUE(At(129, b) == kBlue || At(130, b) == kBlue) << b;
-    EXPECT_EQ(At(579, b + 50), kBlue) << b;  // sample 499
+    EXPECT_EQ(At(579, b + 50), kBlue) << b;   // sample 499
     EXPECT_EQ(At(580, b + 50), kGreen) << b;  // the right edge, not the trace
     EXPECT_EQ(At(581, b + 50), kWhite) << b;
   }
-  EXPECT_TRUE(HasInk(280, 30, 350, 45));   // "Input Wave"
-  EXPECT_TRUE(HasInk(280, 280, 360, 295)); // "Output Wave"
+  EXPECT_TRUE(HasInk(280, 30, 350, 45));    // "Input Wave"
+  EXPECT_TRUE(HasInk(280, 280, 360, 295));  // "Output Wave"
 }
 
 TEST_F(ViewPixels, PromptWithoutASignal) {
