@@ -1,0 +1,108 @@
+#include "cli/CliHost.h"
+
+#include "app/resources/Resources.h"
+#include "app/resources/resource.h"
+#include "fw/DialogTemplate.h"
+
+namespace cli {
+
+namespace {
+
+// The controls of a dialog answered from the command line.
+class CliControls : public fw::DialogControls {
+ public:
+  std::string GetControlText(int id) const override {
+    auto it = texts.find(id);
+    return it == texts.end() ? std::string() : it->second;
+  }
+  void SetControlText(int id, const std::string& text) override { texts[id] = text; }
+  int GetRadioGroupIndex(int firstId) const override {
+    auto it = radios.find(firstId);
+    return it == radios.end() ? -1 : it->second;
+  }
+  void SetRadioGroupIndex(int firstId, int index) override { radios[firstId] = index; }
+  void ReportExchangeFailure(int id, const std::string& message) override {
+    if (!failure) failure = Problem{Problem::Refused, message, 0, id};
+  }
+
+  std::map<int, std::string> texts;
+  std::map<int, int> radios;
+  std::optional<Problem> failure;
+};
+
+// The text the write-error dialog shows: its one label.
+std::string WriteErrorText() {
+  if (const fw::DialogTemplate* t = res::FindDialogTemplate(IDD_WRERR)) {
+    for (const fw::ControlTemplate& c : t->controls) {
+      if (c.kind == fw::ControlKind::Label) return c.text;
+    }
+  }
+  return "write error";
+}
+
+}  // namespace
+
+int CliHost::DialogsRun(int templateId) const {
+  auto it = m_dialogRuns.find(templateId);
+  return it == m_dialogRuns.end() ? 0 : it->second;
+}
+
+std::optional<std::string> CliHost::RunFileDialog(const fw::FileDialogRequest& request) {
+  (void)request;
+  ++m_fileChoosers;
+  if (m_files.empty()) {
+    m_problems.push_back(Problem{Problem::Unexpected, "a file chooser that has no answer"});
+    return std::nullopt;
+  }
+  std::string path = std::move(m_files.front());
+  m_files.pop_front();
+  return path;
+}
+
+int CliHost::MessageBox(std::string_view text, unsigned type, unsigned helpId) {
+  (void)type;
+  (void)helpId;
+  m_problems.push_back(Problem{Problem::Message, std::string(text)});
+  return fw::IDOK;
+}
+
+int CliHost::RunModal(fw::Dialog& dialog) {
+  const int id = dialog.TemplateId();
+  ++m_dialogRuns[id];
+  if (id == IDD_WRERR) {
+    m_problems.push_back(Problem{Problem::WriteError, WriteErrorText(), id});
+    return fw::IDOK;
+  }
+  auto queued = m_dialogs.find(id);
+  if (queued == m_dialogs.end() || queued->second.empty()) {
+    m_problems.push_back(
+        Problem{Problem::Unexpected, "dialog " + std::to_string(id) + " that has no answer", id});
+    return fw::IDCANCEL;
+  }
+  DialogAnswer answer = std::move(queued->second.front());
+  queued->second.pop_front();
+
+  CliControls controls;
+  dialog.OnInitDialog(controls);
+  for (const auto& [control, text] : answer.texts) controls.texts[control] = text;
+  for (const auto& [group, index] : answer.radios) controls.radios[group] = index;
+  if (dialog.OnOK(controls)) return fw::IDOK;
+  // The window keeps the dialog open for a correction; here nobody can
+  // correct it, so the dialog ends as if cancelled and the command reports.
+  Problem failure = controls.failure.value_or(Problem{Problem::Refused, "refused", id, 0});
+  failure.templateId = id;
+  m_problems.push_back(std::move(failure));
+  return fw::IDCANCEL;
+}
+
+bool CliHost::DoPreparePrinting(fw::PrintInfo& info) {
+  (void)info;
+  return true;  // there is no print dialog: the page goes to the file named
+}
+
+void CliHost::RunPrintJob(fw::View& view, fw::PrintInfo& info) {
+  ++m_printJobs;
+  if (m_printer) m_printer(view, info);
+}
+
+}  // namespace cli

@@ -1,0 +1,291 @@
+#include "cli/Commands.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "app/resources/resource.h"
+#include "cli/Progress.h"
+#include "dsp/CoeffStats.h"
+#include "io/CoeffFile.h"
+#include "fw/scripted/RecordingSurface.h"
+
+namespace cli {
+
+namespace {
+
+// The file choosers of the window hand back full paths.
+std::string FullPath(const std::string& path) {
+  std::error_code error;
+  const auto full = std::filesystem::absolute(path, error);
+  return error ? path : full.string();
+}
+
+// The window says nothing about an input it cannot open; the command line
+// does, with the system's reason.
+bool CheckReadable(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    PrintError(path, std::strerror(EISDIR));
+    return false;
+  }
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    PrintError(path, std::strerror(errno));
+    return false;
+  }
+  std::fclose(file);
+  return true;
+}
+
+// Prints the first thing the window would have shown while working on `path`.
+bool ReportProblems(const Workspace& ws, const std::string& path) {
+  const auto& problems = ws.host.Problems();
+  if (problems.empty()) return true;
+  PrintError(path, problems.front().text);
+  return false;
+}
+
+// The option that fills a control of a settings dialog.
+std::string OptionOf(const Problem& problem) {
+  switch (problem.templateId) {
+    case IDD_FS:
+      return "--fs";
+    case IDD_DISP:
+      return "--mode";
+    case IDD_RANGE:
+      switch (problem.controlId) {
+        case IDC_EDIT_FREQ_YMAX:
+          return "--freq-ymax";
+        case IDC_EDIT_COEFF_YMAX:
+          return "--coeff-ymax";
+        case IDC_EDIT_FREQ_YOFFSET:
+          return "--freq-yoffset";
+        case IDC_EDIT_COEFF_XOFFSET:
+          return "--coeff-xoffset";
+      }
+      break;
+  }
+  return "settings";
+}
+
+std::optional<std::string> SettingsProblem(const Workspace& ws) {
+  const auto& problems = ws.host.Problems();
+  if (problems.empty()) return std::nullopt;
+  return OptionOf(problems.front()) + ": " + problems.front().text;
+}
+
+bool FlushStdout() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    PrintError("standard output", std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+void PrintDouble(const char* name, double value) { std::printf("%s=%.17g\n", name, value); }
+void PrintInt(const char* name, long long value) { std::printf("%s=%lld\n", name, value); }
+
+void PrintArray(const char* name, const double* values, int count) {
+  std::printf("%s=", name);
+  for (int i = 0; i < count; ++i) std::printf(i == 0 ? "%.17g" : " %.17g", values[i]);
+  std::printf("\n");
+}
+
+// What the window does not tell about the coefficient file: where reading
+// stopped and why, the gains and the symmetry of what was loaded.
+void PrintCoefficientFacts(const CTapwrightView& v, const std::string& path) {
+  const io::CoeffFileResult file = io::ReadCoefficientFile(path);
+  switch (file.coefficients.stop) {
+    case io::CoeffStop::EndOfText:
+      std::printf("stop=eof\n");
+      break;
+    case io::CoeffStop::Full:
+      std::printf("stop=%d\n", io::kMaxCoefficients);
+      break;
+    case io::CoeffStop::NotANumber:
+      std::printf("stop=text\n");
+      PrintInt("stopLine", static_cast<long long>(file.coefficients.line));
+      PrintInt("stopColumn", static_cast<long long>(file.coefficients.column));
+      break;
+    case io::CoeffStop::ReadError:
+      std::printf("stop=error\nstopReason=%s\n", file.coefficients.reason.c_str());
+      break;
+  }
+  const std::span<const double> h(v.m_coeff.data(), static_cast<std::size_t>(v.m_tapCount));
+  PrintDouble("dcGain", dsp::DcGain(h));
+  PrintDouble("worstCaseGain", dsp::WorstCaseGain(h));
+  const std::string_view symmetry = dsp::LinearPhaseName(dsp::ClassifyLinearPhase(h));
+  std::printf("symmetry=%.*s\n", static_cast<int>(symmetry.size()), symmetry.data());
+}
+
+}  // namespace
+
+void PrintError(std::string_view what, std::string_view reason) {
+  // A message box may break its text into lines; stderr gets one line.
+  std::string line(reason);
+  while (!line.empty() && line.back() == '\n') line.pop_back();
+  for (char& c : line) {
+    if (c == '\n') c = ' ';
+  }
+  Progress::ClearLine();
+  std::fprintf(stderr, "tapwright-cli: %.*s: %s\n", static_cast<int>(what.size()), what.data(),
+               line.c_str());
+}
+
+int UsageFailure(std::string_view message) {
+  std::fprintf(stderr, "tapwright-cli: %.*s\n%s", static_cast<int>(message.size()),
+               message.data(), UsageText());
+  return kExitUsage;
+}
+
+bool LoadCoefficients(Workspace& ws, const std::string& path) {
+  if (!CheckReadable(path)) return false;
+  ws.host.ClearProblems();
+  ws.host.AnswerFile(FullPath(path));
+  ws.view.OnFirLoad();
+  if (!ReportProblems(ws, path)) return false;
+  if (!ws.view.m_coeffLoaded) {
+    PrintError(path, "the coefficients were not loaded");
+    return false;
+  }
+  return true;
+}
+
+bool ReadWave(Workspace& ws, const std::string& path) {
+  if (!CheckReadable(path)) return false;
+  ws.host.ClearProblems();
+  ws.host.AnswerFile(FullPath(path));
+  ws.view.OnWaveRead();
+  if (!ReportProblems(ws, path)) return false;
+  if (!ws.view.m_waveLoaded) {
+    PrintError(path, "the signal was not read");
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::string> ApplySettings(Workspace& ws, const Settings& settings) {
+  ws.host.ClearProblems();
+  if (settings.fs) {
+    ws.host.AnswerDialog(IDD_FS, DialogAnswer{{{IDC_EDIT_FS, *settings.fs}}, {}});
+    ws.view.OnFirFs();
+    if (auto problem = SettingsProblem(ws)) return problem;
+  }
+  if (settings.mode) {
+    ws.host.AnswerDialog(IDD_DISP, DialogAnswer{{}, {{IDC_RADIO_FREQ, *settings.mode}}});
+    ws.view.OnDrawSwitch();
+    if (auto problem = SettingsProblem(ws)) return problem;
+  }
+  if (settings.AnyRange()) {
+    DialogAnswer answer;
+    if (settings.freqYMax) answer.texts[IDC_EDIT_FREQ_YMAX] = *settings.freqYMax;
+    if (settings.freqYOffset) answer.texts[IDC_EDIT_FREQ_YOFFSET] = *settings.freqYOffset;
+    if (settings.coeffYMax) answer.texts[IDC_EDIT_COEFF_YMAX] = *settings.coeffYMax;
+    if (settings.coeffXOffset) answer.texts[IDC_EDIT_COEFF_XOFFSET] = *settings.coeffXOffset;
+    ws.host.AnswerDialog(IDD_RANGE, std::move(answer));
+    ws.view.OnDrawRange();
+    if (auto problem = SettingsProblem(ws)) return problem;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> CheckSettings(const Settings& settings) {
+  Workspace scratch;
+  return ApplySettings(scratch, settings);
+}
+
+bool PaintOffscreen(Workspace& ws, const std::string& subject) {
+  ws.host.ClearProblems();
+  fw::scripted::RecordingSurface surface;
+  ws.view.OnDraw(surface);
+  return ReportProblems(ws, subject);
+}
+
+std::string PaintSubject(const Options& options) {
+  if (options.wave) return *options.wave;
+  if (options.coeff) return *options.coeff;
+  return "paint";
+}
+
+int RunFilter(const Options& options) {
+  Progress progress(::isatty(STDERR_FILENO) == 1);
+  Workspace ws;
+  progress.Step("loading " + *options.coeff);
+  if (!LoadCoefficients(ws, *options.coeff)) return kExitFailed;
+  progress.Step("reading " + *options.wave);
+  if (!ReadWave(ws, *options.wave)) return kExitFailed;
+  progress.Step("filtering");
+  if (!PaintOffscreen(ws, *options.wave)) return kExitFailed;
+  progress.Step("writing " + options.output);
+  ws.host.ClearProblems();
+  ws.host.AnswerFile(FullPath(options.output));
+  ws.view.OnWaveWrite();
+  if (!ReportProblems(ws, options.output)) return kExitFailed;
+  progress.Done();
+  return kExitOk;
+}
+
+int RunResponse(const Options& options) {
+  Workspace ws;
+  if (!LoadCoefficients(ws, *options.coeff)) return kExitFailed;
+  if (!PaintOffscreen(ws, *options.coeff)) return kExitFailed;
+  for (int i = 0; i < 360; ++i) {
+    std::printf("%d\t%.17g\t%.17g\n", i, ws.view.m_gainDb[i], ws.view.m_phase[i]);
+  }
+  return FlushStdout() ? kExitOk : kExitFailed;
+}
+
+int RunInfo(const Options& options) {
+  if (auto problem = CheckSettings(options.settings)) return UsageFailure(*problem);
+  Workspace ws;
+  if (options.coeff && !LoadCoefficients(ws, *options.coeff)) return kExitFailed;
+  if (options.wave && !ReadWave(ws, *options.wave)) return kExitFailed;
+  if (auto problem = ApplySettings(ws, options.settings)) return UsageFailure(*problem);
+  if (!PaintOffscreen(ws, PaintSubject(options))) return kExitFailed;
+
+  const CTapwrightView& v = ws.view;
+  PrintInt("coeffXOffset", v.m_coeffXOffset);
+  PrintInt("inAllocated", v.m_inAllocated);
+  PrintInt("outAllocated", v.m_outAllocated);
+  PrintInt("waveSpan", v.m_waveSpan);
+  PrintInt("waveXStep", v.m_waveXStep);
+  PrintInt("waveStartPct", v.m_waveStartPct);
+  PrintInt("ampFullScale", v.m_ampFullScale);
+  PrintInt("channels", v.m_channels);
+  PrintInt("sampleRate", v.m_sampleRate);
+  PrintInt("bitsPerSample", v.m_bitsPerSample);
+  PrintInt("dataBytes", v.m_dataBytes);
+  PrintInt("blockAlign", v.m_blockAlign);
+  PrintInt("bytesPerSample", v.m_bytesPerSample);
+  PrintInt("byteRate", v.m_byteRate);
+  PrintInt("frameCount", v.m_frameCount);
+  PrintInt("displayMode", v.m_displayMode);
+  PrintInt("coeffLoaded", v.m_coeffLoaded);
+  PrintInt("waveLoaded", v.m_waveLoaded);
+  PrintInt("filtered", v.m_filtered);
+  std::printf("coeffFileName=%s\n", v.m_coeffFileName.c_str());
+  PrintArray("coeff", v.m_coeff.data(), v.m_tapCount);
+  // The response arrays hold something only once coefficients are loaded.
+  if (v.m_coeffLoaded) {
+    PrintArray("gainDb", v.m_gainDb.data(), 360);
+    PrintArray("phase", v.m_phase.data(), 360);
+  }
+  PrintDouble("freqYMax", v.m_freqYMax);
+  PrintDouble("freqYOffset", v.m_freqYOffset);
+  PrintDouble("nyquist", v.m_nyquist);
+  PrintDouble("coeffYMax", v.m_coeffYMax);
+  PrintInt("tapCount", v.m_tapCount);
+  PrintDouble("pi", v.m_pi);
+  PrintDouble("fs", v.m_fs);
+  // The filter's count means something only once it has run on this signal.
+  if (v.m_filtered) PrintInt("clippedSamples", v.m_clippedSamples);
+  if (v.m_coeffLoaded) PrintCoefficientFacts(v, *options.coeff);
+  return FlushStdout() ? kExitOk : kExitFailed;
+}
+
+}  // namespace cli

@@ -1,0 +1,56 @@
+// The commands of tapwright-cli. Each runs the window's own handlers on one
+// workspace in the window's order: load the coefficients, read the WAV file,
+// apply the settings as their dialogs would, paint; and returns the exit
+// status: 0 done, 1 a file could not be read or written, 2 a usage error.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/CliHost.h"
+#include "cli/Options.h"
+#include "view/TapwrightDoc.h"
+#include "view/TapwrightView.h"
+
+namespace cli {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+// One window's worth of program, without the window.
+struct Workspace {
+  CliHost host;
+  CTapwrightDoc document;
+  CTapwrightView view{host};
+  Workspace() { view.SetDocument(&document); }
+};
+
+// Prints "tapwright-cli: WHAT: REASON" on stderr.
+void PrintError(std::string_view what, std::string_view reason);
+// Prints "tapwright-cli: MESSAGE" and the usage on stderr; returns kExitUsage.
+int UsageFailure(std::string_view message);
+
+// The steps shared by the commands. Each returns false after printing the
+// one error line.
+bool LoadCoefficients(Workspace& ws, const std::string& path);
+bool ReadWave(Workspace& ws, const std::string& path);
+// A refused value is a usage error: its message is returned.
+std::optional<std::string> ApplySettings(Workspace& ws, const Settings& settings);
+// Checks the settings by the dialogs' rules before any file is touched.
+std::optional<std::string> CheckSettings(const Settings& settings);
+// Paints once without a screen: computes the response and filters. A
+// message the paint shows (the signal too long for memory) is printed as
+// the error of `subject`, and false returned.
+bool PaintOffscreen(Workspace& ws, const std::string& subject);
+// The input a paint's message is about: the WAV file, else the coefficients.
+std::string PaintSubject(const Options& options);
+
+int RunFilter(const Options& options);
+int RunResponse(const Options& options);
+int RunInfo(const Options& options);
+// Needs Qt: starts its own application object from argc and argv.
+int RunRender(const Options& options, int argc, char** argv);
+
+}  // namespace cli

@@ -1,0 +1,44 @@
+// The command line of tapwright-cli, parsed.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace cli {
+
+enum class Command { Help, Version, Filter, Response, Info, Render };
+
+// The settings, as typed: the window's dialogs read and check them.
+struct Settings {
+  std::optional<std::string> fs;           // --fs HZ
+  std::optional<int> mode;                 // --mode N: 0, 1 or 2
+  std::optional<std::string> freqYMax;     // --freq-ymax DB
+  std::optional<std::string> freqYOffset;  // --freq-yoffset DB
+  std::optional<std::string> coeffYMax;    // --coeff-ymax V
+  std::optional<std::string> coeffXOffset; // --coeff-xoffset N: 0..300
+
+  bool AnyRange() const { return freqYMax || freqYOffset || coeffYMax || coeffXOffset; }
+};
+
+struct Options {
+  Command command = Command::Help;
+  std::optional<std::string> coeff;  // coefficient file
+  std::optional<std::string> wave;   // WAV file read
+  std::string output;                // filter: the WAV written; render: the PNG or PDF
+  Settings settings;
+  int width = 640;                   // render: the client area [pixels]
+  int height = 520;
+  bool print = false;                // render: the printed page as a PDF
+};
+
+struct UsageError {
+  std::string message;  // one line, without the program name
+};
+
+std::variant<Options, UsageError> ParseOptions(int argc, char** argv);
+
+// The usage text, ending with a line break.
+const char* UsageText();
+
+}  // namespace cli

@@ -1,0 +1,36 @@
+#include "cli/Progress.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace cli {
+
+void Progress::Step(const std::string& what) {
+  if (!m_enabled) return;
+  m_step = what;
+  std::fprintf(stderr, "\r\033[Ktapwright-cli: %s…", m_step.c_str());
+  std::fflush(stderr);
+  m_showing = true;
+}
+
+void Progress::Percent(int percent) {
+  if (!m_enabled) return;
+  std::fprintf(stderr, "\r\033[Ktapwright-cli: %s… %d%%", m_step.c_str(), percent);
+  std::fflush(stderr);
+  m_showing = true;
+}
+
+void Progress::Done() {
+  if (!m_showing) return;
+  std::fprintf(stderr, "\r\033[K");
+  std::fflush(stderr);
+  m_showing = false;
+}
+
+void Progress::ClearLine() {
+  if (::isatty(STDERR_FILENO) != 1) return;
+  std::fprintf(stderr, "\r\033[K");
+}
+
+}  // namespace cli

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Makes the README's screenshots again with tapwright-cli render: one PNG of
+# each screen of the window, from the files in examples/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${TAPWRIGHT_BUILD_DIR:-$root/build}
+cli=$build/cli/tapwright-cli
+cd "$root"
+"$cli" render docs/start.png
+"$cli" render --coeff examples/coeff0.txt docs/response.png
+"$cli" render --coeff examples/coeff0.txt --mode 1 --coeff-ymax 0.3 docs/coefficients.png
+"$cli" render --coeff examples/bandpass.txt --wave examples/tones16s.wav --mode 2 docs/waves.png

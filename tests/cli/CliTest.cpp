@@ -1,0 +1,657 @@
+// Runs the real tapwright-cli and checks what it answers: exit status, the
+// stderr line, the files and lines written. Where the command line stands in
+// for the window, its results are compared with the window's own handlers
+// driven through the scripted host.
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QColor>
+#include <QImage>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fw/scripted/RecordingSurface.h"
+#include "fw/scripted/ScriptedHost.h"
+#include "view/TapwrightDoc.h"
+#include "view/TapwrightView.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kExamples = std::string(TAPWRIGHT_SOURCE_DIR) + "/examples/";
+const char* const kWriteError =
+    "書き込みに失敗しました。他のアプリケーションで使用中の可能性があります。";
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::map<std::string, std::string> Fields(const std::string& text) {
+  std::map<std::string, std::string> fields;
+  for (const std::string& line : Lines(text)) {
+    const auto eq = line.find('=');
+    if (eq != std::string::npos) fields[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return fields;
+}
+
+std::string Fmt17(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
+// A canonical PCM file: 44-byte header and the raw sample bytes.
+std::string WavBytes(int channels, int rate, int bits, const std::string& data) {
+  auto le = [](unsigned value, int bytes) {
+    std::string s;
+    for (int i = 0; i < bytes; ++i) s += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return s;
+  };
+  const int block = channels * bits / 8;
+  return "RIFF" + le(36 + static_cast<unsigned>(data.size()), 4) + "WAVEfmt " + le(16, 4) +
+         le(1, 2) + le(channels, 2) + le(rate, 4) + le(rate * block, 4) + le(block, 2) +
+         le(bits, 2) + "data" + le(static_cast<unsigned>(data.size()), 4) + data;
+}
+
+std::string Samples16(const std::vector<int>& values) {
+  std::string s;
+  for (int v : values) {
+    s += static_cast<char>(v & 0xFF);
+    s += static_cast<char>((v >> 8) & 0xFF);
+  }
+  return s;
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tapwright-cli-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    m_dir = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(m_dir, ignored);
+  }
+
+  fs::path Dir() const { return m_dir; }
+  std::string Path(const std::string& name) const { return (m_dir / name).string(); }
+  std::string Make(const std::string& name, const std::string& bytes) const {
+    WriteFile(m_dir / name, bytes);
+    return Path(name);
+  }
+
+  // Runs tapwright-cli in the test's folder, without a display: render must
+  // pick Qt's offscreen platform by itself. With `terminal`, stderr (and
+  // stdout) is a pseudo-terminal whose output is returned in `err`.
+  Result Run(const std::vector<std::string>& args, bool terminal = false) const {
+    std::vector<char*> argv;
+    std::string program = TAPWRIGHT_CLI;
+    argv.push_back(program.data());
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string outPath = (m_dir / ".stdout").string();
+    const std::string errPath = (m_dir / ".stderr").string();
+
+    Result result;
+    int master = -1;
+    pid_t pid = terminal ? ::forkpty(&master, nullptr, nullptr, nullptr) : ::fork();
+    if (pid == 0) {
+      if (!terminal) {
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+      }
+      ::unsetenv("QT_QPA_PLATFORM");
+      ::unsetenv("DISPLAY");
+      ::unsetenv("WAYLAND_DISPLAY");
+      if (::chdir(m_dir.c_str()) != 0) ::_exit(126);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    if (terminal) {
+      char buffer[4096];
+      for (;;) {
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0) break;  // EIO once the child has closed the terminal
+        result.err.append(buffer, static_cast<size_t>(n));
+      }
+      ::close(master);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (!terminal) {
+      result.out = ReadFile(outPath);
+      result.err = ReadFile(errPath);
+    }
+    return result;
+  }
+
+ private:
+  fs::path m_dir;
+};
+
+// What the window writes for `coeff` and `wave`: its handlers in the
+// window's order, with the choosers answered by the scripted host.
+std::string WindowWrite(const std::string& coeff, const std::string& wave, const std::string& out) {
+  fw::scripted::ScriptedHost host;
+  CTapwrightDoc document;
+  CTapwrightView view(host);
+  view.SetDocument(&document);
+  host.AnswerFile(coeff);
+  view.OnFirLoad();
+  host.AnswerFile(wave);
+  view.OnWaveRead();
+  fw::scripted::RecordingSurface surface;
+  view.OnDraw(surface);
+  host.AnswerFile(out);
+  view.OnWaveWrite();
+  return ReadFile(out);
+}
+
+// --- Usage -------------------------------------------------------------------
+
+struct UsageCase {
+  std::vector<std::string> args;
+  std::string message;  // a part of the first stderr line
+};
+
+TEST_F(CliTest, UsageErrorsExitTwoWithTheUsageOnStderr) {
+  const std::string coeff = kExamples + "coeff0.txt";
+  const std::vector<UsageCase> cases = {
+      {{}, "no command"},
+      {{"transmogrify"}, "unknown command"},
+      {{"filter", coeff, "in.wav"}, "filter needs"},
+      {{"filter", coeff, "in.wav", "out.wav", "extra"}, "filter needs"},
+      {{"response"}, "response needs"},
+      {{"response", coeff, "--fs", "8000"}, "takes no option"},
+      {{"info", "stray"}, "no operand"},
+      {{"info", "--bogus", "1"}, "unknown option"},
+      {{"info", "--fs"}, "needs a value"},
+      {{"render", "--mode", "3", "out.png"}, "--mode"},
+      {{"render", "--mode", "-1", "out.png"}, "--mode"},
+      {{"render", "--size", "0x10", "out.png"}, "--size"},
+      {{"render", "--size", "640", "out.png"}, "--size"},
+      {{"render", "out.txt"}, ".png"},
+      {{"render", "--print", "out.png"}, ".pdf"},
+      {{"render"}, "render needs"},
+      // The dialogs' own rules and messages.
+      {{"render", "--coeff-xoffset", "301", "out.png"},
+       "--coeff-xoffset: 0 から 300 までの整数を入力してください。"},
+      {{"render", "--coeff-xoffset", "-1", "out.png"},
+       "--coeff-xoffset: 0 から 300 までの整数を入力してください。"},
+      {{"info", "--coeff-xoffset", "1.5"}, "--coeff-xoffset: 整数を入力してください。"},
+      {{"info", "--fs", "fast"}, "--fs: 数値を入力してください。"},
+      {{"info", "--freq-ymax", "inf"}, "--freq-ymax: 数値を入力してください。"},
+  };
+  for (const UsageCase& c : cases) {
+    std::string joined;
+    for (const auto& a : c.args) joined += a + " ";
+    SCOPED_TRACE(joined);
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.status, 2);
+    const auto lines = Lines(r.err);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find("tapwright-cli: "), std::string::npos);
+    EXPECT_NE(lines[0].find(c.message), std::string::npos) << lines[0];
+    EXPECT_NE(r.err.find("Usage: tapwright-cli"), std::string::npos);
+    EXPECT_TRUE(r.out.empty());
+  }
+  EXPECT_FALSE(fs::exists(Dir() / "out.png"));
+}
+
+TEST_F(CliTest, UsageErrorsComeBeforeAnyFileIsRead) {
+  const Result r = Run({"info", "--coeff", "missing.txt", "--coeff-xoffset", "400"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.find("missing.txt"), std::string::npos);
+}
+
+TEST_F(CliTest, HelpAndVersion) {
+  const Result help = Run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("Usage: tapwright-cli"), std::string::npos);
+  EXPECT_TRUE(help.err.empty());
+
+  const Result version = Run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "tapwright-cli 1.0.0.1\n");
+}
+
+// --- filter ------------------------------------------------------------------
+
+TEST_F(CliTest, FilterWritesTheBytesOfTheWindowsWriteCommand) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"coeff0.txt", "chirp8.wav"},
+      {"highpass.txt", "chirp16.wav"},
+      {"lowpass400.txt", "tones16s.wav"},
+      {"bandpass.txt", "tones16s.wav"},
+  };
+  for (const auto& [coeff, wave] : cases) {
+    SCOPED_TRACE(coeff + " " + wave);
+    const Result r = Run({"filter", kExamples + coeff, kExamples + wave, "out.wav"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.err.empty()) << r.err;
+    EXPECT_TRUE(r.out.empty());
+    const std::string written = ReadFile(Dir() / "out.wav");
+    const std::string window = WindowWrite(kExamples + coeff, kExamples + wave, Path("window.wav"));
+    ASSERT_GT(window.size(), 44u);
+    EXPECT_EQ(written.size(), window.size());
+    EXPECT_TRUE(written == window);
+    // The filter changed the signal: the output is not the input again.
+    EXPECT_NE(written, ReadFile(kExamples + wave));
+  }
+}
+
+TEST_F(CliTest, FilterReportsAnInputThatCannotBeOpened) {
+  const std::string coeff = kExamples + "coeff0.txt";
+  const std::string wave = kExamples + "chirp8.wav";
+  struct Case {
+    std::vector<std::string> args;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {{"filter", "nothing.txt", wave, "out.wav"},
+       "tapwright-cli: nothing.txt: No such file or directory"},
+      {{"filter", coeff, "nothing.wav", "out.wav"},
+       "tapwright-cli: nothing.wav: No such file or directory"},
+      {{"filter", Dir().string(), wave, "out.wav"},
+       "tapwright-cli: " + Dir().string() + ": Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.line + "\n");
+    EXPECT_FALSE(fs::exists(Dir() / "out.wav"));
+  }
+}
+
+TEST_F(CliTest, FilterReportsAnOutputThatCannotBeWrittenWithTheWindowsReason) {
+  const Result r = Run({"filter", kExamples + "coeff0.txt", kExamples + "chirp8.wav",
+                        "no-such-folder/out.wav"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, std::string("tapwright-cli: no-such-folder/out.wav: ") + kWriteError + "\n");
+  EXPECT_FALSE(fs::exists(Dir() / "no-such-folder"));
+}
+
+TEST_F(CliTest, FilterReportsARefusedWaveFileOnOneLineNamingIt) {
+  const std::string bad = Make("bad.wav", "RIFF\x04\x00\x00\x00WAVE");
+  const Result r = Run({"filter", kExamples + "coeff0.txt", "bad.wav", "out.wav"});
+  EXPECT_EQ(r.status, 1);
+  const auto lines = Lines(r.err);
+  ASSERT_EQ(lines.size(), 1u) << r.err;
+  EXPECT_EQ(lines[0].rfind("tapwright-cli: bad.wav: ", 0), 0u) << lines[0];
+  EXPECT_GT(lines[0].size(), std::string("tapwright-cli: bad.wav: ").size());
+  EXPECT_FALSE(fs::exists(Dir() / "out.wav"));
+}
+
+TEST_F(CliTest, FilterShowsProgressOnATerminalOnly) {
+  const std::vector<std::string> args = {"filter", kExamples + "coeff0.txt",
+                                         kExamples + "tones16s.wav", "out.wav"};
+  const Result terminal = Run(args, true);
+  EXPECT_EQ(terminal.status, 0);
+  EXPECT_NE(terminal.err.find("filtering"), std::string::npos) << terminal.err;
+  // The line is erased at the end.
+  EXPECT_NE(terminal.err.rfind("\r\033[K"), std::string::npos);
+
+  const Result pipe = Run(args);
+  EXPECT_EQ(pipe.status, 0);
+  EXPECT_TRUE(pipe.err.empty()) << pipe.err;
+}
+
+// --- response ----------------------------------------------------------------
+
+TEST_F(CliTest, ResponseOfTheTwoTapAverage) {
+  const std::string coeff = Make("avg.txt", "0.5\n0.5\n");
+  const Result r = Run({"response", coeff});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.err.empty());
+  const auto lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 360u);
+
+  struct Point {
+    int i;
+    double gain, gainTolerance, phase, phaseTolerance;
+  };
+  const Point points[] = {
+      {0, -1.0857e-6, 0.0001e-6, -0.0005, 0.000001},
+      {90, -3.0146, 0.0001, -0.78590, 0.00001},
+      {180, -66.044, 0.001, 1.57030, 0.00001},  // the phase folded up by pi
+  };
+  for (const Point& p : points) {
+    SCOPED_TRACE(p.i);
+    int index = -1;
+    double gain = 0, phase = 0;
+    ASSERT_EQ(std::sscanf(lines[p.i].c_str(), "%d\t%lf\t%lf", &index, &gain, &phase), 3);
+    EXPECT_EQ(index, p.i);
+    EXPECT_NEAR(gain, p.gain, p.gainTolerance);
+    EXPECT_NEAR(phase, p.phase, p.phaseTolerance);
+  }
+}
+
+TEST_F(CliTest, ResponsePrintsTheWindowsValuesToTheLastBit) {
+  const std::string coeff = kExamples + "bandpass.txt";
+  const Result r = Run({"response", coeff});
+  ASSERT_EQ(r.status, 0) << r.err;
+
+  fw::scripted::ScriptedHost host;
+  CTapwrightView view(host);
+  host.AnswerFile(coeff);
+  view.OnFirLoad();
+  fw::scripted::RecordingSurface surface;
+  view.OnDraw(surface);
+  std::string expected;
+  for (int i = 0; i < 360; ++i) {
+    expected += std::to_string(i) + "\t" + Fmt17(view.m_gainDb[i]) + "\t" +
+                Fmt17(view.m_phase[i]) + "\n";
+  }
+  EXPECT_EQ(r.out, expected);
+}
+
+TEST_F(CliTest, ResponseOfAnEmptyFilePrintsTheCLibrarysInfinityAndNan) {
+  const std::string coeff = Make("empty.txt", "");
+  const Result r = Run({"response", coeff});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 360u);
+  for (const std::string& line : {lines[0], lines[359]}) {
+    EXPECT_TRUE(std::regex_match(line, std::regex("[0-9]+\t-inf\t-?nan"))) << line;
+  }
+}
+
+TEST_F(CliTest, ResponseReportsAFileThatCannotBeOpened) {
+  const Result r = Run({"response", "absent.txt"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "tapwright-cli: absent.txt: No such file or directory\n");
+  EXPECT_TRUE(r.out.empty());
+}
+
+TEST_F(CliTest, ResponseReportsAFullStandardOutput) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const std::string coeff = kExamples + "coeff0.txt";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int full = ::open("/dev/full", O_WRONLY);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(full, 1);
+    ::dup2(null, 2);
+    ::execl(TAPWRIGHT_CLI, TAPWRIGHT_CLI, "response", coeff.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+// --- info --------------------------------------------------------------------
+
+TEST_F(CliTest, InfoOfANewWorkspaceShowsTheDefaults) {
+  const Result r = Run({"info"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto f = Fields(r.out);
+  EXPECT_EQ(f.at("tapCount"), "10");
+  EXPECT_EQ(f.at("coeffLoaded"), "0");
+  EXPECT_EQ(f.at("waveLoaded"), "0");
+  EXPECT_EQ(f.at("filtered"), "0");
+  EXPECT_EQ(f.at("displayMode"), "0");
+  EXPECT_EQ(f.at("fs"), "22050");
+  EXPECT_EQ(f.at("nyquist"), "11025");
+  EXPECT_EQ(f.at("pi"), "3.1415899999999999");
+  EXPECT_EQ(f.at("coeffFileName"), "coeff0.txt");
+  EXPECT_EQ(f.at("freqYMax"), "100");
+  EXPECT_EQ(f.at("coeffYMax"), "1");
+  EXPECT_EQ(f.at("coeffXOffset"), "0");
+  EXPECT_EQ(f.count("gainDb"), 0u);
+  EXPECT_EQ(f.count("stop"), 0u);
+}
+
+TEST_F(CliTest, InfoShowsTheCoefficientsAsThe32BitFloatsRead) {
+  const std::string coeff = Make("three.txt", "0.5\n0.5\n0.1\n");
+  const Result r = Run({"info", "--coeff", coeff});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto f = Fields(r.out);
+  EXPECT_EQ(f.at("tapCount"), "3");
+  EXPECT_EQ(f.at("coeffLoaded"), "1");
+  EXPECT_EQ(f.at("coeff"), "0.5 0.5 0.10000000149011612");
+  EXPECT_EQ(f.at("coeffFileName"), fs::absolute(coeff).string());
+  EXPECT_EQ(f.at("stop"), "eof");
+  EXPECT_EQ(f.at("dcGain"), Fmt17(0.5 + 0.5 + double(0.1f)));
+  EXPECT_EQ(f.at("worstCaseGain"), Fmt17(0.5 + 0.5 + double(0.1f)));
+  EXPECT_EQ(f.at("symmetry"), "none");
+  // The paint computed the response: 360 values each.
+  EXPECT_EQ(Lines(std::regex_replace(f.at("gainDb"), std::regex(" "), "\n")).size(), 360u);
+}
+
+TEST_F(CliTest, InfoSaysWhereReadingTheCoefficientsStopped) {
+  std::string many;
+  for (int i = 0; i < 401; ++i) many += "0.25\n";
+  struct Case {
+    std::string text;
+    std::map<std::string, std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"0.5 0.25\n", {{"stop", "eof"}, {"tapCount", "2"}}},
+      {"", {{"stop", "eof"}, {"tapCount", "0"}}},
+      {many, {{"stop", "400"}, {"tapCount", "400"}}},
+      {"0.5, 0.5\n", {{"stop", "text"}, {"stopLine", "1"}, {"stopColumn", "4"}, {"tapCount", "1"}}},
+      {"0.5\n0.25\n  x1\n", {{"stop", "text"}, {"stopLine", "3"}, {"stopColumn", "3"}, {"tapCount", "2"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 20));
+    const std::string coeff = Make("c.txt", c.text);
+    const Result r = Run({"info", "--coeff", coeff});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto f = Fields(r.out);
+    for (const auto& [name, value] : c.expected) {
+      ASSERT_EQ(f.count(name), 1u) << name;
+      EXPECT_EQ(f.at(name), value) << name;
+    }
+    if (c.expected.at("stop") != "text") {
+      EXPECT_EQ(f.count("stopLine"), 0u);
+    }
+  }
+}
+
+TEST_F(CliTest, InfoNamesTheLinearPhaseType) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"0.25 0.5 0.25", "I"},
+      {"0.5 0.5", "II"},
+      {"0.5 0 -0.5", "III"},
+      {"0.5 -0.5", "IV"},
+      {"0.5 0.25", "none"},
+  };
+  for (const auto& [text, type] : cases) {
+    SCOPED_TRACE(text);
+    const Result r = Run({"info", "--coeff", Make("c.txt", text)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Fields(r.out).at("symmetry"), type);
+  }
+  // The examples keep their symmetry through the reader's 32-bit floats.
+  EXPECT_EQ(Fields(Run({"info", "--coeff", kExamples + "coeff0.txt"}).out).at("symmetry"), "I");
+  EXPECT_EQ(Fields(Run({"info", "--coeff", kExamples + "lowpass400.txt"}).out).at("symmetry"),
+            "II");
+}
+
+TEST_F(CliTest, InfoGivesTheGainsOfTheCoefficients) {
+  const Result r = Run({"info", "--coeff", Make("c.txt", "0.5 -0.25 0.125")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto f = Fields(r.out);
+  EXPECT_EQ(f.at("dcGain"), "0.375");
+  EXPECT_EQ(f.at("worstCaseGain"), "0.875");
+}
+
+TEST_F(CliTest, InfoOfAWaveFileShowsItsHeaderAndWhatTheFilterClipped) {
+  // 16-bit stereo, 4 frames; the filter doubles every sample.
+  const std::string wave =
+      Make("loud.wav", WavBytes(2, 8000, 16, Samples16({30000, 100, -30000, -100, 5, 6, 7, 8})));
+  const std::string coeff = Make("double.txt", "2\n");
+  const Result r = Run({"info", "--coeff", coeff, "--wave", wave});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto f = Fields(r.out);
+  EXPECT_EQ(f.at("channels"), "2");
+  EXPECT_EQ(f.at("sampleRate"), "8000");
+  EXPECT_EQ(f.at("fs"), "8000");
+  EXPECT_EQ(f.at("nyquist"), "4000");
+  EXPECT_EQ(f.at("bitsPerSample"), "16");
+  EXPECT_EQ(f.at("bytesPerSample"), "2");
+  EXPECT_EQ(f.at("blockAlign"), "4");
+  EXPECT_EQ(f.at("byteRate"), "32000");
+  EXPECT_EQ(f.at("dataBytes"), "16");
+  EXPECT_EQ(f.at("frameCount"), "4");
+  EXPECT_EQ(f.at("ampFullScale"), "10000");
+  EXPECT_EQ(f.at("waveLoaded"), "1");
+  EXPECT_EQ(f.at("filtered"), "1");
+  EXPECT_EQ(f.at("clippedSamples"), "2");  // 60000 and -60000
+}
+
+TEST_F(CliTest, InfoAppliesTheSettingsAfterTheWaveFile) {
+  const std::string wave = kExamples + "chirp8.wav";
+  const Result r = Run({"info", "--wave", wave, "--fs", "44100", "--mode", "2", "--freq-ymax",
+                        "60", "--freq-yoffset", "-20", "--coeff-ymax", "0.5", "--coeff-xoffset=300"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto f = Fields(r.out);
+  EXPECT_EQ(f.at("fs"), "44100");        // the option replaces the file's rate
+  EXPECT_EQ(f.at("nyquist"), "22050");
+  EXPECT_EQ(f.at("sampleRate"), "22050");  // the file's own rate stays
+  EXPECT_EQ(f.at("displayMode"), "2");
+  EXPECT_EQ(f.at("freqYMax"), "60");
+  EXPECT_EQ(f.at("freqYOffset"), "-20");
+  EXPECT_EQ(f.at("coeffYMax"), "0.5");
+  EXPECT_EQ(f.at("coeffXOffset"), "300");
+  // Without coefficients nothing is filtered, and nothing was clipped.
+  EXPECT_EQ(f.at("filtered"), "0");
+  EXPECT_EQ(f.count("clippedSamples"), 0u);
+}
+
+// --- render ------------------------------------------------------------------
+
+QImage LoadImage(const std::string& path) { return QImage(QString::fromStdString(path)); }
+
+QColor Pixel(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
+
+bool AnyPixelOf(const QImage& image, int x1, int y1, int x2, int y2, QColor colour) {
+  for (int y = y1; y <= y2; ++y) {
+    for (int x = x1; x <= x2; ++x) {
+      if (image.pixelColor(x, y) == colour) return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(CliTest, RenderPaintsTheResponseScreen) {
+  const Result r = Run({"render", "--coeff", kExamples + "coeff0.txt", "out.png"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.err.empty()) << r.err;
+  const QImage image = LoadImage(Path("out.png"));
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.width(), 640);
+  EXPECT_EQ(image.height(), 520);
+  // The frame's corners, with the default black pen.
+  EXPECT_EQ(Pixel(image, 100, 60), QColor(Qt::black));
+  EXPECT_EQ(Pixel(image, 460, 300), QColor(Qt::black));
+  EXPECT_EQ(Pixel(image, 460, 60), QColor(Qt::black));
+  // The dotted grid line at y 80 and the dotted verticals, grey (100, 100, 100).
+  EXPECT_TRUE(AnyPixelOf(image, 101, 80, 130, 80, QColor(100, 100, 100)));
+  EXPECT_TRUE(AnyPixelOf(image, 136, 61, 136, 75, QColor(100, 100, 100)));
+  // Red gain and green phase curves inside the frame.
+  EXPECT_TRUE(AnyPixelOf(image, 101, 61, 459, 299, QColor(255, 0, 0)));
+  EXPECT_TRUE(AnyPixelOf(image, 101, 61, 459, 299, QColor(0, 255, 0)));
+  // White background outside the plot.
+  EXPECT_EQ(Pixel(image, 620, 500), QColor(Qt::white));
+  EXPECT_EQ(Pixel(image, 5, 5), QColor(Qt::white));
+}
+
+TEST_F(CliTest, RenderPaintsTheStartScreenWithoutCoefficients) {
+  const Result r = Run({"render", "out.png"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const QImage image = LoadImage(Path("out.png"));
+  ASSERT_FALSE(image.isNull());
+  // Text in the first line at (50, 50); no frame at (100, 60).
+  EXPECT_TRUE(AnyPixelOf(image, 50, 50, 160, 66, QColor(Qt::black)));
+  EXPECT_EQ(Pixel(image, 460, 300), QColor(Qt::white));
+}
+
+TEST_F(CliTest, RenderFollowsTheModeAndTheSize) {
+  // The coefficient plot: box from (100, 60) to (500, 260).
+  Result r = Run({"render", "--coeff", kExamples + "lowpass400.txt", "--mode", "1", "c.png"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  QImage image = LoadImage(Path("c.png"));
+  EXPECT_EQ(Pixel(image, 100, 60), QColor(Qt::black));
+  EXPECT_EQ(Pixel(image, 500, 260), QColor(Qt::black));
+  EXPECT_TRUE(AnyPixelOf(image, 101, 61, 499, 259, QColor(200, 0, 255)));
+
+  // The waves: dotted green boxes from x 80 to 580, blue traces.
+  r = Run({"render", "--coeff", kExamples + "coeff0.txt", "--wave", kExamples + "tones16s.wav",
+           "--mode", "2", "--size", "700x560", "w.png"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  image = LoadImage(Path("w.png"));
+  EXPECT_EQ(image.size(), QSize(700, 560));
+  EXPECT_TRUE(AnyPixelOf(image, 80, 20, 580, 20, QColor(0, 255, 0)));
+  EXPECT_TRUE(AnyPixelOf(image, 80, 270, 580, 270, QColor(0, 255, 0)));
+  EXPECT_TRUE(AnyPixelOf(image, 81, 21, 579, 219, QColor(0, 0, 255)));
+  EXPECT_TRUE(AnyPixelOf(image, 81, 271, 579, 469, QColor(0, 0, 255)));
+}
+
+TEST_F(CliTest, RenderPrintProducesAOnePagePdf) {
+  const Result r = Run({"render", "--coeff", kExamples + "coeff0.txt", "--print", "page.pdf"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string pdf = ReadFile(Dir() / "page.pdf");
+  ASSERT_EQ(pdf.rfind("%PDF-", 0), 0u);
+  const std::regex page("/Type\\s*/Page[^s]");
+  const auto count = std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page),
+                                   std::sregex_iterator());
+  EXPECT_EQ(count, 1);
+  // No temporary file stays behind.
+  for (const auto& entry : fs::directory_iterator(Dir())) {
+    EXPECT_EQ(entry.path().filename().string().find(".tapwright-cli-"), std::string::npos);
+  }
+}
+
+TEST_F(CliTest, RenderReportsAnOutputThatCannotBeWritten) {
+  const Result r = Run({"render", "absent/out.png"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "tapwright-cli: absent/out.png: No such file or directory\n");
+}
+
+}  // namespace
