@@ -9,4 +9,4 @@ cd "$root"
 "$cli" render docs/start.png
 "$cli" render --coeff examples/coeff0.txt docs/response.png
 "$cli" render --coeff examples/coeff0.txt --mode 1 --coeff-ymax 0.3 docs/coefficients.png
-"$cli" render --coeff examples/bandpass.txt --wave examples/tones16s.wav --mode 2 docs/waves.png
+"$cli" render --coeff examples/coeff0.txt --wave examples/tones16s.wav --mode 2 docs/waves.png

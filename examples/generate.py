@@ -143,19 +143,21 @@ def make_all(folder):
         (folder / name).write_text(coefficient_text(h))
 
     frames = rate // 2  # 0.5 s
-    edge = rate // 100
+    edge = rate // 500  # 2 ms fades
     noise = Lcg(2024)
 
+    # The window draws 16-bit samples at full height at 10000 and 8-bit ones
+    # at 100, so the amplitudes keep within those.
     # 8-bit mono: a chirp from 100 Hz to 8 kHz.
     mono8 = [
-        (0.8 * fade(i, frames, edge) * chirp(i, rate, 100.0, 8000.0, frames / rate),)
+        (0.75 * fade(i, frames, edge) * chirp(i, rate, 100.0, 8000.0, frames / rate),)
         for i in range(frames)
     ]
     (folder / "chirp8.wav").write_bytes(wav_bytes(rate, 8, 1)(mono8))
 
     # 16-bit mono: the same chirp at 16 bits.
     mono16 = [
-        (0.8 * fade(i, frames, edge) * chirp(i, rate, 100.0, 8000.0, frames / rate),)
+        (0.28 * fade(i, frames, edge) * chirp(i, rate, 100.0, 8000.0, frames / rate),)
         for i in range(frames)
     ]
     (folder / "chirp16.wav").write_bytes(wav_bytes(rate, 16, 1)(mono16))
@@ -165,8 +167,8 @@ def make_all(folder):
     for i in range(frames):
         t = i / rate
         g = fade(i, frames, edge)
-        left = 0.5 * math.sin(2.0 * math.pi * 440.0 * t) + 0.2 * noise.uniform()
-        right = 0.4 * math.sin(2.0 * math.pi * 1000.0 * t) + 0.4 * math.sin(2.0 * math.pi * 5000.0 * t)
+        left = 0.18 * math.sin(2.0 * math.pi * 440.0 * t) + 0.1 * noise.uniform()
+        right = 0.14 * math.sin(2.0 * math.pi * 1000.0 * t) + 0.14 * math.sin(2.0 * math.pi * 5000.0 * t)
         stereo.append((g * left, g * right))
     (folder / "tones16s.wav").write_bytes(wav_bytes(rate, 16, 2)(stereo))
 
