@@ -1,13 +1,162 @@
-// The WAV read and write commands.
+// The WAV read and write commands: thin handlers around the reader and the
+// writer. A file that is refused leaves the workspace exactly as it was.
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "dialogs/DlgWrErr.h"
+#include "io/ByteSource.h"
+#include "io/WavReader.h"
+#include "io/WavWriter.h"
 #include "view/TapwrightView.h"
+
+namespace {
+
+constexpr const char* kWaveFilter = "WAVE ファイル (*.wav)|*.wav|すべてのファイル (*)|*||";
+constexpr const char* kReadWaveFirst = "「Waveファイル」→「Wave読み込み」を選択してください。";
+constexpr const char* kLoadCoeffFirst = "「FIRフィルタ」→「係数読み込み」を選択してください。";
+constexpr const char* kNotFiltered =
+    "フィルタ出力を計算できなかったため、Waveファイルは書き込んでいません。\n"
+    "他のアプリケーションを終了するか、短いWaveファイルを読み込んでから、もう一度お試しください。";
+
+fw::FileDialogRequest WaveChooser(bool open, const char* initialName) {
+  fw::FileDialogRequest request;
+  request.open = open;
+  request.defaultExt = "wav";
+  request.initialName = initialName;
+  request.flags = fw::OFN_HIDEREADONLY | fw::OFN_OVERWRITEPROMPT;
+  request.filter = kWaveFilter;
+  return request;
+}
+
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Reads the signal from `source` into the view. The input buffers of the
+// old signal are set aside until the new one has been read whole, and come
+// back if it cannot be; the header fields are stored only at the end. On a
+// refusal, the reason for the user; nothing in the view has changed then.
+std::optional<std::string> LoadWave(CTapwrightView& v, io::ByteSource& source) {
+  const io::WavHeaderResult header = io::ParseWavHeader(source);
+  if (!header.Ok()) return header.reason;
+  const io::WavLayout& layout = header.layout;
+  if (io::WavOutcome fits = io::CheckWavMemory(layout, io::PhysicalMemoryBytes()); !fits.Ok()) {
+    return fits.reason;
+  }
+
+  std::unique_ptr<double[]> oldL = std::move(v.m_inL);
+  std::unique_ptr<double[]> oldR = std::move(v.m_inR);
+  const int oldFrameCount = v.m_frameCount;
+  const int oldAllocated = v.m_inAllocated;
+  const auto restore = [&] {
+    v.m_inL = std::move(oldL);
+    v.m_inR = std::move(oldR);
+    v.m_frameCount = oldFrameCount;
+    v.m_inAllocated = oldAllocated;
+  };
+
+  v.m_frameCount = layout.frameCount;
+  if (!v.AllocInputBuffers()) {
+    restore();
+    return "信号を格納するメモリを確保できませんでした。\n"
+           "他のアプリケーションを終了してから、もう一度読み込んでください。";
+  }
+  if (io::WavOutcome decoded = io::DecodeWavSamples(source, layout, v.m_inL.get(), v.m_inR.get());
+      !decoded.Ok()) {
+    restore();
+    return decoded.reason;
+  }
+
+  // The 16-bit fields were read unsigned and are kept in shorts, the 32-bit
+  // ones in ints, as the workspace declares them.
+  const io::WavFormat& f = layout.format;
+  v.m_channels = static_cast<short>(f.channels);
+  v.m_sampleRate = static_cast<int>(f.sampleRate);
+  v.m_fs = static_cast<double>(v.m_sampleRate);
+  v.m_nyquist = v.m_fs / 2.0;
+  v.m_byteRate = static_cast<int>(f.byteRate);
+  v.m_blockAlign = static_cast<short>(f.blockAlign);
+  v.m_bitsPerSample = static_cast<short>(f.bitsPerSample);
+  v.m_ampFullScale = v.m_bitsPerSample == 16 ? 10000 : 100;
+  v.m_waveStartPct = 0;
+  v.m_dataBytes = layout.dataBytes;
+  v.m_bytesPerSample = static_cast<short>(v.m_bitsPerSample / 8);
+  v.m_waveLoaded = 1;
+  v.m_filtered = 0;
+  return std::nullopt;
+}
+
+}  // namespace
 
 void CTapwrightView::OnWaveRead() {
   ReadWaveFile();
   Invalidate(true);
 }
 
-void CTapwrightView::ReadWaveFile() {}
+void CTapwrightView::ReadWaveFile() {
+  const std::optional<std::string> path = GetHost().RunFileDialog(WaveChooser(true, "*.wav"));
+  if (!path) return;
 
-void CTapwrightView::OnWaveWrite() { Invalidate(true); }
+  std::optional<std::string> refusal;
+  {
+    fw::WaitCursor wait(GetHost());
+    io::FileSource::OpenResult opened = io::FileSource::Open(*path);
+    // A file that cannot be opened is passed over without a word: the user
+    // sees at once that nothing changed.
+    if (opened.status != io::OpenStatus::Ok) return;
+    refusal = LoadWave(*this, *opened.source);
+  }
+  if (refusal) {
+    GetHost().MessageBox("「" + NameOf(*path) + "」を読み込めませんでした。\n" + *refusal,
+                         fw::MB_ICONEXCLAMATION);
+  }
+}
 
-void CTapwrightView::WriteWaveFile() {}
+void CTapwrightView::OnWaveWrite() {
+  if (m_waveLoaded) {
+    WriteWaveFile();
+  } else {
+    GetHost().MessageBox(kReadWaveFirst, fw::MB_ICONEXCLAMATION);
+  }
+  Invalidate(true);
+}
+
+void CTapwrightView::WriteWaveFile() {
+  // Without coefficients there is no filter output to write.
+  if (!m_coeffLoaded) {
+    GetHost().MessageBox(kLoadCoeffFirst, fw::MB_ICONEXCLAMATION);
+    return;
+  }
+  // The command may come before the paint that would bring the output up
+  // to date after a new signal or new coefficients.
+  if (!m_filtered) FilterWave();
+  if (!m_filtered) {
+    GetHost().MessageBox(kNotFiltered, fw::MB_ICONEXCLAMATION);
+    return;
+  }
+
+  const std::optional<std::string> path = GetHost().RunFileDialog(WaveChooser(false, "test1.wav"));
+  if (!path) return;
+
+  io::WavSignal signal;
+  signal.format.channels = static_cast<std::uint16_t>(m_channels);
+  signal.format.sampleRate = static_cast<std::uint32_t>(m_sampleRate);
+  signal.format.byteRate = static_cast<std::uint32_t>(m_byteRate);
+  signal.format.blockAlign = static_cast<std::uint16_t>(m_blockAlign);
+  signal.format.bitsPerSample = static_cast<std::uint16_t>(m_bitsPerSample);
+  signal.frameCount = m_frameCount > 0 ? static_cast<std::size_t>(m_frameCount) : 0;
+  signal.left = m_outL.get();
+  signal.right = m_outR.get();
+
+  io::WavWriteResult written;
+  {
+    fw::WaitCursor wait(GetHost());
+    written = io::WriteWavFile(*path, signal);
+  }
+  if (!written.Ok()) {
+    CDlgWrErr dlg;
+    dlg.DoModal(GetHost());
+  }
+}

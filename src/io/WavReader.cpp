@@ -1,0 +1,468 @@
+#include "io/WavReader.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "io/LittleEndian.h"
+
+namespace io {
+
+namespace {
+
+using Tag = std::array<std::uint8_t, 4>;
+
+constexpr std::uint32_t kStreamedSize = 0x80000000u;  // sizes from here on: to the end
+constexpr std::uint32_t kFmtFieldBytes = 16;
+constexpr std::uint32_t kExtensibleFmtBytes = 40;
+constexpr std::size_t kDecodeBlock = 256 * 1024;  // a multiple of every frame size
+
+// The PCM sub-format GUID of WAVE_FORMAT_EXTENSIBLE is the format code in
+// its first two bytes followed by these fourteen.
+constexpr std::array<std::uint8_t, 14> kGuidTail = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                                    0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+__attribute__((format(printf, 1, 2))) std::string Format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int length = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+  if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+  va_end(again);
+  return text;
+}
+
+WavOutcome Problem(WavStatus status, std::string reason) { return {status, std::move(reason)}; }
+
+bool Is(const Tag& tag, const char (&text)[5]) { return std::memcmp(tag.data(), text, 4) == 0; }
+
+// A chunk tag is four printable ASCII characters.
+bool IsTag(const std::uint8_t* p) {
+  return std::all_of(p, p + 4, [](std::uint8_t c) { return c >= 0x20 && c <= 0x7E; });
+}
+
+// The tag as the user may read it: in quotes when printable, else in hex.
+std::string TagText(const Tag& tag) {
+  if (IsTag(tag.data())) return "「" + std::string(tag.begin(), tag.end()) + "」";
+  return Format("（0x%02X %02X %02X %02X）", tag[0], tag[1], tag[2], tag[3]);
+}
+
+std::string BytesText(std::uint64_t bytes) {
+  constexpr double kMiB = 1024.0 * 1024.0;
+  if (bytes >= 1024ull * 1024 * 1024) return Format("%.1f GB", static_cast<double>(bytes) / (kMiB * 1024.0));
+  return Format("%.1f MB", static_cast<double>(bytes) / kMiB);
+}
+
+const char* FormatName(std::uint16_t code) {
+  switch (code) {
+    case 0x0002: return "Microsoft ADPCM";
+    case 0x0003: return "IEEE 浮動小数点";
+    case 0x0006: return "A-law";
+    case 0x0007: return "μ-law";
+    case 0x0011: return "IMA ADPCM";
+    case 0x0050: return "MPEG";
+    case 0x0055: return "MP3";
+    default: return nullptr;
+  }
+}
+
+WavOutcome UnsupportedFormat(std::uint16_t code) {
+  const char* name = FormatName(code);
+  return Problem(WavStatus::Unsupported,
+                 Format("%s形式（形式コード 0x%04X）の WAV ファイルには対応していません。"
+                        "読み込めるのは PCM 形式だけです。",
+                        name ? (std::string(name) + " ").c_str() : "", code));
+}
+
+struct ChunkHeader {
+  Tag tag{};
+  std::uint32_t size = 0;
+  std::uint64_t bodyOffset = 0;  // file offset just behind the size field
+};
+
+// The 12 bytes "RIFF", size, "WAVE". The RIFF size is not used: streaming
+// writers leave 0 or 0xFFFFFFFF in it, and the chunks are checked against
+// the real length of the file instead.
+WavOutcome ReadRiffHeader(ByteSource& source) {
+  if (source.Size() == 0) return Problem(WavStatus::Malformed, "ファイルが空です。");
+  std::array<std::uint8_t, 12> head{};
+  const std::size_t got = source.Read(head);
+  if (source.Failed()) return Problem(WavStatus::ReadError, source.FailureReason());
+  const Tag id{head[0], head[1], head[2], head[3]};
+  if (got >= 4 && Is(id, "RF64")) {
+    return Problem(WavStatus::Unsupported, "RF64 形式の WAV ファイルには対応していません。");
+  }
+  if (got >= 4 && Is(id, "BW64")) {
+    return Problem(WavStatus::Unsupported, "BW64 形式の WAV ファイルには対応していません。");
+  }
+  if (got >= 4 && Is(id, "riff")) {
+    return Problem(WavStatus::Unsupported, "Wave64（W64）形式のファイルには対応していません。");
+  }
+  if (got >= 4 && Is(id, "RIFX")) {
+    return Problem(WavStatus::Unsupported,
+                   "ビッグエンディアンの RIFX 形式のファイルには対応していません。");
+  }
+  if (got < 4 || !Is(id, "RIFF")) {
+    return Problem(WavStatus::Malformed, "WAV ファイルではありません（先頭が「RIFF」ではありません）。");
+  }
+  if (got < head.size()) {
+    return Problem(WavStatus::Malformed, "ファイルが RIFF ヘッダの途中で終わっています。");
+  }
+  const Tag form{head[8], head[9], head[10], head[11]};
+  if (!Is(form, "WAVE")) {
+    return Problem(WavStatus::Malformed,
+                   "RIFF ファイルですが WAV ファイルではありません（形式" + TagText(form) + "）。");
+  }
+  return {};
+}
+
+// Checks the fields that decide how the samples are read.
+WavOutcome CheckFormat(const WavFormat& f) {
+  if (f.channels == 0) return Problem(WavStatus::Malformed, "チャンネル数が 0 になっています。");
+  if (f.channels > 2) {
+    return Problem(WavStatus::Unsupported,
+                   Format("%u チャンネルの WAV ファイルには対応していません。"
+                          "読み込めるのはモノラルとステレオだけです。",
+                          unsigned{f.channels}));
+  }
+  if (f.bitsPerSample == 0) {
+    return Problem(WavStatus::Malformed, "量子化ビット数が 0 になっています。");
+  }
+  if (f.bitsPerSample != 8 && f.bitsPerSample != 16) {
+    return Problem(WavStatus::Unsupported,
+                   Format("量子化ビット数 %u の WAV ファイルには対応していません。"
+                          "読み込めるのは 8 ビットと 16 ビットだけです。",
+                          unsigned{f.bitsPerSample}));
+  }
+  return {};
+}
+
+// The format code that an extensible format chunk carries in its GUID.
+WavOutcome CheckExtensible(std::span<const std::uint8_t> body) {
+  if (body.size() < kExtensibleFmtBytes) {
+    return Problem(WavStatus::Malformed,
+                   Format("WAVE_FORMAT_EXTENSIBLE の「fmt 」チャンクが短すぎます（%zu バイト）。",
+                          body.size()));
+  }
+  const std::uint8_t* guid = body.data() + 24;
+  if (std::memcmp(guid + 2, kGuidTail.data(), kGuidTail.size()) != 0) {
+    return Problem(WavStatus::Unsupported,
+                   "WAVE_FORMAT_EXTENSIBLE の未知のサブフォーマットには対応していません。"
+                   "読み込めるのは PCM 形式だけです。");
+  }
+  const std::uint16_t code = LoadLE16(guid);
+  if (code != kWaveFormatPcm) return UnsupportedFormat(code);
+  return {};
+}
+
+// The "fmt " chunk, whose header has been read; the source stands at its
+// body. Reads the body and leaves the source at its end.
+WavOutcome ReadFormatChunk(ByteSource& source, const ChunkHeader& chunk, WavLayout& layout) {
+  if (chunk.size < kFmtFieldBytes) {
+    return Problem(WavStatus::Malformed,
+                   Format("「fmt 」チャンクが短すぎます（%u バイト、16 バイト以上必要です）。",
+                          chunk.size));
+  }
+  if (chunk.size > source.Remaining()) {
+    return Problem(WavStatus::Malformed, "「fmt 」チャンクの途中でファイルが終わっています。");
+  }
+  // Only the first 40 bytes mean anything here; the rest is passed over.
+  // Of an odd size the last byte is left for SkipFormatRest, which looks
+  // for the next chunk from there.
+  std::array<std::uint8_t, kExtensibleFmtBytes> body{};
+  const std::size_t wanted = std::min<std::size_t>(chunk.size - chunk.size % 2, body.size());
+  if (source.Read(std::span(body.data(), wanted)) != wanted) {
+    if (source.Failed()) return Problem(WavStatus::ReadError, source.FailureReason());
+    return Problem(WavStatus::Malformed, "「fmt 」チャンクの途中でファイルが終わっています。");
+  }
+  WavFormat& f = layout.format;
+  f.formatTag = LoadLE16(&body[0]);
+  f.channels = LoadLE16(&body[2]);
+  f.sampleRate = LoadLE32(&body[4]);
+  f.byteRate = LoadLE32(&body[8]);
+  f.blockAlign = LoadLE16(&body[12]);
+  f.bitsPerSample = LoadLE16(&body[14]);
+  layout.chunkFormatBytes = chunk.size;
+
+  if (f.formatTag == kWaveFormatExtensible) {
+    if (WavOutcome ext = CheckExtensible(std::span(body.data(), wanted)); !ext.Ok()) return ext;
+  } else if (f.formatTag != kWaveFormatPcm) {
+    return UnsupportedFormat(f.formatTag);
+  }
+  if (WavOutcome check = CheckFormat(f); !check.Ok()) return check;
+  layout.bytesPerSample = f.bitsPerSample / 8;
+  return {};
+}
+
+// Moves from `least` to where the next chunk header starts. `candidates`
+// are the offsets from `least` on that may hold it, in order of preference
+// (the exact end of the last chunk first, the padded end behind it); the
+// first that holds four printable characters is taken, and the first when
+// none does.
+void MoveToNextChunk(ByteSource& source, std::uint64_t least, std::span<const std::uint64_t> candidates) {
+  source.Skip(least - source.Position());
+  std::uint64_t chosen = least + candidates[0];
+  if (candidates.size() > 1) {
+    std::array<std::uint8_t, ByteSource::kMaxPeek> ahead{};
+    const std::size_t got = source.Peek(ahead);
+    for (std::uint64_t c : candidates) {
+      if (c + 4 <= got && IsTag(ahead.data() + c)) {
+        chosen = least + c;
+        break;
+      }
+    }
+  }
+  source.Skip(chosen - source.Position());
+}
+
+// After the "fmt " chunk. Its fields are always read whole, and the rest is
+// passed over in whole 16-bit words, so that for an odd size the scan first
+// looks one byte before the chunk's end; the chunk's exact end and the end
+// with the pad byte come next.
+void SkipFormatRest(ByteSource& source, const ChunkHeader& chunk) {
+  const std::uint64_t words = (chunk.size - kFmtFieldBytes) / 2;
+  const std::uint64_t least = chunk.bodyOffset + kFmtFieldBytes + 2 * words;
+  if (chunk.size % 2 == 0) {
+    MoveToNextChunk(source, least, std::array<std::uint64_t, 1>{0});
+  } else {
+    MoveToNextChunk(source, least, std::array<std::uint64_t, 3>{0, 1, 2});
+  }
+}
+
+// Any other chunk: its size must stay inside the file; after an odd size
+// the pad byte is taken where the exact end holds no chunk tag.
+WavOutcome SkipChunk(ByteSource& source, const ChunkHeader& chunk) {
+  if (chunk.size > source.Remaining()) {
+    return Problem(WavStatus::Malformed,
+                   Format("%sチャンクの長さ（%u バイト）がファイルの終わりを越えています。",
+                          TagText(chunk.tag).c_str(), chunk.size));
+  }
+  const std::uint64_t end = chunk.bodyOffset + chunk.size;
+  if (chunk.size % 2 == 0) {
+    MoveToNextChunk(source, end, std::array<std::uint64_t, 1>{0});
+  } else {
+    MoveToNextChunk(source, end, std::array<std::uint64_t, 2>{0, 1});
+  }
+  return {};
+}
+
+// The "data" chunk, whose header has been read; the source stands at the
+// first sample byte.
+WavOutcome ReadDataChunk(ByteSource& source, const ChunkHeader& chunk, WavLayout& layout) {
+  layout.dataOffset = chunk.bodyOffset;
+  layout.declaredDataBytes = chunk.size;
+  const std::uint64_t inFile = source.Remaining();
+  std::uint64_t taken = chunk.size;
+  if (chunk.size >= kStreamedSize) {
+    // The writer did not know the size when it began; the file does.
+    taken = inFile;
+    if (taken > static_cast<std::uint64_t>(INT32_MAX)) {
+      return Problem(WavStatus::TooLarge,
+                     "サンプルデータが 2 GB 以上あるため読み込めません。");
+    }
+  }
+  const std::uint64_t frameBytes =
+      std::uint64_t{layout.format.channels} * static_cast<std::uint64_t>(layout.bytesPerSample);
+  const std::uint64_t frames = taken / frameBytes;
+  if (frames > static_cast<std::uint64_t>(kMaxWavFrames)) {
+    return Problem(WavStatus::TooLarge,
+                   Format("サンプル数が多すぎます（1 チャンネルあたり %llu、読み込めるのは %lld まで）。",
+                          static_cast<unsigned long long>(frames),
+                          static_cast<long long>(kMaxWavFrames)));
+  }
+  layout.dataBytes = static_cast<std::int32_t>(taken);
+  layout.frameCount = static_cast<int>(frames);
+  // The bytes of a partial last frame are not read.
+  layout.storedBytes = std::min(frames * frameBytes, inFile);
+  return {};
+}
+
+ChunkHeader ReadChunkHeader(ByteSource& source) {
+  ChunkHeader chunk;
+  source.Read(chunk.tag);
+  chunk.size = static_cast<std::uint32_t>(ReadLE32(source));
+  chunk.bodyOffset = source.Position();
+  return chunk;
+}
+
+// From byte 12 to the "data" chunk: "fmt " must come first, whatever other
+// chunks stand around it. Every step moves forward by at least the 8 bytes
+// of a chunk header, and the scan stops where the file ends.
+WavOutcome ScanChunks(ByteSource& source, WavLayout& layout) {
+  bool haveFormat = false;
+  for (;;) {
+    if (source.Remaining() < 8) {
+      if (source.Failed()) return Problem(WavStatus::ReadError, source.FailureReason());
+      if (!haveFormat) return Problem(WavStatus::Malformed, "「fmt 」チャンクがありません。");
+      return Problem(WavStatus::Malformed, "「data」チャンクがありません。");
+    }
+    const ChunkHeader chunk = ReadChunkHeader(source);
+    if (source.Failed()) return Problem(WavStatus::ReadError, source.FailureReason());
+    if (Is(chunk.tag, "data")) {
+      if (!haveFormat) {
+        return Problem(WavStatus::Malformed, "「data」チャンクが「fmt 」チャンクより前にあります。");
+      }
+      return ReadDataChunk(source, chunk, layout);
+    }
+    if (Is(chunk.tag, "fmt ") && !haveFormat) {
+      if (WavOutcome format = ReadFormatChunk(source, chunk, layout); !format.Ok()) return format;
+      haveFormat = true;
+      SkipFormatRest(source, chunk);
+      continue;
+    }
+    if (WavOutcome skip = SkipChunk(source, chunk); !skip.Ok()) return skip;
+  }
+}
+
+// One sample of `Width` bytes at sample index `i` of a block.
+template <int Width>
+double SampleAt(const std::uint8_t* bytes, std::size_t i) {
+  if constexpr (Width == 2) {
+    return static_cast<double>(static_cast<std::int16_t>(LoadLE16(bytes + 2 * i)));
+  } else {
+    return static_cast<double>(int{bytes[i]} - 128);
+  }
+}
+
+// Decodes `count` whole samples that begin with sample number `first`,
+// counted over both channels of a stereo file. Every block but the last
+// holds whole frames, so a stereo block begins with a left sample, and only
+// the last may end with a left sample whose right one is missing.
+template <int Width>
+void DecodeBlock(const std::uint8_t* bytes, std::size_t count, std::uint64_t first, bool stereo,
+                 double* left, double* right) {
+  if (!stereo) {
+    double* out = left + first;
+    for (std::size_t i = 0; i < count; ++i) out[i] = SampleAt<Width>(bytes, i);
+    return;
+  }
+  double* l = left + first / 2;
+  double* r = right + first / 2;
+  const std::size_t frames = count / 2;
+  for (std::size_t f = 0; f < frames; ++f) {
+    l[f] = SampleAt<Width>(bytes, 2 * f);
+    r[f] = SampleAt<Width>(bytes, 2 * f + 1);
+  }
+  if (count % 2 != 0) l[frames] = SampleAt<Width>(bytes, count - 1);
+}
+
+}  // namespace
+
+WavHeaderResult ParseWavHeader(ByteSource& source) {
+  WavHeaderResult result;
+  WavOutcome riff = ReadRiffHeader(source);
+  if (riff.Ok()) riff = ScanChunks(source, result.layout);
+  static_cast<WavOutcome&>(result) = std::move(riff);
+  return result;
+}
+
+std::uint64_t WavBufferBytes(int frameCount) {
+  const std::uint64_t frames = frameCount > 0 ? static_cast<std::uint64_t>(frameCount) : 0;
+  return 2 * sizeof(double) * frames + 2 * sizeof(double) * (frames + 1000);
+}
+
+std::uint64_t PhysicalMemoryBytes() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long pageSize = ::sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || pageSize <= 0) return UINT64_MAX;
+  const auto p = static_cast<std::uint64_t>(pages);
+  const auto s = static_cast<std::uint64_t>(pageSize);
+  return p > UINT64_MAX / s ? UINT64_MAX : p * s;
+}
+
+WavOutcome CheckWavMemory(const WavLayout& layout, std::uint64_t memoryBytes) {
+  const std::uint64_t needed = WavBufferBytes(layout.frameCount);
+  if (needed <= memoryBytes) return {};
+  return Problem(WavStatus::TooLarge,
+                 "この WAV ファイルの信号を扱うには " + BytesText(needed) +
+                     " のメモリが必要ですが、このコンピュータのメモリは " + BytesText(memoryBytes) +
+                     " です。");
+}
+
+WavOutcome DecodeWavSamples(ByteSource& source, const WavLayout& layout, double* left,
+                            double* right) {
+  const auto bytesPerSample = static_cast<std::uint64_t>(layout.bytesPerSample);
+  // Never more samples than the buffers hold, whatever the layout says.
+  const std::uint64_t channels = layout.format.channels == 2 ? 2 : 1;
+  const std::uint64_t samples =
+      std::min(layout.storedBytes / bytesPerSample,
+               static_cast<std::uint64_t>(std::max(layout.frameCount, 0)) * channels);
+  std::vector<std::uint8_t> block(kDecodeBlock);
+  std::uint64_t done = 0;
+  while (done < samples) {
+    const std::uint64_t want = std::min<std::uint64_t>(samples - done, kDecodeBlock / bytesPerSample);
+    const std::size_t wantBytes = static_cast<std::size_t>(want * bytesPerSample);
+    const std::size_t got = source.Read(std::span(block.data(), wantBytes));
+    const std::size_t whole = got / static_cast<std::size_t>(bytesPerSample);
+    const bool stereo = layout.format.channels == 2;
+    if (layout.bytesPerSample == 2) {
+      DecodeBlock<2>(block.data(), whole, done, stereo, left, right);
+    } else {
+      DecodeBlock<1>(block.data(), whole, done, stereo, left, right);
+    }
+    done += whole;
+    if (got < wantBytes) break;
+  }
+  if (source.Failed()) return Problem(WavStatus::ReadError, source.FailureReason());
+  return {};
+}
+
+WavReadResult ParseWav(ByteSource& source, const WavReadOptions& options) {
+  WavReadResult result;
+  WavHeaderResult header = ParseWavHeader(source);
+  if (!header.Ok()) {
+    static_cast<WavOutcome&>(result) = std::move(header);
+    return result;
+  }
+  const WavLayout& layout = header.layout;
+  const std::uint64_t memory = options.memoryBytes ? options.memoryBytes : PhysicalMemoryBytes();
+  if (WavOutcome fits = CheckWavMemory(layout, memory); !fits.Ok()) {
+    static_cast<WavOutcome&>(result) = std::move(fits);
+    return result;
+  }
+  const auto frames = static_cast<std::size_t>(layout.frameCount);
+  std::unique_ptr<double[]> left(new (std::nothrow) double[frames]());
+  std::unique_ptr<double[]> right(left ? new (std::nothrow) double[frames]() : nullptr);
+  if (!left || !right) {
+    result.status = WavStatus::TooLarge;
+    result.reason = "信号を格納するメモリ（" + BytesText(2 * sizeof(double) * frames) +
+                    "）を確保できませんでした。";
+    return result;
+  }
+  if (WavOutcome decoded = DecodeWavSamples(source, layout, left.get(), right.get());
+      !decoded.Ok()) {
+    static_cast<WavOutcome&>(result) = std::move(decoded);
+    return result;
+  }
+  result.audio.layout = layout;
+  result.audio.left = std::move(left);
+  result.audio.right = std::move(right);
+  return result;
+}
+
+WavReadResult ParseWav(std::span<const std::uint8_t> bytes, const WavReadOptions& options) {
+  MemorySource source(bytes);
+  return ParseWav(source, options);
+}
+
+WavReadResult ReadWavFile(const std::string& path, const WavReadOptions& options) {
+  FileSource::OpenResult opened = FileSource::Open(path);
+  if (opened.status != OpenStatus::Ok) {
+    WavReadResult result;
+    result.status = WavStatus::CannotOpen;
+    result.reason = std::move(opened.reason);
+    return result;
+  }
+  return ParseWav(*opened.source, options);
+}
+
+}  // namespace io

@@ -1,0 +1,133 @@
+// The WAV reader: RIFF/WAVE files of linear PCM, 8-bit (unsigned) or 16-bit
+// (signed, little-endian) samples, one or two channels, as other programs
+// write them:
+//
+// - the "fmt " chunk anywhere before "data" (JUNK, bext, fact, LIST chunks
+//   before or between them are passed over), 16 bytes or longer (18, 40);
+// - WAVE_FORMAT_EXTENSIBLE (0xFFFE) whose sub-format is PCM;
+// - a pad byte after a chunk of odd size, or none;
+// - a data size of 2^31 or more (0xFFFFFFFF, as streaming writers leave it),
+//   which means that the samples run to the end of the file;
+// - a data chunk shorter than its size (the missing samples read as 0.0).
+//
+// Refused, each with a one-line reason in Japanese: files that are not
+// RIFF/WAVE, RIFX, RF64, BW64 and Wave64; formats other than PCM; channel
+// counts other than 1 and 2; sample widths other than 8 and 16 bits; no
+// "fmt " chunk, a "data" chunk before it, or none at all; a chunk (other
+// than "data") that reaches past the end of the file; signals too large for
+// the workspace or for the machine's memory.
+//
+// Samples become doubles in the file's own integer units: 16-bit samples
+// -32768..32767, 8-bit samples byte - 128, -128..127. The left channel (or
+// the only one) goes to `left`, the right channel to `right`, which stays
+// 0.0 for a mono file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "io/ByteSource.h"
+
+namespace io {
+
+inline constexpr std::uint16_t kWaveFormatPcm = 1;
+inline constexpr std::uint16_t kWaveFormatExtensible = 0xFFFE;
+// The workspace counts frames in an int, and its output buffers are 1000
+// frames longer than the signal.
+inline constexpr std::int64_t kMaxWavFrames = INT32_MAX - 1000;
+
+enum class WavStatus {
+  Ok,
+  CannotOpen,   // the file could not be opened for reading
+  Malformed,    // not a WAV file, or a damaged one
+  Unsupported,  // a WAV file of a kind this reader does not read
+  TooLarge,     // more samples than the workspace or the memory can hold
+  ReadError,    // the file could not be read to its end (an I/O error)
+};
+
+// The outcome of a step: Ok, or a category and the reason for the user.
+struct WavOutcome {
+  WavStatus status = WavStatus::Ok;
+  std::string reason;  // one line in Japanese; empty for Ok
+  bool Ok() const { return status == WavStatus::Ok; }
+};
+
+// The fields of the "fmt " chunk, as stored in the file.
+struct WavFormat {
+  std::uint16_t formatTag = 0;      // 1 (PCM) or 0xFFFE (extensible PCM)
+  std::uint16_t channels = 0;       // 1 or 2
+  std::uint32_t sampleRate = 0;     // [Hz]; not validated
+  std::uint32_t byteRate = 0;       // [bytes/s]; not validated
+  std::uint16_t blockAlign = 0;     // [bytes per frame]; not validated
+  std::uint16_t bitsPerSample = 0;  // 8 or 16
+};
+
+// Where the samples are and how many there are.
+struct WavLayout {
+  WavFormat format;
+  std::uint32_t chunkFormatBytes = 0;  // size field of the "fmt " chunk
+  std::uint64_t dataOffset = 0;        // file offset of the first sample byte
+  std::uint32_t declaredDataBytes = 0; // size field of the "data" chunk
+  // Data size taken [bytes]: the declared one, or what the file holds from
+  // dataOffset on when the declared one is 2^31 or more. 0..2^31 - 1.
+  std::int32_t dataBytes = 0;
+  // Bytes of whole frames really in the file: at most frameCount frames,
+  // fewer when the file ends early (then it may end inside a frame).
+  std::uint64_t storedBytes = 0;
+  int bytesPerSample = 0;  // bitsPerSample / 8: 1 or 2
+  // Frames (samples per channel): dataBytes / (channels * bytesPerSample),
+  // rounded down; 0..kMaxWavFrames.
+  int frameCount = 0;
+};
+
+struct WavHeaderResult : WavOutcome {
+  WavLayout layout;
+};
+
+// Reads and checks everything before the first sample, from the start of
+// the source, and leaves the source at layout.dataOffset.
+WavHeaderResult ParseWavHeader(ByteSource& source);
+
+// Bytes of the four sample buffers of a signal of `frameCount` frames: the
+// two input channels now and the two output channels of the filter, which
+// are 1000 frames longer.
+std::uint64_t WavBufferBytes(int frameCount);
+// The machine's physical memory [bytes]; UINT64_MAX when it is not known.
+std::uint64_t PhysicalMemoryBytes();
+// Ok when the four sample buffers of `layout` fit into `memoryBytes`;
+// TooLarge with the amounts otherwise.
+WavOutcome CheckWavMemory(const WavLayout& layout, std::uint64_t memoryBytes);
+
+// Decodes layout.storedBytes of samples from the source, which must stand
+// at layout.dataOffset, into `left` and `right` (frameCount elements each,
+// zero-filled by the caller). Reading stops at the last whole sample; what
+// is missing keeps its 0.0. ReadError when the source failed.
+WavOutcome DecodeWavSamples(ByteSource& source, const WavLayout& layout, double* left,
+                            double* right);
+
+// A whole signal: the header and the two channels.
+struct WavAudio {
+  WavLayout layout;
+  std::unique_ptr<double[]> left;   // layout.frameCount samples
+  std::unique_ptr<double[]> right;  // layout.frameCount samples, 0.0 for mono
+};
+
+struct WavReadResult : WavOutcome {
+  WavAudio audio;
+};
+
+struct WavReadOptions {
+  // Memory the buffers must fit into [bytes]; 0 means the machine's
+  // physical memory.
+  std::uint64_t memoryBytes = 0;
+};
+
+// Header, memory check, allocation and samples in one call.
+WavReadResult ParseWav(ByteSource& source, const WavReadOptions& options = {});
+WavReadResult ParseWav(std::span<const std::uint8_t> bytes, const WavReadOptions& options = {});
+// The same for the file at `path` (UTF-8), which is closed before it returns.
+WavReadResult ReadWavFile(const std::string& path, const WavReadOptions& options = {});
+
+}  // namespace io

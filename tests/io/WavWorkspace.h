@@ -1,0 +1,37 @@
+// Looking at the workspace from the WAV tests: every member that a read or
+// a write could touch, as one text, so that "unchanged" is one comparison
+// whose failure shows what moved.
+#pragma once
+
+#include <sstream>
+#include <string>
+
+#include "view/TapwrightView.h"
+
+namespace wavtest {
+
+inline std::string Describe(const CTapwrightView& v) {
+  std::ostringstream out;
+  out.precision(17);
+  out << "coeffXOffset=" << v.m_coeffXOffset << " inAllocated=" << v.m_inAllocated
+      << " outAllocated=" << v.m_outAllocated << "\ninL=" << v.m_inL.get()
+      << " inR=" << v.m_inR.get() << " outL=" << v.m_outL.get() << " outR=" << v.m_outR.get()
+      << "\nwaveSpan=" << v.m_waveSpan << " waveXStep=" << v.m_waveXStep
+      << " waveStartPct=" << v.m_waveStartPct << " ampFullScale=" << v.m_ampFullScale
+      << "\nchannels=" << v.m_channels << " sampleRate=" << v.m_sampleRate
+      << " bitsPerSample=" << v.m_bitsPerSample << " dataBytes=" << v.m_dataBytes
+      << " blockAlign=" << v.m_blockAlign << " bytesPerSample=" << v.m_bytesPerSample
+      << " byteRate=" << v.m_byteRate << " frameCount=" << v.m_frameCount
+      << "\ndisplayMode=" << v.m_displayMode << " coeffLoaded=" << v.m_coeffLoaded
+      << " waveLoaded=" << v.m_waveLoaded << " filtered=" << v.m_filtered
+      << " coeffFileName=" << v.m_coeffFileName << " tapCount=" << v.m_tapCount
+      << "\nfs=" << v.m_fs << " nyquist=" << v.m_nyquist << "\n";
+  if (v.m_inL && v.m_inR) {
+    out << "in:";
+    for (int i = 0; i < v.m_frameCount; ++i) out << ' ' << v.m_inL[i] << '/' << v.m_inR[i];
+    out << "\n";
+  }
+  return out.str();
+}
+
+}  // namespace wavtest
