@@ -11,8 +11,8 @@
 #include "app/resources/resource.h"
 #include "cli/Progress.h"
 #include "dsp/CoeffStats.h"
-#include "io/CoeffFile.h"
 #include "fw/scripted/RecordingSurface.h"
+#include "io/CoeffFile.h"
 
 namespace cli {
 
@@ -138,8 +138,8 @@ void PrintError(std::string_view what, std::string_view reason) {
 }
 
 int UsageFailure(std::string_view message) {
-  std::fprintf(stderr, "tapwright-cli: %.*s\n%s", static_cast<int>(message.size()),
-               message.data(), UsageText());
+  std::fprintf(stderr, "tapwright-cli: %.*s\n%s", static_cast<int>(message.size()), message.data(),
+               UsageText());
   return kExitUsage;
 }
 

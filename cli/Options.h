@@ -11,12 +11,12 @@ enum class Command { Help, Version, Filter, Response, Info, Render };
 
 // The settings, as typed: the window's dialogs read and check them.
 struct Settings {
-  std::optional<std::string> fs;           // --fs HZ
-  std::optional<int> mode;                 // --mode N: 0, 1 or 2
-  std::optional<std::string> freqYMax;     // --freq-ymax DB
-  std::optional<std::string> freqYOffset;  // --freq-yoffset DB
-  std::optional<std::string> coeffYMax;    // --coeff-ymax V
-  std::optional<std::string> coeffXOffset; // --coeff-xoffset N: 0..300
+  std::optional<std::string> fs;            // --fs HZ
+  std::optional<int> mode;                  // --mode N: 0, 1 or 2
+  std::optional<std::string> freqYMax;      // --freq-ymax DB
+  std::optional<std::string> freqYOffset;   // --freq-yoffset DB
+  std::optional<std::string> coeffYMax;     // --coeff-ymax V
+  std::optional<std::string> coeffXOffset;  // --coeff-xoffset N: 0..300
 
   bool AnyRange() const { return freqYMax || freqYOffset || coeffYMax || coeffXOffset; }
 };
@@ -27,9 +27,9 @@ struct Options {
   std::optional<std::string> wave;   // WAV file read
   std::string output;                // filter: the WAV written; render: the PNG or PDF
   Settings settings;
-  int width = 640;                   // render: the client area [pixels]
+  int width = 640;  // render: the client area [pixels]
   int height = 520;
-  bool print = false;                // render: the printed page as a PDF
+  bool print = false;  // render: the printed page as a PDF
 };
 
 struct UsageError {

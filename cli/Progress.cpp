@@ -8,15 +8,7 @@ namespace cli {
 
 void Progress::Step(const std::string& what) {
   if (!m_enabled) return;
-  m_step = what;
-  std::fprintf(stderr, "\r\033[Ktapwright-cli: %s…", m_step.c_str());
-  std::fflush(stderr);
-  m_showing = true;
-}
-
-void Progress::Percent(int percent) {
-  if (!m_enabled) return;
-  std::fprintf(stderr, "\r\033[Ktapwright-cli: %s… %d%%", m_step.c_str(), percent);
+  std::fprintf(stderr, "\r\033[Ktapwright-cli: %s…", what.c_str());
   std::fflush(stderr);
   m_showing = true;
 }

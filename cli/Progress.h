@@ -14,10 +14,9 @@ class Progress {
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
 
-  // Shows the step now running, e.g. "filtering".
+  // Shows the step now running, e.g. "filtering". The filter reports no
+  // progress of its own, so the steps are the whole story.
   void Step(const std::string& what);
-  // Shows the share of the current step done, 0..100.
-  void Percent(int percent);
   // Erases the line.
   void Done();
 
@@ -28,7 +27,6 @@ class Progress {
  private:
   bool m_enabled;
   bool m_showing = false;
-  std::string m_step;
 };
 
 }  // namespace cli

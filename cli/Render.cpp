@@ -155,9 +155,8 @@ int RenderPdf(Workspace& ws, const Options& options) {
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(QString::fromStdString(file.Path()));
   bool painted = false;
-  ws.host.SetPrinter([&](fw::View& view, fw::PrintInfo& info) {
-    painted = fwqt::PrintView(view, info, printer);
-  });
+  ws.host.SetPrinter(
+      [&](fw::View& view, fw::PrintInfo& info) { painted = fwqt::PrintView(view, info, printer); });
   // The window's print command, with the print dialog answered "print".
   ws.host.ClearProblems();
   ws.view.OnFilePrint();

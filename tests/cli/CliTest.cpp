@@ -3,6 +3,7 @@
 // for the window, its results are compared with the window's own handlers
 // driven through the scripted host.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,8 +21,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "fw/scripted/RecordingSurface.h"
 #include "fw/scripted/ScriptedHost.h"
@@ -307,8 +306,8 @@ TEST_F(CliTest, FilterReportsAnInputThatCannotBeOpened) {
 }
 
 TEST_F(CliTest, FilterReportsAnOutputThatCannotBeWrittenWithTheWindowsReason) {
-  const Result r = Run({"filter", kExamples + "coeff0.txt", kExamples + "chirp8.wav",
-                        "no-such-folder/out.wav"});
+  const Result r =
+      Run({"filter", kExamples + "coeff0.txt", kExamples + "chirp8.wav", "no-such-folder/out.wav"});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, std::string("tapwright-cli: no-such-folder/out.wav: ") + kWriteError + "\n");
   EXPECT_FALSE(fs::exists(Dir() / "no-such-folder"));
@@ -382,8 +381,8 @@ TEST_F(CliTest, ResponsePrintsTheWindowsValuesToTheLastBit) {
   view.OnDraw(surface);
   std::string expected;
   for (int i = 0; i < 360; ++i) {
-    expected += std::to_string(i) + "\t" + Fmt17(view.m_gainDb[i]) + "\t" +
-                Fmt17(view.m_phase[i]) + "\n";
+    expected +=
+        std::to_string(i) + "\t" + Fmt17(view.m_gainDb[i]) + "\t" + Fmt17(view.m_phase[i]) + "\n";
   }
   EXPECT_EQ(r.out, expected);
 }
@@ -475,7 +474,8 @@ TEST_F(CliTest, InfoSaysWhereReadingTheCoefficientsStopped) {
       {"", {{"stop", "eof"}, {"tapCount", "0"}}},
       {many, {{"stop", "400"}, {"tapCount", "400"}}},
       {"0.5, 0.5\n", {{"stop", "text"}, {"stopLine", "1"}, {"stopColumn", "4"}, {"tapCount", "1"}}},
-      {"0.5\n0.25\n  x1\n", {{"stop", "text"}, {"stopLine", "3"}, {"stopColumn", "3"}, {"tapCount", "2"}}},
+      {"0.5\n0.25\n  x1\n",
+       {{"stop", "text"}, {"stopLine", "3"}, {"stopColumn", "3"}, {"tapCount", "2"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 20));
@@ -495,11 +495,8 @@ TEST_F(CliTest, InfoSaysWhereReadingTheCoefficientsStopped) {
 
 TEST_F(CliTest, InfoNamesTheLinearPhaseType) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"0.25 0.5 0.25", "I"},
-      {"0.5 0.5", "II"},
-      {"0.5 0 -0.5", "III"},
-      {"0.5 -0.5", "IV"},
-      {"0.5 0.25", "none"},
+      {"0.25 0.5 0.25", "I"}, {"0.5 0.5", "II"},    {"0.5 0 -0.5", "III"},
+      {"0.5 -0.5", "IV"},     {"0.5 0.25", "none"},
   };
   for (const auto& [text, type] : cases) {
     SCOPED_TRACE(text);
@@ -547,11 +544,11 @@ TEST_F(CliTest, InfoOfAWaveFileShowsItsHeaderAndWhatTheFilterClipped) {
 
 TEST_F(CliTest, InfoAppliesTheSettingsAfterTheWaveFile) {
   const std::string wave = kExamples + "chirp8.wav";
-  const Result r = Run({"info", "--wave", wave, "--fs", "44100", "--mode", "2", "--freq-ymax",
-                        "60", "--freq-yoffset", "-20", "--coeff-ymax", "0.5", "--coeff-xoffset=300"});
+  const Result r = Run({"info", "--wave", wave, "--fs", "44100", "--mode", "2", "--freq-ymax", "60",
+                        "--freq-yoffset", "-20", "--coeff-ymax", "0.5", "--coeff-xoffset=300"});
   ASSERT_EQ(r.status, 0) << r.err;
   const auto f = Fields(r.out);
-  EXPECT_EQ(f.at("fs"), "44100");        // the option replaces the file's rate
+  EXPECT_EQ(f.at("fs"), "44100");  // the option replaces the file's rate
   EXPECT_EQ(f.at("nyquist"), "22050");
   EXPECT_EQ(f.at("sampleRate"), "22050");  // the file's own rate stays
   EXPECT_EQ(f.at("displayMode"), "2");
@@ -639,8 +636,8 @@ TEST_F(CliTest, RenderPrintProducesAOnePagePdf) {
   const std::string pdf = ReadFile(Dir() / "page.pdf");
   ASSERT_EQ(pdf.rfind("%PDF-", 0), 0u);
   const std::regex page("/Type\\s*/Page[^s]");
-  const auto count = std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page),
-                                   std::sregex_iterator());
+  const auto count =
+      std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator());
   EXPECT_EQ(count, 1);
   // No temporary file stays behind.
   for (const auto& entry : fs::directory_iterator(Dir())) {
