@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include "fw/Types.h"
 #include "qt/Fonts.h"
@@ -248,10 +249,21 @@ void QtDialog::SetRadioGroupIndex(int firstId, int index) {
 
 void QtDialog::ReportExchangeFailure(int id, const std::string& message) {
   ShowMessage(this, FromUtf8(message), fw::MB_ICONEXCLAMATION);
+  // The dialog takes the activation back from the closed message box, so
+  // that the edit keeps its selection when the window becomes active.
+  activateWindow();
   QWidget* widget = Control(id);
   if (widget == nullptr) return;
   widget->setFocus(Qt::OtherFocusReason);
-  if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->selectAll();
+  auto* edit = qobject_cast<QLineEdit*>(widget);
+  if (edit == nullptr) return;
+  edit->selectAll();
+  // An edit drops its selection when its window's activation arrives while
+  // it is not focused; an activation that the platform delivered late may
+  // still be queued, so select again once the events queued so far are done.
+  QTimer::singleShot(0, edit, [this, edit]() {
+    if (focusWidget() == edit) edit->selectAll();
+  });
 }
 
 }  // namespace fwqt

@@ -57,18 +57,15 @@ QStringList ToNameFilters(std::string_view filter) {
   const QStringList parts = FromUtf8(filter).split(QLatin1Char('|'));
   QStringList filters;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    const QString label = parts[i].trimmed();
+    QString label = parts[i].trimmed();
     const QString patterns = ToQtPatterns(parts[i + 1]);
     if (label.isEmpty() && patterns.isEmpty()) break;  // the closing "||"
     if (patterns.isEmpty()) continue;
-    // Qt reads the patterns from the parentheses at the end of the label.
-    static const QRegularExpression trailing(QStringLiteral("\\(([^()]*)\\)\\s*$"));
-    const QRegularExpressionMatch match = trailing.match(label);
-    if (match.hasMatch() && ToQtPatterns(match.captured(1).replace(QLatin1Char(' '), QLatin1Char(';'))) == patterns) {
-      filters << label;
-    } else {
-      filters << (label.isEmpty() ? patterns : label + QStringLiteral(" (") + patterns + QLatin1Char(')'));
-    }
+    // Qt reads the patterns from the parentheses that end the label, so
+    // those must be the patterns that apply.
+    static const QRegularExpression trailing(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
+    label.remove(trailing);
+    filters << (label.isEmpty() ? patterns : label + QStringLiteral(" (") + patterns + QLatin1Char(')'));
   }
   return filters;
 }

@@ -32,8 +32,8 @@ namespace fwqt {
 void ShowMessage(QWidget* parent, const QString& text, unsigned type);
 
 // Qt name filters for a chooser filter text: pairs of label and patterns
-// separated by '|' (patterns separated by ';'), ending in "||". A label that
-// does not already end with its patterns in parentheses gets them appended;
+// separated by '|' (patterns separated by ';'), ending in "||". Each label
+// ends with the patterns that apply in parentheses (replacing any it had);
 // "*.*" means every file.
 QStringList ToNameFilters(std::string_view filter);
 
