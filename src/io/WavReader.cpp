@@ -1,5 +1,6 @@
 #include "io/WavReader.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -281,8 +282,7 @@ WavOutcome ReadDataChunk(ByteSource& source, const ChunkHeader& chunk, WavLayout
   }
   layout.dataBytes = static_cast<std::int32_t>(taken);
   layout.frameCount = static_cast<int>(frames);
-  // The bytes of a partial last frame are not read.
-  layout.storedBytes = std::min(frames * frameBytes, inFile);
+  layout.storedBytes = std::min(taken, inFile);
   return {};
 }
 
@@ -355,6 +355,23 @@ void DecodeBlock(const std::uint8_t* bytes, std::size_t count, std::uint64_t fir
   if (count % 2 != 0) l[frames] = SampleAt<Width>(bytes, count - 1);
 }
 
+// A channel buffer whose elements the decoder writes, so it is not
+// zero-filled first. A long one is offered to the kernel as transparent
+// huge pages: with 4 KiB pages, faulting in the fresh memory costs more
+// than decoding the samples into it.
+std::unique_ptr<double[]> AllocateChannel(std::size_t frames) {
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  std::unique_ptr<double[]> buffer(new (std::nothrow) double[frames]);
+  if (buffer && frames * sizeof(double) >= 4 * kHugePage) {
+    const auto start = reinterpret_cast<std::uintptr_t>(buffer.get());
+    const std::uintptr_t begin = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t end = (start + frames * sizeof(double)) & ~(kHugePage - 1);
+    // Only a hint: a system without huge pages ignores it.
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  }
+  return buffer;
+}
+
 }  // namespace
 
 WavHeaderResult ParseWavHeader(ByteSource& source) {
@@ -391,7 +408,8 @@ WavOutcome CheckWavMemory(const WavLayout& layout, std::uint64_t memoryBytes) {
 WavOutcome DecodeWavSamples(ByteSource& source, const WavLayout& layout, double* left,
                             double* right) {
   const auto bytesPerSample = static_cast<std::uint64_t>(layout.bytesPerSample);
-  // Never more samples than the buffers hold, whatever the layout says.
+  // The bytes of a partial last frame are not read: never more samples
+  // than the buffers hold.
   const std::uint64_t channels = layout.format.channels == 2 ? 2 : 1;
   const std::uint64_t samples =
       std::min(layout.storedBytes / bytesPerSample,
@@ -412,6 +430,12 @@ WavOutcome DecodeWavSamples(ByteSource& source, const WavLayout& layout, double*
     done += whole;
     if (got < wantBytes) break;
   }
+  // What the file did not hold is silence.
+  const auto frames = static_cast<std::size_t>(std::max(layout.frameCount, 0));
+  const auto leftDone = static_cast<std::size_t>(channels == 2 ? (done + 1) / 2 : done);
+  const auto rightDone = static_cast<std::size_t>(channels == 2 ? done / 2 : 0);
+  std::fill(left + leftDone, left + frames, 0.0);
+  std::fill(right + rightDone, right + frames, 0.0);
   if (source.Failed()) return Problem(WavStatus::ReadError, source.FailureReason());
   return {};
 }
@@ -430,8 +454,8 @@ WavReadResult ParseWav(ByteSource& source, const WavReadOptions& options) {
     return result;
   }
   const auto frames = static_cast<std::size_t>(layout.frameCount);
-  std::unique_ptr<double[]> left(new (std::nothrow) double[frames]());
-  std::unique_ptr<double[]> right(left ? new (std::nothrow) double[frames]() : nullptr);
+  std::unique_ptr<double[]> left = AllocateChannel(frames);
+  std::unique_ptr<double[]> right = left ? AllocateChannel(frames) : nullptr;
   if (!left || !right) {
     result.status = WavStatus::TooLarge;
     result.reason = "信号を格納するメモリ（" + BytesText(2 * sizeof(double) * frames) +

@@ -73,8 +73,8 @@ struct WavLayout {
   // Data size taken [bytes]: the declared one, or what the file holds from
   // dataOffset on when the declared one is 2^31 or more. 0..2^31 - 1.
   std::int32_t dataBytes = 0;
-  // Bytes of whole frames really in the file: at most frameCount frames,
-  // fewer when the file ends early (then it may end inside a frame).
+  // Bytes of the data really in the file: at most dataBytes, fewer when the
+  // file ends early. Only the whole frames among them are read.
   std::uint64_t storedBytes = 0;
   int bytesPerSample = 0;  // bitsPerSample / 8: 1 or 2
   // Frames (samples per channel): dataBytes / (channels * bytesPerSample),
@@ -101,9 +101,10 @@ std::uint64_t PhysicalMemoryBytes();
 WavOutcome CheckWavMemory(const WavLayout& layout, std::uint64_t memoryBytes);
 
 // Decodes layout.storedBytes of samples from the source, which must stand
-// at layout.dataOffset, into `left` and `right` (frameCount elements each,
-// zero-filled by the caller). Reading stops at the last whole sample; what
-// is missing keeps its 0.0. ReadError when the source failed.
+// at layout.dataOffset, into `left` and `right` (frameCount elements each;
+// their old contents do not matter). Reading stops at the last whole
+// sample; every element it does not reach (all of `right` for a mono file)
+// is set to 0.0. ReadError when the source failed.
 WavOutcome DecodeWavSamples(ByteSource& source, const WavLayout& layout, double* left,
                             double* right);
 
