@@ -67,7 +67,8 @@ Scratch& Files() {
   static Scratch scratch;
   static const bool written = [] {
     std::ofstream out(scratch.input, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(File().data()), static_cast<std::streamsize>(File().size()));
+    out.write(reinterpret_cast<const char*>(File().data()),
+              static_cast<std::streamsize>(File().size()));
     return static_cast<bool>(out);
   }();
   (void)written;

@@ -188,9 +188,7 @@ void SyncDirectory(const std::string& dir) {
 }
 
 SaveResult Refused(std::string reason) { return {SaveStatus::CannotOpen, std::move(reason)}; }
-SaveResult WriteFailed(std::string reason) {
-  return {SaveStatus::WriteFailed, std::move(reason)};
-}
+SaveResult WriteFailed(std::string reason) { return {SaveStatus::WriteFailed, std::move(reason)}; }
 
 // Produces into the open descriptor and flushes it; an error text or none.
 std::optional<std::string> ProduceInto(int fd, const std::function<bool(ByteSink&)>& produce) {

@@ -31,7 +31,9 @@ void MemorySource::Skip(std::uint64_t count) {
 
 FileSource::OpenResult FileSource::Open(const std::string& path) {
   OpenResult result;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a named pipe without a writer does not hang the
+  // open; a regular file reads the same either way.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     result.reason = std::string("ファイルを開けませんでした（") + std::strerror(errno) + "）。";
     return result;
@@ -40,7 +42,8 @@ FileSource::OpenResult FileSource::Open(const std::string& path) {
   std::unique_ptr<FileSource> source(new FileSource(fd, 0));
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
-    result.reason = std::string("ファイルの情報を得られませんでした（") + std::strerror(errno) + "）。";
+    result.reason =
+        std::string("ファイルの情報を得られませんでした（") + std::strerror(errno) + "）。";
     return result;
   }
   if (S_ISDIR(st.st_mode)) {
@@ -83,8 +86,7 @@ bool FileSource::Fill(std::size_t wanted) {
   while (m_end < wanted && !m_failed) {
     const std::size_t room = ClampToFile(m_buffer.size() - m_end);
     if (room == 0) break;
-    const ssize_t got =
-        ::pread(m_fd, m_buffer.data() + m_end, room, static_cast<off_t>(m_filePos));
+    const ssize_t got = ::pread(m_fd, m_buffer.data() + m_end, room, static_cast<off_t>(m_filePos));
     if (got < 0) {
       if (errno == EINTR) continue;
       Fail(errno);

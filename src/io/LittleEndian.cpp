@@ -32,7 +32,8 @@ bool WriteLE16(int value, ByteSink& sink) {
 bool WriteU8(int value, ByteSink& sink) {
   // Unsigned arithmetic wraps, which is the modulo 256 asked for, also for
   // negative values and for values near the ends of the int range.
-  const std::array<std::uint8_t, 1> b{static_cast<std::uint8_t>(static_cast<unsigned>(value) + 128u)};
+  const std::array<std::uint8_t, 1> b{
+      static_cast<std::uint8_t>(static_cast<unsigned>(value) + 128u)};
   return sink.Write(b);
 }
 

@@ -59,20 +59,30 @@ std::string TagText(const Tag& tag) {
 
 std::string BytesText(std::uint64_t bytes) {
   constexpr double kMiB = 1024.0 * 1024.0;
-  if (bytes >= 1024ull * 1024 * 1024) return Format("%.1f GB", static_cast<double>(bytes) / (kMiB * 1024.0));
+  if (bytes >= 1024ull * 1024 * 1024) {
+    return Format("%.1f GB", static_cast<double>(bytes) / (kMiB * 1024.0));
+  }
   return Format("%.1f MB", static_cast<double>(bytes) / kMiB);
 }
 
 const char* FormatName(std::uint16_t code) {
   switch (code) {
-    case 0x0002: return "Microsoft ADPCM";
-    case 0x0003: return "IEEE 浮動小数点";
-    case 0x0006: return "A-law";
-    case 0x0007: return "μ-law";
-    case 0x0011: return "IMA ADPCM";
-    case 0x0050: return "MPEG";
-    case 0x0055: return "MP3";
-    default: return nullptr;
+    case 0x0002:
+      return "Microsoft ADPCM";
+    case 0x0003:
+      return "IEEE 浮動小数点";
+    case 0x0006:
+      return "A-law";
+    case 0x0007:
+      return "μ-law";
+    case 0x0011:
+      return "IMA ADPCM";
+    case 0x0050:
+      return "MPEG";
+    case 0x0055:
+      return "MP3";
+    default:
+      return nullptr;
   }
 }
 
@@ -113,7 +123,8 @@ WavOutcome ReadRiffHeader(ByteSource& source) {
                    "ビッグエンディアンの RIFX 形式のファイルには対応していません。");
   }
   if (got < 4 || !Is(id, "RIFF")) {
-    return Problem(WavStatus::Malformed, "WAV ファイルではありません（先頭が「RIFF」ではありません）。");
+    return Problem(WavStatus::Malformed,
+                   "WAV ファイルではありません（先頭が「RIFF」ではありません）。");
   }
   if (got < head.size()) {
     return Problem(WavStatus::Malformed, "ファイルが RIFF ヘッダの途中で終わっています。");
@@ -169,9 +180,9 @@ WavOutcome CheckExtensible(std::span<const std::uint8_t> body) {
 // body. Reads the body and leaves the source at its end.
 WavOutcome ReadFormatChunk(ByteSource& source, const ChunkHeader& chunk, WavLayout& layout) {
   if (chunk.size < kFmtFieldBytes) {
-    return Problem(WavStatus::Malformed,
-                   Format("「fmt 」チャンクが短すぎます（%u バイト、16 バイト以上必要です）。",
-                          chunk.size));
+    return Problem(
+        WavStatus::Malformed,
+        Format("「fmt 」チャンクが短すぎます（%u バイト、16 バイト以上必要です）。", chunk.size));
   }
   if (chunk.size > source.Remaining()) {
     return Problem(WavStatus::Malformed, "「fmt 」チャンクの途中でファイルが終わっています。");
@@ -209,7 +220,8 @@ WavOutcome ReadFormatChunk(ByteSource& source, const ChunkHeader& chunk, WavLayo
 // (the exact end of the last chunk first, the padded end behind it); the
 // first that holds four printable characters is taken, and the first when
 // none does.
-void MoveToNextChunk(ByteSource& source, std::uint64_t least, std::span<const std::uint64_t> candidates) {
+void MoveToNextChunk(ByteSource& source, std::uint64_t least,
+                     std::span<const std::uint64_t> candidates) {
   source.Skip(least - source.Position());
   std::uint64_t chosen = least + candidates[0];
   if (candidates.size() > 1) {
@@ -267,18 +279,17 @@ WavOutcome ReadDataChunk(ByteSource& source, const ChunkHeader& chunk, WavLayout
     // The writer did not know the size when it began; the file does.
     taken = inFile;
     if (taken > static_cast<std::uint64_t>(INT32_MAX)) {
-      return Problem(WavStatus::TooLarge,
-                     "サンプルデータが 2 GB 以上あるため読み込めません。");
+      return Problem(WavStatus::TooLarge, "サンプルデータが 2 GB 以上あるため読み込めません。");
     }
   }
   const std::uint64_t frameBytes =
       std::uint64_t{layout.format.channels} * static_cast<std::uint64_t>(layout.bytesPerSample);
   const std::uint64_t frames = taken / frameBytes;
   if (frames > static_cast<std::uint64_t>(kMaxWavFrames)) {
-    return Problem(WavStatus::TooLarge,
-                   Format("サンプル数が多すぎます（1 チャンネルあたり %llu、読み込めるのは %lld まで）。",
-                          static_cast<unsigned long long>(frames),
-                          static_cast<long long>(kMaxWavFrames)));
+    return Problem(
+        WavStatus::TooLarge,
+        Format("サンプル数が多すぎます（1 チャンネルあたり %llu、読み込めるのは %lld まで）。",
+               static_cast<unsigned long long>(frames), static_cast<long long>(kMaxWavFrames)));
   }
   layout.dataBytes = static_cast<std::int32_t>(taken);
   layout.frameCount = static_cast<int>(frames);
@@ -309,7 +320,8 @@ WavOutcome ScanChunks(ByteSource& source, WavLayout& layout) {
     if (source.Failed()) return Problem(WavStatus::ReadError, source.FailureReason());
     if (Is(chunk.tag, "data")) {
       if (!haveFormat) {
-        return Problem(WavStatus::Malformed, "「data」チャンクが「fmt 」チャンクより前にあります。");
+        return Problem(WavStatus::Malformed,
+                       "「data」チャンクが「fmt 」チャンクより前にあります。");
       }
       return ReadDataChunk(source, chunk, layout);
     }
@@ -399,10 +411,9 @@ std::uint64_t PhysicalMemoryBytes() {
 WavOutcome CheckWavMemory(const WavLayout& layout, std::uint64_t memoryBytes) {
   const std::uint64_t needed = WavBufferBytes(layout.frameCount);
   if (needed <= memoryBytes) return {};
-  return Problem(WavStatus::TooLarge,
-                 "この WAV ファイルの信号を扱うには " + BytesText(needed) +
-                     " のメモリが必要ですが、このコンピュータのメモリは " + BytesText(memoryBytes) +
-                     " です。");
+  return Problem(WavStatus::TooLarge, "この WAV ファイルの信号を扱うには " + BytesText(needed) +
+                                          " のメモリが必要ですが、このコンピュータのメモリは " +
+                                          BytesText(memoryBytes) + " です。");
 }
 
 WavOutcome DecodeWavSamples(ByteSource& source, const WavLayout& layout, double* left,
@@ -417,7 +428,8 @@ WavOutcome DecodeWavSamples(ByteSource& source, const WavLayout& layout, double*
   std::vector<std::uint8_t> block(kDecodeBlock);
   std::uint64_t done = 0;
   while (done < samples) {
-    const std::uint64_t want = std::min<std::uint64_t>(samples - done, kDecodeBlock / bytesPerSample);
+    const std::uint64_t want =
+        std::min<std::uint64_t>(samples - done, kDecodeBlock / bytesPerSample);
     const std::size_t wantBytes = static_cast<std::size_t>(want * bytesPerSample);
     const std::size_t got = source.Read(std::span(block.data(), wantBytes));
     const std::size_t whole = got / static_cast<std::size_t>(bytesPerSample);

@@ -67,9 +67,9 @@ struct WavFormat {
 // Where the samples are and how many there are.
 struct WavLayout {
   WavFormat format;
-  std::uint32_t chunkFormatBytes = 0;  // size field of the "fmt " chunk
-  std::uint64_t dataOffset = 0;        // file offset of the first sample byte
-  std::uint32_t declaredDataBytes = 0; // size field of the "data" chunk
+  std::uint32_t chunkFormatBytes = 0;   // size field of the "fmt " chunk
+  std::uint64_t dataOffset = 0;         // file offset of the first sample byte
+  std::uint32_t declaredDataBytes = 0;  // size field of the "data" chunk
   // Data size taken [bytes]: the declared one, or what the file holds from
   // dataOffset on when the declared one is 2^31 or more. 0..2^31 - 1.
   std::int32_t dataBytes = 0;

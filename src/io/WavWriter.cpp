@@ -40,7 +40,8 @@ void Store(std::uint8_t* p, double value) {
 
 // Encodes `frames` frames starting at frame `first` into `out`.
 template <int Width>
-void EncodeBlock(const WavSignal& signal, std::size_t first, std::size_t frames, std::uint8_t* out) {
+void EncodeBlock(const WavSignal& signal, std::size_t first, std::size_t frames,
+                 std::uint8_t* out) {
   const double* l = signal.left + first;
   if (signal.format.channels == 1) {
     for (std::size_t f = 0; f < frames; ++f) Store<Width>(out + Width * f, l[f]);

@@ -28,9 +28,9 @@ struct WavSignal {
   // [bytes] and bitsPerSample (8 or 16) as written; formatTag is not used:
   // the file is always plain PCM (1).
   WavFormat format;
-  std::size_t frameCount = 0;      // frames written
-  const double* left = nullptr;    // frameCount samples of channel 1
-  const double* right = nullptr;   // frameCount samples of channel 2; unused for mono
+  std::size_t frameCount = 0;     // frames written
+  const double* left = nullptr;   // frameCount samples of channel 1
+  const double* right = nullptr;  // frameCount samples of channel 2; unused for mono
 };
 
 enum class WavWriteStatus {

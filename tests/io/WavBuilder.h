@@ -30,7 +30,9 @@ inline void PutLE32(Bytes& b, std::uint32_t v) {
   PutLE16(b, v >> 16);
 }
 
-inline void PutText(Bytes& b, std::string_view text) { b.insert(b.end(), text.begin(), text.end()); }
+inline void PutText(Bytes& b, std::string_view text) {
+  b.insert(b.end(), text.begin(), text.end());
+}
 
 inline Bytes Cat(std::initializer_list<Bytes> parts) {
   Bytes all;
@@ -74,8 +76,8 @@ inline Bytes ExtensibleFmt(std::uint16_t channels, std::uint32_t rate, std::uint
   PutLE16(extra, bits);
   PutLE32(extra, channels == 1 ? 0x4 : 0x3);
   PutLE16(extra, subFormat);
-  for (std::uint8_t c : {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38,
-                         0x9B, 0x71}) {
+  for (std::uint8_t c :
+       {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}) {
     extra.push_back(c);
   }
   return Fmt(channels, rate, bits, 0xFFFE, extra);
@@ -149,7 +151,8 @@ class TempDir {
 
 inline void WriteBytes(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 inline Bytes ReadBytes(const std::string& path) {

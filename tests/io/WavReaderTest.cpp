@@ -2,9 +2,9 @@
 // write, read into the workspace; damaged and foreign files refused with
 // their reason and the workspace untouched.
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -63,28 +63,63 @@ std::vector<WellFormedCase> WellFormedCases() {
                    Channel(ramp, 1, 2, 1000)});
 
   const std::vector<int> mono8 = {0x80, 0x00, 0xFF, 0x01, 0x7F};
-  cases.push_back({"Canonical8BitMono", wavtest::Canonical(1, 8000, 8, wavtest::Samples8(mono8)),
-                   1, 8000, 8000, 1, 8, 5, 5, {0, -128, 127, -127, -1}, Zeros(5)});
+  cases.push_back({"Canonical8BitMono",
+                   wavtest::Canonical(1, 8000, 8, wavtest::Samples8(mono8)),
+                   1,
+                   8000,
+                   8000,
+                   1,
+                   8,
+                   5,
+                   5,
+                   {0, -128, 127, -127, -1},
+                   Zeros(5)});
 
-  cases.push_back({"Canonical16BitMonoExtremes",
-                   wavtest::Canonical(1, 22050, 16, Bytes{0x00, 0x80, 0xFF, 0x7F, 0x01, 0x00, 0xFF, 0xFF}),
-                   1, 22050, 44100, 2, 16, 8, 4, {-32768, 32767, 1, -1}, Zeros(4)});
+  cases.push_back(
+      {"Canonical16BitMonoExtremes",
+       wavtest::Canonical(1, 22050, 16, Bytes{0x00, 0x80, 0xFF, 0x7F, 0x01, 0x00, 0xFF, 0xFF}),
+       1,
+       22050,
+       44100,
+       2,
+       16,
+       8,
+       4,
+       {-32768, 32767, 1, -1},
+       Zeros(4)});
 
   const std::vector<int> stereo8 = {0x00, 0xFF, 0x80, 0x81};
-  cases.push_back({"Canonical8BitStereo", wavtest::Canonical(2, 11025, 8, wavtest::Samples8(stereo8)),
-                   2, 11025, 22050, 2, 8, 4, 2, {-128, 0}, {127, 1}});
+  cases.push_back({"Canonical8BitStereo",
+                   wavtest::Canonical(2, 11025, 8, wavtest::Samples8(stereo8)),
+                   2,
+                   11025,
+                   22050,
+                   2,
+                   8,
+                   4,
+                   2,
+                   {-128, 0},
+                   {127, 1}});
 
   const std::vector<int> six = {100, -100, 200, -200, 300, -300};
   const Bytes six16 = wavtest::Samples16(six);
   Bytes fact;
   wavtest::PutLE32(fact, 3);
   cases.push_back({"ExtensiblePcmWithFact",
-                   Riff(Cat({Chunk("fmt ", wavtest::ExtensibleFmt(2, 48000, 16)), Chunk("fact", fact),
-                             Chunk("data", six16)})),
-                   2, 48000, 192000, 4, 16, 12, 3, {100, 200, 300}, {-100, -200, -300}});
+                   Riff(Cat({Chunk("fmt ", wavtest::ExtensibleFmt(2, 48000, 16)),
+                             Chunk("fact", fact), Chunk("data", six16)})),
+                   2,
+                   48000,
+                   192000,
+                   4,
+                   16,
+                   12,
+                   3,
+                   {100, 200, 300},
+                   {-100, -200, -300}});
 
-  const Bytes list = Cat({Bytes{'I', 'N', 'F', 'O'}, Chunk("INAM", Bytes{'a', 'b', 'c'}, {}, true),
-                          Bytes{'x'}});
+  const Bytes list =
+      Cat({Bytes{'I', 'N', 'F', 'O'}, Chunk("INAM", Bytes{'a', 'b', 'c'}, {}, true), Bytes{'x'}});
   const Bytes m8 = wavtest::Samples8(mono8);
   const std::vector<double> m8Values = {0, -128, 127, -127, -1};
   cases.push_back({"OddListChunkWithPadByte",
@@ -98,37 +133,77 @@ std::vector<WellFormedCase> WellFormedCases() {
   cases.push_back({"JunkBeforeFmt",
                    Riff(Cat({Chunk("JUNK", Bytes(28, 0)), Chunk("fmt ", Fmt(2, 44100, 16)),
                              Chunk("data", six16)})),
-                   2, 44100, 176400, 4, 16, 12, 3, {100, 200, 300}, {-100, -200, -300}});
+                   2,
+                   44100,
+                   176400,
+                   4,
+                   16,
+                   12,
+                   3,
+                   {100, 200, 300},
+                   {-100, -200, -300}});
   cases.push_back({"BextAndFactBetweenFmtAndData",
                    Riff(Cat({Chunk("fmt ", Fmt(2, 44100, 16)), Chunk("bext", Bytes(64, 'b')),
                              Chunk("fact", fact), Chunk("data", six16)})),
-                   2, 44100, 176400, 4, 16, 12, 3, {100, 200, 300}, {-100, -200, -300}});
+                   2,
+                   44100,
+                   176400,
+                   4,
+                   16,
+                   12,
+                   3,
+                   {100, 200, 300},
+                   {-100, -200, -300}});
   cases.push_back({"Fmt18SkipsOneWord",
                    Riff(Cat({Chunk("fmt ", Fmt(1, 22050, 16, 1, Bytes{0, 0})),
                              Chunk("data", wavtest::Samples16({5, -6}))})),
-                   1, 22050, 44100, 2, 16, 4, 2, {5, -6}, Zeros(2)});
+                   1,
+                   22050,
+                   44100,
+                   2,
+                   16,
+                   4,
+                   2,
+                   {5, -6},
+                   Zeros(2)});
   // A size of 17 over the 16 field bytes: read as the size-17 rule says,
   // with the tag right behind the fields (nothing skipped).
   cases.push_back({"Fmt17WithTheDataTagBehindTheFields",
                    Riff(Cat({Chunk("fmt ", Fmt(1, 8000, 8), 17), Chunk("data", m8)})), 1, 8000,
                    8000, 1, 8, 5, 5, m8Values, Zeros(5)});
-  cases.push_back({"Fmt17WithoutPadByte",
-                   Riff(Cat({Chunk("fmt ", Fmt(1, 8000, 8, 1, Bytes{0}), {}, false),
-                             Chunk("data", m8)})),
-                   1, 8000, 8000, 1, 8, 5, 5, m8Values, Zeros(5)});
-  cases.push_back({"Fmt17WithPadByte",
-                   Riff(Cat({Chunk("fmt ", Fmt(1, 8000, 8, 1, Bytes{0}), {}, true),
-                             Chunk("data", m8)})),
-                   1, 8000, 8000, 1, 8, 5, 5, m8Values, Zeros(5)});
+  cases.push_back(
+      {"Fmt17WithoutPadByte",
+       Riff(Cat({Chunk("fmt ", Fmt(1, 8000, 8, 1, Bytes{0}), {}, false), Chunk("data", m8)})), 1,
+       8000, 8000, 1, 8, 5, 5, m8Values, Zeros(5)});
+  cases.push_back(
+      {"Fmt17WithPadByte",
+       Riff(Cat({Chunk("fmt ", Fmt(1, 8000, 8, 1, Bytes{0}), {}, true), Chunk("data", m8)})), 1,
+       8000, 8000, 1, 8, 5, 5, m8Values, Zeros(5)});
   cases.push_back({"StreamedSizesRunToTheEnd",
                    Riff(Cat({Chunk("fmt ", Fmt(2, 44100, 16)), Chunk("data", six16, 0xFFFFFFFFu)}),
                         "RIFF", "WAVE", 0xFFFFFFFFu),
-                   2, 44100, 176400, 4, 16, 12, 3, {100, 200, 300}, {-100, -200, -300}});
+                   2,
+                   44100,
+                   176400,
+                   4,
+                   16,
+                   12,
+                   3,
+                   {100, 200, 300},
+                   {-100, -200, -300}});
   cases.push_back({"DataSizeOf2To31RunsToTheEnd",
                    Riff(Cat({Chunk("fmt ", Fmt(1, 44100, 16)), Chunk("data", six16, 0x80000000u)})),
-                   1, 44100, 88200, 2, 16, 12, 6, {100, -100, 200, -200, 300, -300}, Zeros(6)});
-  cases.push_back({"ZeroFrames", wavtest::Canonical(1, 44100, 16, {}), 1, 44100, 88200, 2, 16, 0,
-                   0, {}, {}});
+                   1,
+                   44100,
+                   88200,
+                   2,
+                   16,
+                   12,
+                   6,
+                   {100, -100, 200, -200, 300, -300},
+                   Zeros(6)});
+  cases.push_back(
+      {"ZeroFrames", wavtest::Canonical(1, 44100, 16, {}), 1, 44100, 88200, 2, 16, 0, 0, {}, {}});
   // Declared 4000 bytes, 12 present: the header's frame count, the rest 0.0.
   cases.push_back({"TruncatedDataChunk",
                    Riff(Cat({Chunk("fmt ", Fmt(2, 44100, 16)), Chunk("data", six16, 4000)})), 2,
@@ -136,13 +211,29 @@ std::vector<WellFormedCase> WellFormedCases() {
                    Channel({-100, -200, -300}, 0, 1, 1000)});
   // 14 bytes of 16-bit stereo: three frames; the trailing sample is not read.
   cases.push_back({"PartialLastFrameIsDropped",
-                   wavtest::Canonical(2, 8000, 16, wavtest::Samples16({1, 2, 3, 4, 5, 6, 7})), 2,
-                   8000, 32000, 4, 16, 14, 3, {1, 3, 5}, {2, 4, 6}});
+                   wavtest::Canonical(2, 8000, 16, wavtest::Samples16({1, 2, 3, 4, 5, 6, 7})),
+                   2,
+                   8000,
+                   32000,
+                   4,
+                   16,
+                   14,
+                   3,
+                   {1, 3, 5},
+                   {2, 4, 6}});
   // Four frames declared, the file ends after the left sample of the last.
   cases.push_back({"FileEndsInsideAFrame",
                    Riff(Cat({Chunk("fmt ", Fmt(2, 8000, 16)),
                              Chunk("data", wavtest::Samples16({1, 2, 3, 4, 5, 6, 7}), 16)})),
-                   2, 8000, 32000, 4, 16, 16, 4, {1, 3, 5, 7}, {2, 4, 6, 0}});
+                   2,
+                   8000,
+                   32000,
+                   4,
+                   16,
+                   16,
+                   4,
+                   {1, 3, 5, 7},
+                   {2, 4, 6, 0}});
   cases.push_back({"UpperCaseDataChunkIsPassedOver",
                    Riff(Cat({Chunk("fmt ", Fmt(1, 8000, 8)), Chunk("DATA", Bytes{1, 2, 3, 4}),
                              Chunk("data", m8)})),
@@ -227,7 +318,8 @@ std::vector<RefusedCase> RefusedCases() {
     return Riff(Cat({Chunk("fmt ", fmt), Chunk("data", data)}));
   };
   const std::string text = "0.5 0.25 0.125\n";
-  Bytes wave64 = {'r', 'i', 'f', 'f', 0x2E, 0x91, 0xCF, 0x11, 0xA5, 0xD6, 0x28, 0xDB, 0x04, 0xC1, 0, 0};
+  Bytes wave64 = {'r',  'i',  'f',  'f',  0x2E, 0x91, 0xCF, 0x11,
+                  0xA5, 0xD6, 0x28, 0xDB, 0x04, 0xC1, 0,    0};
   wave64.resize(64, 0);
   Bytes ds64(28, 0);
   Bytes floatFact;
@@ -241,14 +333,16 @@ std::vector<RefusedCase> RefusedCases() {
       {"Rifx", Riff(Cat({Chunk("fmt ", Fmt(1, 8000, 16)), Chunk("data", data)}), "RIFX"),
        S::Unsupported, "RIFX"},
       {"Rf64",
-       Riff(Cat({Chunk("ds64", ds64), Chunk("fmt ", Fmt(2, 44100, 16)), Chunk("data", data, 0xFFFFFFFFu)}),
+       Riff(Cat({Chunk("ds64", ds64), Chunk("fmt ", Fmt(2, 44100, 16)),
+                 Chunk("data", data, 0xFFFFFFFFu)}),
             "RF64", "WAVE", 0xFFFFFFFFu),
        S::Unsupported, "RF64 形式の WAV ファイルには対応していません。"},
       {"Wave64", wave64, S::Unsupported, "Wave64"},
       {"NotWave", Riff(Cat({Chunk("avih", Bytes(56, 0))}), "RIFF", "AVI "), S::Malformed,
        "形式「AVI 」"},
-      {"Float", Riff(Cat({Chunk("fmt ", Fmt(1, 44100, 32, 3, Bytes{0, 0})), Chunk("fact", floatFact),
-                          Chunk("data", Bytes(8, 0))})),
+      {"Float",
+       Riff(Cat({Chunk("fmt ", Fmt(1, 44100, 32, 3, Bytes{0, 0})), Chunk("fact", floatFact),
+                 Chunk("data", Bytes(8, 0))})),
        S::Unsupported, "IEEE 浮動小数点"},
       {"Adpcm", withFmt(Fmt(1, 22050, 4, 2, Bytes(34, 0))), S::Unsupported, "ADPCM"},
       {"ExtensibleFloat", withFmt(wavtest::ExtensibleFmt(2, 48000, 32, 3)), S::Unsupported,
@@ -264,7 +358,8 @@ std::vector<RefusedCase> RefusedCases() {
        "「fmt 」チャンクがありません"},
       {"DataBeforeFmt", Riff(Cat({Chunk("data", data), Chunk("fmt ", Fmt(1, 8000, 16))})),
        S::Malformed, "「data」チャンクが「fmt 」チャンクより前にあります"},
-      {"NoDataChunk", Riff(Cat({Chunk("fmt ", Fmt(1, 44100, 16)), Chunk("LIST", Bytes{'I', 'N', 'F', 'O'})})),
+      {"NoDataChunk",
+       Riff(Cat({Chunk("fmt ", Fmt(1, 44100, 16)), Chunk("LIST", Bytes{'I', 'N', 'F', 'O'})})),
        S::Malformed, "「data」チャンクがありません"},
       {"HeaderOnly", Riff(Cat({Chunk("fmt ", Fmt(1, 8000, 8))})), S::Malformed,
        "「data」チャンクがありません"},
@@ -274,11 +369,11 @@ std::vector<RefusedCase> RefusedCases() {
        S::Malformed, "「LIST」チャンクの長さ（4294967280 バイト）がファイルの終わりを越えています"},
       {"FmtOfFourBytes", Riff(Cat({Chunk("fmt ", Bytes{1, 0, 1, 0}), Chunk("data", data)})),
        S::Malformed, "短すぎます（4 バイト"},
-      {"FmtCutByTheEndOfFile",
-       Riff(Cat({Chunk("fmt ", Fmt(1, 8000, 8), 400)})), S::Malformed,
+      {"FmtCutByTheEndOfFile", Riff(Cat({Chunk("fmt ", Fmt(1, 8000, 8), 400)})), S::Malformed,
        "「fmt 」チャンクの途中でファイルが終わっています"},
-      {"TooManyFrames", Riff(Cat({Chunk("fmt ", Fmt(1, 8000, 8)), Chunk("data", data, 0x7FFFFFFFu)})),
-       S::TooLarge, "サンプル数が多すぎます"},
+      {"TooManyFrames",
+       Riff(Cat({Chunk("fmt ", Fmt(1, 8000, 8)), Chunk("data", data, 0x7FFFFFFFu)})), S::TooLarge,
+       "サンプル数が多すぎます"},
   };
 }
 
@@ -354,8 +449,8 @@ TEST(WavRead, AStreamedDataChunkOfMoreThan2GBIsRefused) {
   // A sparse file: 2^31 bytes of data behind the header, no disk used.
   wavtest::TempDir dir;
   const std::string path = dir / "long.wav";
-  const Bytes head =
-      Riff(Cat({Chunk("fmt ", Fmt(1, 8000, 8)), Chunk("data", {}, 0xFFFFFFFFu)}), "RIFF", "WAVE", 0xFFFFFFFFu);
+  const Bytes head = Riff(Cat({Chunk("fmt ", Fmt(1, 8000, 8)), Chunk("data", {}, 0xFFFFFFFFu)}),
+                          "RIFF", "WAVE", 0xFFFFFFFFu);
   wavtest::WriteBytes(path, head);
   ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(head.size() + 0x80000000ull)), 0);
   io::FileSource::OpenResult opened = io::FileSource::Open(path);
@@ -380,9 +475,13 @@ TEST(WavRead, CancelledChooserAndUnopenableFileChangeNothingAndSayNothing) {
   v.OnWaveRead();
   host.AnswerFile(dir.Path());
   v.OnWaveRead();
+  // A named pipe without a writer must not hang the window.
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
+  host.AnswerFile(dir / "pipe");
+  v.OnWaveRead();
   EXPECT_TRUE(host.messages.empty());
   EXPECT_EQ(wavtest::Describe(v), before);
-  EXPECT_EQ(host.invalidations, (std::vector<bool>{true, true, true, true}));
+  EXPECT_EQ(host.invalidations, (std::vector<bool>{true, true, true, true, true}));
 }
 
 TEST(WavRead, TheOpenChooserOffersWavFiles) {
@@ -401,7 +500,8 @@ TEST(WavRead, TheOpenChooserOffersWavFiles) {
 
 TEST(WavRead, ASecondFileReplacesTheSignalAndTheRate) {
   wavtest::TempDir dir;
-  wavtest::WriteBytes(dir / "a.wav", wavtest::Canonical(2, 44100, 16, wavtest::Samples16({1, 2, 3, 4})));
+  wavtest::WriteBytes(dir / "a.wav",
+                      wavtest::Canonical(2, 44100, 16, wavtest::Samples16({1, 2, 3, 4})));
   wavtest::WriteBytes(dir / "b.wav", wavtest::Canonical(1, 8000, 8, Bytes{0x90, 0x70, 0x80}));
   fw::scripted::ScriptedHost host;
   CTapwrightView v(host);
@@ -418,7 +518,8 @@ TEST(WavRead, ASecondFileReplacesTheSignalAndTheRate) {
   EXPECT_EQ(v.m_frameCount, 3);
   EXPECT_EQ(v.m_filtered, 0);
   EXPECT_NE(v.m_inL.get(), first);
-  EXPECT_EQ(std::vector<double>(v.m_inL.get(), v.m_inL.get() + 3), (std::vector<double>{16, -16, 0}));
+  EXPECT_EQ(std::vector<double>(v.m_inL.get(), v.m_inL.get() + 3),
+            (std::vector<double>{16, -16, 0}));
   EXPECT_EQ(std::vector<double>(v.m_inR.get(), v.m_inR.get() + 3), (std::vector<double>{0, 0, 0}));
 }
 
@@ -431,9 +532,9 @@ TEST_P(BufferEdge, FileAndMemoryReadTheSame) {
   // 12 bytes of RIFF header and 8 of the JUNK header come before its body.
   const int junk = boundary - 20 + GetParam();
   const std::vector<int> ramp = wavtest::Ramp16(400);
-  const Bytes file = Riff(Cat({Chunk("JUNK", Bytes(static_cast<std::size_t>(junk), 0), {}, true),
-                               Chunk("fmt ", Fmt(2, 44100, 16)),
-                               Chunk("data", wavtest::Samples16(ramp))}));
+  const Bytes file =
+      Riff(Cat({Chunk("JUNK", Bytes(static_cast<std::size_t>(junk), 0), {}, true),
+                Chunk("fmt ", Fmt(2, 44100, 16)), Chunk("data", wavtest::Samples16(ramp))}));
   wavtest::TempDir dir;
   wavtest::WriteBytes(dir / "edge.wav", file);
   const io::WavReadResult fromFile = io::ReadWavFile(dir / "edge.wav");

@@ -24,8 +24,8 @@ inline std::string Describe(const CTapwrightView& v) {
       << " byteRate=" << v.m_byteRate << " frameCount=" << v.m_frameCount
       << "\ndisplayMode=" << v.m_displayMode << " coeffLoaded=" << v.m_coeffLoaded
       << " waveLoaded=" << v.m_waveLoaded << " filtered=" << v.m_filtered
-      << " coeffFileName=" << v.m_coeffFileName << " tapCount=" << v.m_tapCount
-      << "\nfs=" << v.m_fs << " nyquist=" << v.m_nyquist << "\n";
+      << " coeffFileName=" << v.m_coeffFileName << " tapCount=" << v.m_tapCount << "\nfs=" << v.m_fs
+      << " nyquist=" << v.m_nyquist << "\n";
   if (v.m_inL && v.m_inR) {
     out << "in:";
     for (int i = 0; i < v.m_frameCount; ++i) out << ' ' << v.m_inL[i] << '/' << v.m_inR[i];

@@ -91,17 +91,19 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(
     Values, Encoding,
-    ::testing::Values(EncodingCase{16, 32767.0, {0xFF, 0x7F}}, EncodingCase{16, -32767.0, {0x01, 0x80}},
-                      EncodingCase{16, 1.9, {0x01, 0x00}}, EncodingCase{16, -1.9, {0xFF, 0xFF}},
-                      EncodingCase{16, -32768.0, {0x00, 0x80}}, EncodingCase{16, -0.5, {0x00, 0x00}},
+    ::testing::Values(EncodingCase{16, 32767.0, {0xFF, 0x7F}},
+                      EncodingCase{16, -32767.0, {0x01, 0x80}}, EncodingCase{16, 1.9, {0x01, 0x00}},
+                      EncodingCase{16, -1.9, {0xFF, 0xFF}},
+                      EncodingCase{16, -32768.0, {0x00, 0x80}},
+                      EncodingCase{16, -0.5, {0x00, 0x00}},
                       // Beyond the range the value is held at its end, not wrapped.
-                      EncodingCase{16, 40000.0, {0xFF, 0x7F}}, EncodingCase{16, -1e300, {0x00, 0x80}},
-                      EncodingCase{16, kInf, {0xFF, 0x7F}}, EncodingCase{16, kNaN, {0x00, 0x00}},
-                      EncodingCase{8, 0.0, {0x80}}, EncodingCase{8, 127.0, {0xFF}},
-                      EncodingCase{8, -127.0, {0x01}}, EncodingCase{8, -0.5, {0x80}},
-                      EncodingCase{8, -128.0, {0x00}}, EncodingCase{8, 126.99, {0xFE}},
-                      EncodingCase{8, 300.0, {0xFF}}, EncodingCase{8, -kInf, {0x00}},
-                      EncodingCase{8, kNaN, {0x80}}));
+                      EncodingCase{16, 40000.0, {0xFF, 0x7F}},
+                      EncodingCase{16, -1e300, {0x00, 0x80}}, EncodingCase{16, kInf, {0xFF, 0x7F}},
+                      EncodingCase{16, kNaN, {0x00, 0x00}}, EncodingCase{8, 0.0, {0x80}},
+                      EncodingCase{8, 127.0, {0xFF}}, EncodingCase{8, -127.0, {0x01}},
+                      EncodingCase{8, -0.5, {0x80}}, EncodingCase{8, -128.0, {0x00}},
+                      EncodingCase{8, 126.99, {0xFE}}, EncodingCase{8, 300.0, {0xFF}},
+                      EncodingCase{8, -kInf, {0x00}}, EncodingCase{8, kNaN, {0x80}}));
 
 TEST(WavWriter, MonoWritesTheLeftChannelOnly) {
   const std::vector<double> left = {1, 2, 3}, right = {9, 9, 9};
@@ -158,7 +160,8 @@ class FullSink final : public io::ByteSink {
 
 TEST(WavWriter, ASinkThatFailsHalfWayIsReported) {
   std::vector<double> left(100000, 5.0);
-  for (std::size_t limit : {std::size_t{0}, std::size_t{20}, std::size_t{44}, std::size_t{100000}}) {
+  for (std::size_t limit :
+       {std::size_t{0}, std::size_t{20}, std::size_t{44}, std::size_t{100000}}) {
     FullSink sink(limit);
     const io::WavWriteResult result = io::WriteWav(sink, Signal(2, 8000, 16, left, left));
     EXPECT_EQ(result.status, io::WavWriteStatus::WriteFailed) << limit;
