@@ -48,6 +48,13 @@ QKeySequence ToKeySequence(const res::Accelerator& accelerator) {
 }  // namespace
 
 QIcon ResourceIcon(int id) {
+  // The pictures are compiled into this static library, whose resource
+  // registration the linker would otherwise leave out.
+  static const bool registered = [] {
+    Q_INIT_RESOURCE(tapwright);
+    return true;
+  }();
+  (void)registered;
   QIcon icon;
   icon.addFile(QStringLiteral(":/icons/%1-32.png").arg(id), QSize(32, 32));
   icon.addFile(QStringLiteral(":/icons/%1-16.png").arg(id), QSize(16, 16));

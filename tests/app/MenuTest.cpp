@@ -1,0 +1,115 @@
+// The real menu bar and accelerators of the main window, offscreen, against
+// tables written out here from the resource descriptions.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <vector>
+
+#include "AppTestSupport.h"
+#include "app/resources/resource.h"
+
+namespace {
+
+struct Item {
+  int command;  // 0: separator
+  QString text;
+  QString shortcut;
+  QString statusTip;
+};
+
+struct Popup {
+  QString title;
+  std::vector<Item> items;
+};
+
+const std::vector<Popup>& ExpectedMenus() {
+  static const std::vector<Popup> menus = {
+      {"FIRフィルタ(&F)",
+       {{ID_FIR_LOAD, "係数読み込み(&L)", "", ""}, {ID_FIR_FS, "サンプリング周波数(&S)", "", ""}}},
+      {"Waveファイル(&W)",
+       {{ID_WAVE_READ, "Wave読み込み(&L)", "", ""}, {ID_WAVE_WRITE, "Wave書き込み(&S)", "", ""}}},
+      {"描画(&B)", {{ID_DRAW_SWITCH, "表示切替え(&S)", "", ""}, {ID_DRAW_RANGE, "レンジ(&R)", "", ""}}},
+      {"印刷(&P)",
+       {{ID_FILE_PRINT, "印刷(&P)...", "Ctrl+P", "作業中のﾌｧｲﾙを印刷"},
+        {ID_FILE_PRINT_PREVIEW, "印刷ﾌﾟﾚﾋﾞｭｰ(&V)", "", "印刷ｲﾒｰｼﾞを表示"},
+        {ID_FILE_PRINT_SETUP, "ﾌﾟﾘﾝﾀの設定(&R)...", "", "ﾌﾟﾘﾝﾀ/印刷ｵﾌﾟｼｮﾝの変更"},
+        {0, "", "", ""},
+        {ID_APP_EXIT, "ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)", "", "ｱﾌﾟﾘｹｰｼｮﾝを終了し、ﾌｧｲﾙの保存を指示"}}},
+      {"表示(&V)",
+       {{ID_VIEW_TOOLBAR, "ﾂｰﾙ ﾊﾞｰ(&T)", "", "ﾂｰﾙ ﾊﾞｰの 表示/非表示"},
+        {ID_VIEW_STATUS_BAR, "ｽﾃｰﾀｽ ﾊﾞｰ(&S)", "", "ｽﾃｰﾀｽ ﾊﾞｰの 表示/非表示"}}},
+      {"ﾍﾙﾌﾟ(&H)",
+       {{ID_APP_ABOUT, "Tapwright のﾊﾞｰｼﾞｮﾝ情報(&A)...", "", "ﾌﾟﾛｸﾞﾗﾑの情報、ﾊﾞｰｼﾞｮﾝそして著作権を表示"}}},
+  };
+  return menus;
+}
+
+using MenuBar = apptest::StartedApp;
+
+TEST_F(MenuBar, HasTheSixMenusWithTheirItemsMnemonicsShortcutAndPromptsInOrder) {
+  const QList<QAction*> bar = Frame().menuBar()->actions();
+  ASSERT_EQ(bar.size(), qsizetype(ExpectedMenus().size()));
+  for (qsizetype m = 0; m < bar.size(); ++m) {
+    const Popup& expected = ExpectedMenus()[std::size_t(m)];
+    SCOPED_TRACE(expected.title.toStdString());
+    EXPECT_EQ(bar[m]->text(), expected.title);
+    ASSERT_NE(bar[m]->menu(), nullptr);
+    const QList<QAction*> items = bar[m]->menu()->actions();
+    ASSERT_EQ(items.size(), qsizetype(expected.items.size()));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+      const Item& item = expected.items[std::size_t(i)];
+      SCOPED_TRACE(item.text.toStdString());
+      EXPECT_EQ(items[i]->isSeparator(), item.command == 0);
+      if (item.command == 0) continue;
+      EXPECT_EQ(items[i]->text(), item.text);
+      EXPECT_EQ(items[i]->data().toInt(), item.command);
+      EXPECT_EQ(items[i]->shortcut().toString(QKeySequence::PortableText), item.shortcut);
+      EXPECT_EQ(items[i]->statusTip(), item.statusTip);
+      EXPECT_TRUE(items[i]->isEnabled());
+    }
+  }
+}
+
+TEST_F(MenuBar, MenuTitlesCarryTheirMnemonicLetters) {
+  const QList<QAction*> bar = Frame().menuBar()->actions();
+  const std::vector<QString> letters = {"Alt+F", "Alt+W", "Alt+B", "Alt+P", "Alt+V", "Alt+H"};
+  ASSERT_EQ(bar.size(), qsizetype(letters.size()));
+  for (qsizetype m = 0; m < bar.size(); ++m) {
+    EXPECT_EQ(QKeySequence::mnemonic(bar[m]->text()).toString(QKeySequence::PortableText),
+              letters[std::size_t(m)]);
+  }
+}
+
+struct AcceleratorCase {
+  QString keys;
+  int command;
+};
+
+TEST_F(MenuBar, EveryAcceleratorOfTheTableSendsItsCommand) {
+  const std::vector<AcceleratorCase> table = {
+      {"Ctrl+N", ID_FILE_NEW},        {"Ctrl+O", ID_FILE_OPEN},    {"Ctrl+S", ID_FILE_SAVE},
+      {"Ctrl+P", ID_FILE_PRINT},      {"Ctrl+Z", ID_EDIT_UNDO},    {"Ctrl+X", ID_EDIT_CUT},
+      {"Ctrl+C", ID_EDIT_COPY},       {"Ctrl+V", ID_EDIT_PASTE},   {"Alt+Backspace", ID_EDIT_UNDO},
+      {"Shift+Del", ID_EDIT_CUT},     {"Ctrl+Ins", ID_EDIT_COPY},  {"Shift+Ins", ID_EDIT_PASTE},
+      {"F6", ID_NEXT_PANE},           {"Shift+F6", ID_PREV_PANE},
+  };
+  std::map<QString, int> bound;
+  for (QAction* action : Frame().findChildren<QAction*>()) {
+    for (const QKeySequence& keys : action->shortcuts()) {
+      const QString text = keys.toString(QKeySequence::PortableText);
+      EXPECT_EQ(bound.count(text), 0u) << text.toStdString() << " is bound twice";
+      bound[text] = action->data().toInt();
+    }
+  }
+  EXPECT_EQ(bound.size(), table.size());
+  for (const AcceleratorCase& accelerator : table) {
+    SCOPED_TRACE(accelerator.keys.toStdString());
+    ASSERT_EQ(bound.count(accelerator.keys), 1u);
+    EXPECT_EQ(bound[accelerator.keys], accelerator.command);
+  }
+}
+
+}  // namespace
