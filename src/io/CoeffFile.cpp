@@ -267,7 +267,9 @@ CoeffParseResult ParseCoefficients(std::string_view text) {
   std::size_t offset = 0;
   const ChunkReader read = [&](std::span<char> buffer) {
     const std::size_t n = std::min(buffer.size(), text.size() - offset);
-    std::memcpy(buffer.data(), text.data() + offset, n);
+    // An empty view may hold a null pointer, which memcpy must not see even
+    // for 0 bytes.
+    if (n > 0) std::memcpy(buffer.data(), text.data() + offset, n);
     offset += n;
     return ChunkRead{n, false, {}};
   };
