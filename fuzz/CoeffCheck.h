@@ -1,0 +1,135 @@
+// The coefficient reader as one check over any bytes: the text parsed whole
+// and parsed as it arrives in chunks of varying sizes (the way the file
+// reader feeds it) must give the same result, and that result must be the
+// one a straightforward tokenizer gets from the grammar the reader
+// documents, with each number converted by strtof.
+//
+// The fuzzer aborts on a disagreement; the regression tests run their
+// reproducers through the same check.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "io/CoeffFile.h"
+
+namespace fuzzcheck {
+
+namespace detail {
+
+inline bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+inline bool IsSpace(unsigned char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The reader's grammar taken literally over the whole text: skip white
+// space, then the longest prefix of [+-] digits [. digits] [(e|E) [+-]
+// digits] with at least one mantissa digit.
+inline io::CoeffParseResult ReferenceCoefficients(std::string_view text) {
+  io::CoeffParseResult r;
+  std::size_t i = 0;
+  std::uint64_t line = 1, column = 1;
+  const auto advance = [&](std::size_t n) {
+    for (std::size_t k = 0; k < n; ++k, ++i) {
+      if (text[i] == '\n') {
+        ++line;
+        column = 1;
+      } else {
+        ++column;
+      }
+    }
+  };
+  const auto at = [&](std::size_t k) -> unsigned char {
+    return k < text.size() ? static_cast<unsigned char>(text[k]) : 0;
+  };
+  while (true) {
+    if (r.count == io::kMaxCoefficients) {
+      r.stop = io::CoeffStop::Full;
+      return r;
+    }
+    while (i < text.size() && IsSpace(at(i))) advance(1);
+    if (i == text.size()) {
+      r.stop = io::CoeffStop::EndOfText;
+      return r;
+    }
+    std::size_t j = i;
+    if (at(j) == '+' || at(j) == '-') ++j;
+    std::size_t mantissaDigits = 0;
+    while (IsDigit(at(j))) ++j, ++mantissaDigits;
+    if (at(j) == '.') {
+      std::size_t k = j + 1;
+      while (IsDigit(at(k))) ++k, ++mantissaDigits;
+      if (mantissaDigits > 0) j = k;
+    }
+    if (mantissaDigits == 0) {
+      r.stop = io::CoeffStop::NotANumber;
+      r.line = line;
+      r.column = column;
+      return r;
+    }
+    if (at(j) == 'e' || at(j) == 'E') {
+      std::size_t k = j + 1;
+      if (at(k) == '+' || at(k) == '-') ++k;
+      if (IsDigit(at(k))) {
+        while (IsDigit(at(k))) ++k;
+        j = k;
+      }
+    }
+    // strtof reads the same form in the C locale, which the fuzzer and the
+    // tests run in; the copy keeps it from reading past the token.
+    const std::string token(text.substr(i, j - i));
+    r.values[static_cast<std::size_t>(r.count++)] = static_cast<double>(std::strtof(token.c_str(), nullptr));
+    advance(j - i);
+  }
+}
+
+inline std::string Compare(const io::CoeffParseResult& got, const io::CoeffParseResult& want,
+                           const char* what) {
+  const std::string w(what);
+  if (got.count != want.count) {
+    return w + ": count " + std::to_string(got.count) + " instead of " + std::to_string(want.count);
+  }
+  if (got.stop != want.stop) return w + ": stop";
+  if (got.line != want.line || got.column != want.column) return w + ": line or column";
+  for (std::size_t k = 0; k < got.values.size(); ++k) {
+    if (std::memcmp(&got.values[k], &want.values[k], sizeof(double)) != 0) {
+      return w + ": number " + std::to_string(k);
+    }
+  }
+  return {};
+}
+
+}  // namespace detail
+
+// Empty when the text passes; else what disagreed.
+inline std::string CheckCoefficients(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const io::CoeffParseResult whole = io::ParseCoefficients(text);
+  if (whole.count < 0 || whole.count > io::kMaxCoefficients) return "count out of range";
+  if (whole.stop == io::CoeffStop::ReadError) return "read error from memory";
+  if (whole.reason.empty()) return "no reason";
+  if (std::string e = detail::Compare(whole, detail::ReferenceCoefficients(text), "differs from the grammar");
+      !e.empty()) {
+    return e;
+  }
+
+  // Chunks of 1 to 7 bytes, the sizes taken from the text itself, so that
+  // every number, exponent and line break also falls across a boundary.
+  std::size_t offset = 0;
+  const io::ChunkReader read = [&](std::span<char> buffer) {
+    std::size_t n = offset < size ? 1 + (data[offset] * 7u + offset) % 7u : 0;
+    n = std::min({n, buffer.size(), size - offset});
+    if (n > 0) std::memcpy(buffer.data(), data + offset, n);  // data is null for no bytes
+    offset += n;
+    return io::ChunkRead{n, false, {}};
+  };
+  return detail::Compare(io::ParseCoefficients(read), whole, "chunked reading differs");
+}
+
+}  // namespace fuzzcheck

@@ -1,0 +1,254 @@
+// The whole way a signal travels through the program, as one check over
+// any bytes: read them (from memory, and as a file through the same byte
+// source the read command uses), filter the signal with a small fixed
+// filter, write the output as a WAV file into memory, read that file again,
+// and check that everything agrees:
+//
+// - both reads of the input give the same verdict, layout and samples, and
+//   the samples are those of the bytes at the data offset;
+// - the filter gives the bits of the literal direct-form loop and leaves
+//   the 1000 zeros behind the signal alone;
+// - the written file reads back with the same format fields and frame
+//   count, as plain PCM with a 44-byte header, and its samples are the
+//   filtered values truncated toward zero.
+//
+// The fuzzer aborts on a disagreement; the regression tests run their
+// reproducers through the same check.
+#pragma once
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "dsp/FirFilter.h"
+#include "io/ByteSink.h"
+#include "io/LittleEndian.h"
+#include "io/WavReader.h"
+#include "io/WavWriter.h"
+
+namespace fuzzcheck {
+
+// The reader allocates the sample buffers for the frame count that the
+// header declares, also when the data chunk is cut short: a file of a few
+// bytes may rightly ask for gigabytes, as long as they fit into the
+// machine. The check lets the reader's own memory check refuse anything
+// beyond this bound instead (4 MiB of buffers: about 130000 frames), so
+// that every accepted input is fast and no allocation nears libFuzzer's
+// -malloc_limit_mb; any other allocation that grows with a header field is
+// still caught by that limit.
+inline constexpr std::uint64_t kWavMemoryBound = 4 * 1024 * 1024;
+
+inline constexpr std::array<double, 3> kRoundTripTaps = {0.75, 0.5, -0.25};
+inline constexpr std::size_t kOutputMargin = 1000;  // as the workspace's output buffers
+
+namespace detail {
+
+inline bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+inline std::string At(const char* what, std::uint64_t where) {
+  return std::string(what) + " (at " + std::to_string(where) + ")";
+}
+
+// A file in memory that FileSource opens by path, like any file on disk.
+class MemoryFile {
+ public:
+  MemoryFile() : m_fd(::memfd_create("tapwright-check", MFD_CLOEXEC)) {
+    if (m_fd >= 0) m_path = "/proc/self/fd/" + std::to_string(m_fd);
+  }
+  ~MemoryFile() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
+
+  // The path of a file that holds exactly the bytes; empty on a failure.
+  std::string Hold(const std::uint8_t* data, std::size_t size) {
+    if (m_fd < 0 || ::ftruncate(m_fd, 0) != 0) return {};
+    std::size_t done = 0;
+    while (done < size) {
+      const ssize_t n = ::pwrite(m_fd, data + done, size - done, static_cast<off_t>(done));
+      if (n <= 0) return {};
+      done += static_cast<std::size_t>(n);
+    }
+    return m_path;
+  }
+
+ private:
+  int m_fd;
+  std::string m_path;
+};
+
+inline std::string CompareReads(const io::WavReadResult& a, const io::WavReadResult& b) {
+  if (a.status != b.status) return "memory and file reads disagree on the verdict";
+  if (!a.Ok()) return {};
+  const io::WavLayout& x = a.audio.layout;
+  const io::WavLayout& y = b.audio.layout;
+  if (std::memcmp(&x.format, &y.format, sizeof x.format) != 0) return "format fields differ";
+  if (x.dataOffset != y.dataOffset || x.declaredDataBytes != y.declaredDataBytes ||
+      x.dataBytes != y.dataBytes || x.storedBytes != y.storedBytes || x.frameCount != y.frameCount ||
+      x.chunkFormatBytes != y.chunkFormatBytes) {
+    return "layouts differ";
+  }
+  const auto n = static_cast<std::size_t>(x.frameCount);
+  if (std::memcmp(a.audio.left.get(), b.audio.left.get(), n * sizeof(double)) != 0) {
+    return "left channels differ";
+  }
+  if (std::memcmp(a.audio.right.get(), b.audio.right.get(), n * sizeof(double)) != 0) {
+    return "right channels differ";
+  }
+  return {};
+}
+
+// The layout must describe the bytes, and the samples must be the bytes at
+// the data offset: 16-bit little-endian signed or 8-bit unsigned less 128,
+// interleaved left first; 0.0 where the file holds no whole sample.
+inline std::string CheckAgainstBytes(const io::WavAudio& audio, const std::uint8_t* data,
+                                     std::size_t size) {
+  const io::WavLayout& l = audio.layout;
+  const io::WavFormat& f = l.format;
+  if (f.channels != 1 && f.channels != 2) return "channel count";
+  if (f.bitsPerSample != 8 && f.bitsPerSample != 16) return "bit depth";
+  if (l.bytesPerSample != f.bitsPerSample / 8) return "bytes per sample";
+  if (l.dataBytes < 0 || l.frameCount < 0 || l.frameCount > io::kMaxWavFrames) return "sizes";
+  const std::uint64_t frameBytes = std::uint64_t{f.channels} * static_cast<std::uint64_t>(l.bytesPerSample);
+  const auto frames = static_cast<std::uint64_t>(l.frameCount);
+  const auto dataBytes = static_cast<std::uint64_t>(l.dataBytes);
+  if (frames != dataBytes / frameBytes) return "frame count is not the data size over the frame size";
+  if (l.dataOffset > size) return "data offset beyond the input";
+  if (l.storedBytes != std::min<std::uint64_t>(dataBytes, size - l.dataOffset)) {
+    return "stored bytes are not what the input holds of the data";
+  }
+
+  const std::uint8_t* p = data + l.dataOffset;
+  const auto bps = static_cast<std::uint64_t>(l.bytesPerSample);
+  for (std::uint64_t j = 0; j < frames; ++j) {
+    for (std::uint64_t c = 0; c < 2; ++c) {
+      const double got = c == 0 ? audio.left[j] : audio.right[j];
+      double want = 0.0;
+      const std::uint64_t s = j * f.channels + c;
+      if (c < f.channels && (s + 1) * bps <= l.storedBytes) {
+        want = bps == 2 ? static_cast<double>(static_cast<std::int16_t>(io::LoadLE16(p + 2 * s)))
+                        : static_cast<double>(int{p[s]} - 128);
+      }
+      if (!SameBits(got, want)) {
+        return At(c == 0 ? "left sample differs from its bytes" : "right sample differs from its bytes", j);
+      }
+    }
+  }
+  return {};
+}
+
+// The filter as it is defined, one channel; returns the clipped count.
+inline long long LiteralFilter(const double* in, double* out, std::size_t frames, double limit) {
+  long long clipped = 0;
+  for (std::size_t j = 0; j < frames; ++j) {
+    double y = 0.0;
+    for (std::size_t k = 0; k < kRoundTripTaps.size(); ++k) {
+      const double x = j >= k ? in[j - k] : 0.0;
+      y = x * kRoundTripTaps[k] + y;
+    }
+    if (y > limit || y < -limit) ++clipped;
+    if (y > limit) y = limit;
+    if (y < -limit) y = -limit;
+    out[j] = y;
+  }
+  return clipped;
+}
+
+inline std::string CheckRewrite(const io::WavAudio& in, const std::vector<double>& outL,
+                                const std::vector<double>& outR) {
+  const auto frames = static_cast<std::size_t>(in.layout.frameCount);
+  const io::WavFormat& f = in.layout.format;
+  io::WavSignal signal;
+  signal.format = f;
+  signal.frameCount = frames;
+  signal.left = outL.data();
+  signal.right = outR.data();
+  io::MemorySink sink;
+  if (!io::WriteWav(sink, signal).Ok()) return "writing a signal that was read failed";
+  const std::vector<std::uint8_t>& bytes = sink.Bytes();
+  const std::uint64_t dataBytes = io::WavDataBytes(signal);
+  if (bytes.size() != io::kWavHeaderBytes + dataBytes) return "written length";
+  if (io::LoadLE32(&bytes[4]) != 36 + dataBytes || io::LoadLE32(&bytes[40]) != dataBytes) {
+    return "written sizes";
+  }
+
+  io::WavReadOptions options;
+  options.memoryBytes = kWavMemoryBound;
+  const io::WavReadResult again = io::ParseWav(std::span(bytes.data(), bytes.size()), options);
+  if (!again.Ok()) return "the written file cannot be read: " + again.reason;
+  const io::WavLayout& a = again.audio.layout;
+  if (a.format.formatTag != io::kWaveFormatPcm) return "written format tag";
+  if (a.format.channels != f.channels || a.format.sampleRate != f.sampleRate ||
+      a.format.byteRate != f.byteRate || a.format.blockAlign != f.blockAlign ||
+      a.format.bitsPerSample != f.bitsPerSample) {
+    return "format fields do not survive the round trip";
+  }
+  if (a.chunkFormatBytes != 16 || a.dataOffset != io::kWavHeaderBytes) return "written layout";
+  if (a.frameCount != in.layout.frameCount) return "frame count does not survive the round trip";
+  if (static_cast<std::uint64_t>(a.dataBytes) != dataBytes || a.storedBytes != dataBytes) {
+    return "data size does not survive the round trip";
+  }
+  for (std::size_t j = 0; j < frames; ++j) {
+    // + 0.0 turns the -0.0 of trunc(-0.5) into the 0.0 that a sample reads as.
+    if (!SameBits(again.audio.left[j], std::trunc(outL[j]) + 0.0)) {
+      return At("left sample is not trunc(filtered)", j);
+    }
+    const double wantR = f.channels == 2 ? std::trunc(outR[j]) + 0.0 : 0.0;
+    if (!SameBits(again.audio.right[j], wantR)) return At("right sample is not trunc(filtered)", j);
+  }
+  return {};
+}
+
+}  // namespace detail
+
+// Empty when the bytes pass the whole round trip (a refused file passes
+// when both reads refuse it, with a reason); else what disagreed.
+inline std::string CheckWavRoundTrip(const std::uint8_t* data, std::size_t size) {
+  static detail::MemoryFile file;
+  io::WavReadOptions options;
+  options.memoryBytes = kWavMemoryBound;
+
+  const io::WavReadResult read = io::ParseWav(std::span(data, size), options);
+  const std::string path = file.Hold(data, size);
+  if (path.empty()) return "the input could not be put into a memory file";
+  if (std::string e = detail::CompareReads(read, io::ReadWavFile(path, options)); !e.empty()) return e;
+  if (!read.Ok()) return read.reason.empty() ? "a refusal without a reason" : std::string();
+  const io::WavAudio& in = read.audio;
+  if (std::string e = detail::CheckAgainstBytes(in, data, size); !e.empty()) return e;
+
+  // Filter both channels into buffers 1000 frames longer, as the view does.
+  const auto frames = static_cast<std::size_t>(in.layout.frameCount);
+  const double limit = dsp::OutputLimit(in.layout.format.bitsPerSample);
+  std::vector<double> outL(frames + kOutputMargin, 0.0), outR(frames + kOutputMargin, 0.0);
+  const std::array<dsp::FirChannel, 2> channels{
+      {{in.left.get(), outL.data()}, {in.right.get(), outR.data()}}};
+  dsp::FirOptions filterOptions;
+  filterOptions.threads = 1;
+  const long long clipped = dsp::FilterAndClip(kRoundTripTaps.data(), static_cast<int>(kRoundTripTaps.size()),
+                                               limit, channels, frames, filterOptions);
+  std::vector<double> refL(frames), refR(frames);
+  const long long refClipped = detail::LiteralFilter(in.left.get(), refL.data(), frames, limit) +
+                               detail::LiteralFilter(in.right.get(), refR.data(), frames, limit);
+  if (clipped != refClipped) return "clip count differs from the literal loop";
+  for (std::size_t j = 0; j < frames; ++j) {
+    if (!detail::SameBits(outL[j], refL[j]) || !detail::SameBits(outR[j], refR[j])) {
+      return detail::At("filter differs from the literal loop", j);
+    }
+  }
+  for (std::size_t j = frames; j < frames + kOutputMargin; ++j) {
+    if (outL[j] != 0.0 || outR[j] != 0.0) return detail::At("filter wrote behind the signal", j);
+  }
+  return detail::CheckRewrite(in, outL, outR);
+}
+
+}  // namespace fuzzcheck
