@@ -1,5 +1,8 @@
 // Tapwright: a desktop tool for studying FIR filters.
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <clocale>
 #include <cstdlib>
 
@@ -12,6 +15,12 @@ int main(int argc, char** argv) {
   // point whatever the user's locale, which QApplication has just set.
   std::setlocale(LC_NUMERIC, "C");
   fwqt::InstallFontSubstitutions();
+  // Qt's own dialogs (file chooser, printing) speak the user's language.
+  QTranslator qtTranslator;
+  if (qtTranslator.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QApplication::installTranslator(&qtTranslator);
+  }
 
   CTapwrightApp theApp(QCoreApplication::arguments());
   if (!theApp.InitInstance()) {
