@@ -5,7 +5,7 @@
 # (default 1), all targets at the same time. Prints the executions and the
 # findings of each target and exits non-zero when any target found something.
 #
-#   fuzz/run.sh [SECONDS] [JOBS]
+#   fuzz/run.sh [SECONDS] [JOBS] [TARGET...]     (TARGET: wav, coeff; all when none)
 #
 # The seeds come from fuzz/corpus/<target>; what the fuzzer learns goes to
 # $TAPWRIGHT_FUZZ_OUT (default fuzz/out) and survives between local runs.
@@ -16,6 +16,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 seconds=${1:-60}
 jobs=${2:-1}
+only=("${@:3}")
 build=${TAPWRIGHT_FUZZ_BUILD_DIR:-$root/build-fuzz}
 out=${TAPWRIGHT_FUZZ_OUT:-$here/out}
 
@@ -42,7 +43,10 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 targets=()
 for bin in "$build"/fuzz/fuzz_*; do
-  [ -x "$bin" ] && targets+=("$(basename "$bin")")
+  [ -x "$bin" ] || continue
+  name=$(basename "$bin")
+  if [ ${#only[@]} -gt 0 ] && [[ " ${only[*]} " != *" ${name#fuzz_} "* ]]; then continue; fi
+  targets+=("$name")
 done
 if [ ${#targets[@]} -eq 0 ]; then
   echo "fuzz: no fuzz targets were built"
