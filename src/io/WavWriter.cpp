@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <vector>
 
 #include "io/LittleEndian.h"
@@ -19,22 +18,21 @@ bool Supported(const WavFormat& f) {
 }
 
 // The sample value as the integer that is written: truncated toward zero,
-// held inside [low, high], NaN as 0. The comparisons come before the
+// held inside [low, high], NaN as 0. The value is held before the
 // conversion, since converting a NaN or an out-of-range double to an
-// integer is undefined.
-int ToSample(double value, int low, int high) {
-  if (std::isnan(value)) return 0;
-  if (value <= low) return low;
-  if (value >= high) return high;
-  return static_cast<int>(value);
+// integer is undefined; the selections compile without branches.
+int ToSample(double value, double low, double high) {
+  const double number = value == value ? value : 0.0;
+  const double above = number < low ? low : number;
+  return static_cast<int>(above > high ? high : above);
 }
 
 template <int Width>
 void Store(std::uint8_t* p, double value) {
   if constexpr (Width == 2) {
-    StoreLE16(p, static_cast<std::uint32_t>(ToSample(value, -32768, 32767)));
+    StoreLE16(p, static_cast<std::uint32_t>(ToSample(value, -32768.0, 32767.0)));
   } else {
-    p[0] = static_cast<std::uint8_t>(static_cast<unsigned>(ToSample(value, -128, 127)) + 128u);
+    p[0] = static_cast<std::uint8_t>(static_cast<unsigned>(ToSample(value, -128.0, 127.0)) + 128u);
   }
 }
 
