@@ -18,10 +18,14 @@
 
 namespace {
 
-QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
 // The first line of a command's string row: its status-bar prompt.
-QString Prompt(int command) { return FromUtf8(res::String(command)).section(QLatin1Char('\n'), 0, 0); }
+QString Prompt(int command) {
+  return FromUtf8(res::String(command)).section(QLatin1Char('\n'), 0, 0);
+}
 
 QKeySequence ToKeySequence(const res::Accelerator& accelerator) {
   int key = 0;
@@ -31,11 +35,20 @@ QKeySequence ToKeySequence(const res::Accelerator& accelerator) {
     key = Qt::Key_0 + int(accelerator.key - '0');
   } else {
     switch (accelerator.key) {
-      case res::VK_BACK: key = Qt::Key_Backspace; break;
-      case res::VK_INSERT: key = Qt::Key_Insert; break;
-      case res::VK_DELETE: key = Qt::Key_Delete; break;
-      case res::VK_F6: key = Qt::Key_F6; break;
-      default: return {};
+      case res::VK_BACK:
+        key = Qt::Key_Backspace;
+        break;
+      case res::VK_INSERT:
+        key = Qt::Key_Insert;
+        break;
+      case res::VK_DELETE:
+        key = Qt::Key_Delete;
+        break;
+      case res::VK_F6:
+        key = Qt::Key_F6;
+        break;
+      default:
+        return {};
     }
   }
   Qt::KeyboardModifiers modifiers;
@@ -88,7 +101,8 @@ void CFrameWnd::CreateActions() {
       if (item.command == ID_VIEW_STATUS_BAR) action->setCheckable(true);
       const int command = item.command;
       connect(action, &QAction::triggered, this, [this, command]() { RouteCommand(command); });
-      connect(action, &QAction::hovered, this, [this, action]() { SetMessageText(action->statusTip()); });
+      connect(action, &QAction::hovered, this,
+              [this, action]() { SetMessageText(action->statusTip()); });
       m_actions[command] = action;
     }
   }
@@ -195,7 +209,8 @@ bool CFrameWnd::event(QEvent* event) {
   // the idle text comes back once no menu is.
   if (event->type() == QEvent::StatusTip) {
     const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
-    SetMessageText(tip.isEmpty() && QApplication::activePopupWidget() == nullptr ? IdleMessage() : tip);
+    SetMessageText(tip.isEmpty() && QApplication::activePopupWidget() == nullptr ? IdleMessage()
+                                                                                 : tip);
     return true;
   }
   return QMainWindow::event(event);

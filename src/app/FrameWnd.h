@@ -85,5 +85,5 @@ class CFrameWnd : public QMainWindow {
   fw::View& m_view;
   CCmdTarget& m_app;
   fwqt::ViewWidget* m_viewWidget = nullptr;  // a child of the frame
-  std::map<int, QAction*> m_actions;  // command id -> action
+  std::map<int, QAction*> m_actions;         // command id -> action
 };

@@ -37,10 +37,15 @@ std::optional<LockKeyState> QueryLockKeys() {
 bool IsIndicatorOn(int indicatorId, const std::optional<LockKeyState>& state) {
   if (!state) return false;
   switch (indicatorId) {
-    case ID_INDICATOR_KANA: return state->kana;
-    case ID_INDICATOR_CAPS: return state->caps;
-    case ID_INDICATOR_NUM: return state->num;
-    case ID_INDICATOR_SCRL: return state->scroll;
-    default: return false;
+    case ID_INDICATOR_KANA:
+      return state->kana;
+    case ID_INDICATOR_CAPS:
+      return state->caps;
+    case ID_INDICATOR_NUM:
+      return state->num;
+    case ID_INDICATOR_SCRL:
+      return state->scroll;
+    default:
+      return false;
   }
 }

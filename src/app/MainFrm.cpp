@@ -8,10 +8,7 @@ namespace {
 
 constexpr int kIndicators[] = {
     ID_SEPARATOR,  // the message pane
-    ID_INDICATOR_KANA,
-    ID_INDICATOR_CAPS,
-    ID_INDICATOR_NUM,
-    ID_INDICATOR_SCRL,
+    ID_INDICATOR_KANA, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL,
 };
 
 constexpr unsigned kStatusBarStyle = WS_CHILD | WS_VISIBLE | CBRS_ALIGN_BOTTOM | CBRS_BORDER_TOP;

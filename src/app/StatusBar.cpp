@@ -73,7 +73,8 @@ bool CStatusBar::SetIndicators(std::span<const int> ids) {
       label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
       label->setAlignment(Qt::AlignCenter);
       const QFontMetrics metrics(label->font());
-      label->setFixedWidth(metrics.horizontalAdvance(StringRow(id)) + 2 * metrics.averageCharWidth());
+      label->setFixedWidth(metrics.horizontalAdvance(StringRow(id)) +
+                           2 * metrics.averageCharWidth());
       m_bar->addPermanentWidget(label);
     }
     m_panes.push_back(PaneEntry{id, label});

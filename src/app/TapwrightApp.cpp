@@ -16,7 +16,9 @@
 
 namespace {
 
-QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
 const QString kRecentFileSection = QStringLiteral("Recent File List");
 
@@ -81,7 +83,8 @@ void CTapwrightApp::ParseCommandLine() {
   parser.setApplicationDescription(QStringLiteral("Tapwright: FIR filter study tool"));
   parser.addHelpOption();
   parser.addVersionOption();
-  parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("Ignored: Tapwright opens no document files."),
+  parser.addPositionalArgument(QStringLiteral("file"),
+                               QStringLiteral("Ignored: Tapwright opens no document files."),
                                QStringLiteral("[file]"));
   if (!parser.parse(m_arguments)) {
     std::fprintf(stderr, "tapwright: %s\n", qPrintable(parser.errorText()));

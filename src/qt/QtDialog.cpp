@@ -28,7 +28,9 @@ int MulDiv(int value, int numerator, int denominator) {
                                        : (product - half) / denominator);
 }
 
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString FromUtf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
 bool Has(unsigned style, unsigned bit) { return (style & bit) != 0; }
 
@@ -76,7 +78,8 @@ QWidget* QtDialog::CreateControl(const fw::ControlTemplate& control, const QFont
       auto* button = new QPushButton(text, this);
       button->setDefault(control.kind == fw::ControlKind::DefPushButton);
       if (control.id == fw::IDOK) connect(button, &QPushButton::clicked, this, &QtDialog::accept);
-      if (control.id == fw::IDCANCEL) connect(button, &QPushButton::clicked, this, &QtDialog::reject);
+      if (control.id == fw::IDCANCEL)
+        connect(button, &QPushButton::clicked, this, &QtDialog::reject);
       button->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
       widget = button;
       break;

@@ -72,7 +72,7 @@ class QtDialog : public QDialog, public fw::DialogControls {
   void SetTabOrder();
 
   fw::Dialog& m_dialog;
-  std::vector<PlacedControl> m_controls;          // template order
+  std::vector<PlacedControl> m_controls;       // template order
   std::map<int, QButtonGroup*> m_radioGroups;  // first id -> group
 };
 

@@ -23,7 +23,9 @@ namespace fwqt {
 
 namespace {
 
-QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString FromUtf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
 QString AppTitle() { return FromUtf8(res::String(AFX_IDS_APP_TITLE)); }
 
@@ -48,7 +50,7 @@ void ShowMessage(QWidget* parent, const QString& text, unsigned type) {
   box.setWindowTitle(AppTitle());
   box.setText(text);
   box.setIcon((type & fw::MB_ICONEXCLAMATION) == fw::MB_ICONEXCLAMATION ? QMessageBox::Warning
-                                                                         : QMessageBox::NoIcon);
+                                                                        : QMessageBox::NoIcon);
   box.setStandardButtons(QMessageBox::Ok);
   box.exec();
 }
@@ -65,7 +67,8 @@ QStringList ToNameFilters(std::string_view filter) {
     // those must be the patterns that apply.
     static const QRegularExpression trailing(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
     label.remove(trailing);
-    filters << (label.isEmpty() ? patterns : label + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+    filters << (label.isEmpty() ? patterns
+                                : label + QStringLiteral(" (") + patterns + QLatin1Char(')'));
   }
   return filters;
 }
@@ -148,7 +151,8 @@ void QtHost::RunPrintJob(fw::View& view, fw::PrintInfo& info) {
   if (info.preview) {
     ShowPrintPreview(view, info, *m_printer, m_mainWindow);
   } else if (!PrintView(view, info, *m_printer)) {
-    ShowMessage(m_mainWindow, QStringLiteral("印刷を開始できませんでした。プリンタの設定を確かめてください。"),
+    ShowMessage(m_mainWindow,
+                QStringLiteral("印刷を開始できませんでした。プリンタの設定を確かめてください。"),
                 fw::MB_ICONEXCLAMATION);
   }
 }

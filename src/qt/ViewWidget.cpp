@@ -1,7 +1,7 @@
 #include "qt/ViewWidget.h"
 
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 
 #include "fw/View.h"
 #include "qt/Fonts.h"

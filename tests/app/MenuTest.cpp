@@ -31,7 +31,8 @@ const std::vector<Popup>& ExpectedMenus() {
        {{ID_FIR_LOAD, "係数読み込み(&L)", "", ""}, {ID_FIR_FS, "サンプリング周波数(&S)", "", ""}}},
       {"Waveファイル(&W)",
        {{ID_WAVE_READ, "Wave読み込み(&L)", "", ""}, {ID_WAVE_WRITE, "Wave書き込み(&S)", "", ""}}},
-      {"描画(&B)", {{ID_DRAW_SWITCH, "表示切替え(&S)", "", ""}, {ID_DRAW_RANGE, "レンジ(&R)", "", ""}}},
+      {"描画(&B)",
+       {{ID_DRAW_SWITCH, "表示切替え(&S)", "", ""}, {ID_DRAW_RANGE, "レンジ(&R)", "", ""}}},
       {"印刷(&P)",
        {{ID_FILE_PRINT, "印刷(&P)...", "Ctrl+P", "作業中のﾌｧｲﾙを印刷"},
         {ID_FILE_PRINT_PREVIEW, "印刷ﾌﾟﾚﾋﾞｭｰ(&V)", "", "印刷ｲﾒｰｼﾞを表示"},
@@ -42,7 +43,8 @@ const std::vector<Popup>& ExpectedMenus() {
        {{ID_VIEW_TOOLBAR, "ﾂｰﾙ ﾊﾞｰ(&T)", "", "ﾂｰﾙ ﾊﾞｰの 表示/非表示"},
         {ID_VIEW_STATUS_BAR, "ｽﾃｰﾀｽ ﾊﾞｰ(&S)", "", "ｽﾃｰﾀｽ ﾊﾞｰの 表示/非表示"}}},
       {"ﾍﾙﾌﾟ(&H)",
-       {{ID_APP_ABOUT, "Tapwright のﾊﾞｰｼﾞｮﾝ情報(&A)...", "", "ﾌﾟﾛｸﾞﾗﾑの情報、ﾊﾞｰｼﾞｮﾝそして著作権を表示"}}},
+       {{ID_APP_ABOUT, "Tapwright のﾊﾞｰｼﾞｮﾝ情報(&A)...", "",
+         "ﾌﾟﾛｸﾞﾗﾑの情報、ﾊﾞｰｼﾞｮﾝそして著作権を表示"}}},
   };
   return menus;
 }
@@ -90,11 +92,11 @@ struct AcceleratorCase {
 
 TEST_F(MenuBar, EveryAcceleratorOfTheTableSendsItsCommand) {
   const std::vector<AcceleratorCase> table = {
-      {"Ctrl+N", ID_FILE_NEW},        {"Ctrl+O", ID_FILE_OPEN},    {"Ctrl+S", ID_FILE_SAVE},
-      {"Ctrl+P", ID_FILE_PRINT},      {"Ctrl+Z", ID_EDIT_UNDO},    {"Ctrl+X", ID_EDIT_CUT},
-      {"Ctrl+C", ID_EDIT_COPY},       {"Ctrl+V", ID_EDIT_PASTE},   {"Alt+Backspace", ID_EDIT_UNDO},
-      {"Shift+Del", ID_EDIT_CUT},     {"Ctrl+Ins", ID_EDIT_COPY},  {"Shift+Ins", ID_EDIT_PASTE},
-      {"F6", ID_NEXT_PANE},           {"Shift+F6", ID_PREV_PANE},
+      {"Ctrl+N", ID_FILE_NEW},    {"Ctrl+O", ID_FILE_OPEN},   {"Ctrl+S", ID_FILE_SAVE},
+      {"Ctrl+P", ID_FILE_PRINT},  {"Ctrl+Z", ID_EDIT_UNDO},   {"Ctrl+X", ID_EDIT_CUT},
+      {"Ctrl+C", ID_EDIT_COPY},   {"Ctrl+V", ID_EDIT_PASTE},  {"Alt+Backspace", ID_EDIT_UNDO},
+      {"Shift+Del", ID_EDIT_CUT}, {"Ctrl+Ins", ID_EDIT_COPY}, {"Shift+Ins", ID_EDIT_PASTE},
+      {"F6", ID_NEXT_PANE},       {"Shift+F6", ID_PREV_PANE},
   };
   std::map<QString, int> bound;
   for (QAction* action : Frame().findChildren<QAction*>()) {

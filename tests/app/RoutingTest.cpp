@@ -78,7 +78,8 @@ std::vector<std::string> ViewThenApp(int id) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, Routing,
-    ::testing::Values(RouteCase{ID_FIR_LOAD, ViewOnly(ID_FIR_LOAD)}, RouteCase{ID_FIR_FS, ViewOnly(ID_FIR_FS)},
+    ::testing::Values(RouteCase{ID_FIR_LOAD, ViewOnly(ID_FIR_LOAD)},
+                      RouteCase{ID_FIR_FS, ViewOnly(ID_FIR_FS)},
                       RouteCase{ID_WAVE_READ, ViewOnly(ID_WAVE_READ)},
                       RouteCase{ID_WAVE_WRITE, ViewOnly(ID_WAVE_WRITE)},
                       RouteCase{ID_DRAW_SWITCH, ViewOnly(ID_DRAW_SWITCH)},
@@ -106,9 +107,9 @@ TEST(RoutingExit, ExitClosesTheWindowAfterViewAndApplicationPassed) {
 
 // The workspace fields that a command of the shell could touch.
 auto Workspace(const CTapwrightView& v) {
-  return std::make_tuple(v.m_fs, v.m_nyquist, v.m_displayMode, v.m_coeffLoaded, v.m_waveLoaded, v.m_filtered,
-                         v.m_tapCount, v.m_freqYMax, v.m_freqYOffset, v.m_coeffYMax, v.m_coeffXOffset,
-                         v.m_coeffFileName);
+  return std::make_tuple(v.m_fs, v.m_nyquist, v.m_displayMode, v.m_coeffLoaded, v.m_waveLoaded,
+                         v.m_filtered, v.m_tapCount, v.m_freqYMax, v.m_freqYOffset, v.m_coeffYMax,
+                         v.m_coeffXOffset, v.m_coeffFileName);
 }
 
 using Commands = apptest::StartedApp;
@@ -173,12 +174,12 @@ TEST_F(Commands, EditingPaneAndDocumentKeysChangeNothing) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
   const auto before = Workspace(*app.View());
   const InertKey keys[] = {
-      {Qt::Key_Z, Qt::ControlModifier},     {Qt::Key_X, Qt::ControlModifier},
-      {Qt::Key_C, Qt::ControlModifier},     {Qt::Key_V, Qt::ControlModifier},
-      {Qt::Key_Backspace, Qt::AltModifier}, {Qt::Key_Delete, Qt::ShiftModifier},
+      {Qt::Key_Z, Qt::ControlModifier},      {Qt::Key_X, Qt::ControlModifier},
+      {Qt::Key_C, Qt::ControlModifier},      {Qt::Key_V, Qt::ControlModifier},
+      {Qt::Key_Backspace, Qt::AltModifier},  {Qt::Key_Delete, Qt::ShiftModifier},
       {Qt::Key_Insert, Qt::ControlModifier}, {Qt::Key_Insert, Qt::ShiftModifier},
-      {Qt::Key_F6, Qt::NoModifier},         {Qt::Key_F6, Qt::ShiftModifier},
-      {Qt::Key_N, Qt::ControlModifier},     {Qt::Key_O, Qt::ControlModifier},
+      {Qt::Key_F6, Qt::NoModifier},          {Qt::Key_F6, Qt::ShiftModifier},
+      {Qt::Key_N, Qt::ControlModifier},      {Qt::Key_O, Qt::ControlModifier},
       {Qt::Key_S, Qt::ControlModifier},
   };
   for (const InertKey& key : keys) {

@@ -35,7 +35,8 @@ TEST_F(Startup, ShowsTheUntitledWindowWithItsIconAndRoomForTheWholePicture) {
 }
 
 TEST_F(Startup, SettingsLiveUnderTheWizardKeyAndTheVersionIsTheBlocks) {
-  EXPECT_EQ(QCoreApplication::organizationName(), QStringLiteral("Local AppWizard-Generated Applications"));
+  EXPECT_EQ(QCoreApplication::organizationName(),
+            QStringLiteral("Local AppWizard-Generated Applications"));
   EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Tapwright"));
   EXPECT_EQ(QCoreApplication::applicationVersion(), QStringLiteral(TAPWRIGHT_VERSION));
   EXPECT_EQ(res::VersionDotted(), TAPWRIGHT_VERSION);
@@ -45,18 +46,22 @@ TEST_F(Startup, SettingsLiveUnderTheWizardKeyAndTheVersionIsTheBlocks) {
 
 TEST(RecentFileList, KeepsFourEntriesReadAtStartAndWrittenBackAtTheEnd) {
   {
-    QSettings settings(QStringLiteral("Local AppWizard-Generated Applications"), QStringLiteral("Tapwright"));
+    QSettings settings(QStringLiteral("Local AppWizard-Generated Applications"),
+                       QStringLiteral("Tapwright"));
     settings.remove(QString());
     settings.beginGroup(QStringLiteral("Recent File List"));
-    for (int i = 1; i <= 5; ++i) settings.setValue(QStringLiteral("File%1").arg(i), QStringLiteral("/tmp/f%1.txt").arg(i));
+    for (int i = 1; i <= 5; ++i)
+      settings.setValue(QStringLiteral("File%1").arg(i), QStringLiteral("/tmp/f%1.txt").arg(i));
   }
   {
     CTapwrightApp app(QStringList{QStringLiteral("tapwright")});
     ASSERT_TRUE(app.InitInstance());
-    EXPECT_EQ(app.RecentFiles(), (QStringList{"/tmp/f1.txt", "/tmp/f2.txt", "/tmp/f3.txt", "/tmp/f4.txt"}));
+    EXPECT_EQ(app.RecentFiles(),
+              (QStringList{"/tmp/f1.txt", "/tmp/f2.txt", "/tmp/f3.txt", "/tmp/f4.txt"}));
     app.ExitInstance();
   }
-  QSettings settings(QStringLiteral("Local AppWizard-Generated Applications"), QStringLiteral("Tapwright"));
+  QSettings settings(QStringLiteral("Local AppWizard-Generated Applications"),
+                     QStringLiteral("Tapwright"));
   settings.beginGroup(QStringLiteral("Recent File List"));
   EXPECT_EQ(settings.childKeys(), (QStringList{"File1", "File2", "File3", "File4"}));
   EXPECT_EQ(settings.value(QStringLiteral("File4")).toString(), QStringLiteral("/tmp/f4.txt"));

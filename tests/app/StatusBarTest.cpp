@@ -22,7 +22,8 @@ TEST_F(StatusBar, HasTheMessagePaneReadingReadyAndFourLockIndicatorsEmptyOffscre
   ASSERT_TRUE(bar.IsCreated());
   EXPECT_TRUE(bar.Widget()->isVisible());
   ASSERT_EQ(bar.GetCount(), 5);
-  const int ids[] = {ID_SEPARATOR, ID_INDICATOR_KANA, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+  const int ids[] = {ID_SEPARATOR, ID_INDICATOR_KANA, ID_INDICATOR_CAPS, ID_INDICATOR_NUM,
+                     ID_INDICATOR_SCRL};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(bar.GetItemID(i), ids[i]);
   EXPECT_EQ(bar.GetPaneText(0), QStringLiteral("ﾚﾃﾞｨ"));
   // The offscreen platform does not tell the lock keys.

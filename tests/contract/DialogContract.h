@@ -105,10 +105,10 @@ TYPED_TEST_P(DialogContract, OpeningShowsEachMemberInItsControl) {
 
 TYPED_TEST_P(DialogContract, OkSavesEveryValue) {
   contract::RangeProbe dlg;
-  const contract::Outcome outcome =
-      this->Run(dlg, {Step::TypeText(IDC_EDIT_COEFF_YMAX, "0.25"), Step::TypeText(IDC_EDIT_FREQ_YMAX, "60"),
-                      Step::TypeText(IDC_EDIT_FREQ_YOFFSET, " 3e1 "),
-                      Step::TypeText(IDC_EDIT_COEFF_XOFFSET, "300"), Step::PressOk()});
+  const contract::Outcome outcome = this->Run(
+      dlg, {Step::TypeText(IDC_EDIT_COEFF_YMAX, "0.25"), Step::TypeText(IDC_EDIT_FREQ_YMAX, "60"),
+            Step::TypeText(IDC_EDIT_FREQ_YOFFSET, " 3e1 "),
+            Step::TypeText(IDC_EDIT_COEFF_XOFFSET, "300"), Step::PressOk()});
   EXPECT_EQ(outcome.result, fw::IDOK);
   EXPECT_TRUE(outcome.failures.empty());
   EXPECT_EQ(dlg.coeffYMax, 0.25);
@@ -122,9 +122,9 @@ TYPED_TEST_P(DialogContract, FirstFailureInExchangeOrderWinsAndKeepsTheDialogOpe
   // 1002 comes before 1003 in the exchange; only it is reported, the focus
   // moves back to it from 1003, and the dialog is still there for the
   // Cancel that follows.
-  const contract::Outcome outcome =
-      this->Run(dlg, {Step::TypeText(IDC_EDIT_FREQ_YOFFSET, "abc"),
-                      Step::TypeText(IDC_EDIT_COEFF_XOFFSET, "301"), Step::PressOk(), Step::PressCancel()});
+  const contract::Outcome outcome = this->Run(
+      dlg, {Step::TypeText(IDC_EDIT_FREQ_YOFFSET, "abc"),
+            Step::TypeText(IDC_EDIT_COEFF_XOFFSET, "301"), Step::PressOk(), Step::PressCancel()});
   EXPECT_EQ(outcome.result, fw::IDCANCEL);
   ASSERT_EQ(outcome.failures.size(), 1u);
   EXPECT_EQ(outcome.failures[0].focusedControl, IDC_EDIT_FREQ_YOFFSET);
@@ -161,8 +161,8 @@ TYPED_TEST_P(DialogContract, RefusedOffsetIsReportedOnItsEditUntilCorrected) {
 TYPED_TEST_P(DialogContract, CancelChangesNothing) {
   contract::RangeProbe dlg;
   const contract::Outcome outcome =
-      this->Run(dlg, {Step::TypeText(IDC_EDIT_FREQ_YMAX, "5"), Step::TypeText(IDC_EDIT_COEFF_XOFFSET, "9"),
-                      Step::PressCancel()});
+      this->Run(dlg, {Step::TypeText(IDC_EDIT_FREQ_YMAX, "5"),
+                      Step::TypeText(IDC_EDIT_COEFF_XOFFSET, "9"), Step::PressCancel()});
   EXPECT_EQ(outcome.result, fw::IDCANCEL);
   EXPECT_EQ(dlg.freqYMax, 100.0);
   EXPECT_EQ(dlg.coeffXOffset, 7);
@@ -188,7 +188,8 @@ TYPED_TEST_P(DialogContract, RadioIndexOutsideTheGroupChecksNoneAndOkKeepsIt) {
 
 TYPED_TEST_P(DialogContract, RadioOpensOnTheMemberAndOkReturnsTheClickedButton) {
   contract::ModeProbe dlg(2);
-  const contract::Outcome outcome = this->Run(dlg, {Step::ClickRadio(IDC_RADIO_FREQ, 1), Step::PressOk()});
+  const contract::Outcome outcome =
+      this->Run(dlg, {Step::ClickRadio(IDC_RADIO_FREQ, 1), Step::PressOk()});
   EXPECT_EQ(outcome.result, fw::IDOK);
   EXPECT_EQ(outcome.radiosOnOpen.at(IDC_RADIO_FREQ), 2);
   EXPECT_EQ(dlg.mode, 1);

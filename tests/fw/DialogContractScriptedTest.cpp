@@ -13,10 +13,18 @@ class ScriptedDriver {
     std::vector<DialogAction> actions;
     for (const contract::Step& step : steps) {
       switch (step.kind) {
-        case contract::Step::Type: actions.push_back(DialogAction::Text(step.id, step.text)); break;
-        case contract::Step::Click: actions.push_back(DialogAction::Radio(step.id, step.index)); break;
-        case contract::Step::Ok: actions.push_back(DialogAction::PressOk()); break;
-        case contract::Step::Cancel: actions.push_back(DialogAction::PressCancel()); break;
+        case contract::Step::Type:
+          actions.push_back(DialogAction::Text(step.id, step.text));
+          break;
+        case contract::Step::Click:
+          actions.push_back(DialogAction::Radio(step.id, step.index));
+          break;
+        case contract::Step::Ok:
+          actions.push_back(DialogAction::PressOk());
+          break;
+        case contract::Step::Cancel:
+          actions.push_back(DialogAction::PressCancel());
+          break;
       }
     }
     host.QueueDialog(dialog.TemplateId(), actions);

@@ -1,8 +1,6 @@
 // Template dialogs on Qt, offscreen: where the controls go, what each kind
 // becomes, radio groups, tab order, the keys and a refused exchange. Modal
 // runs are driven from their own event loops.
-#include "qt/QtDialog.h"
-
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -25,6 +23,7 @@
 #include "app/resources/resource.h"
 #include "fw/DataExchange.h"
 #include "qt/Fonts.h"
+#include "qt/QtDialog.h"
 
 namespace {
 
@@ -76,7 +75,8 @@ TEST_P(TemplateLayout, EveryControlAndTheDialogSitWhereTheirDialogUnitsSay) {
   for (std::size_t i = 0; i < t->controls.size(); ++i) {
     const fw::ControlTemplate& c = t->controls[i];
     SCOPED_TRACE(c.text);
-    const QRect expected(Round(c.x * w / 4), Round(c.y * h / 8), Round(c.cx * w / 4), Round(c.cy * h / 8));
+    const QRect expected(Round(c.x * w / 4), Round(c.y * h / 8), Round(c.cx * w / 4),
+                         Round(c.cy * h / 8));
     EXPECT_EQ(children[qsizetype(i)]->geometry(), expected);
   }
 }
@@ -85,7 +85,13 @@ INSTANTIATE_TEST_SUITE_P(AllTemplates, TemplateLayout,
                          ::testing::Values(IDD_ABOUTBOX, IDD_RANGE, IDD_DISP, IDD_FS, IDD_WRERR));
 
 fw::DialogTemplate KindsTemplate() {
-  return {900, "Kinds", 200, 120, res::kDialogFontName, res::kDialogFontPoints, 0,
+  return {900,
+          "Kinds",
+          200,
+          120,
+          res::kDialogFontName,
+          res::kDialogFontPoints,
+          0,
           {
               {ControlKind::Label, fw::IDC_STATIC, "A&B literally", 5, 5, 60, 8, fw::SS_NOPREFIX},
               {ControlKind::Label, fw::IDC_STATIC, "&Name", 5, 20, 30, 8},
@@ -136,8 +142,9 @@ TEST(QtDialogKinds, EachKindBecomesTheWidgetItStandsFor) {
   ASSERT_NE(icon, nullptr);
   // The icon control shows the application's icon.
   ASSERT_FALSE(icon->pixmap().isNull());
-  EXPECT_EQ(icon->pixmap().toImage().pixelColor(icon->pixmap().width() / 2, icon->pixmap().height() / 2),
-            QColor(Qt::red));
+  EXPECT_EQ(
+      icon->pixmap().toImage().pixelColor(icon->pixmap().width() / 2, icon->pixmap().height() / 2),
+      QColor(Qt::red));
 
   auto* ok = qobject_cast<QPushButton*>(dialog.Control(fw::IDOK));
   auto* cancel = qobject_cast<QPushButton*>(dialog.Control(fw::IDCANCEL));
@@ -149,7 +156,13 @@ TEST(QtDialogKinds, EachKindBecomesTheWidgetItStandsFor) {
 
 TEST(QtDialogRadio, GroupsRunFromAWsGroupButtonToTheNextGroupOrAnotherKindOfControl) {
   const fw::DialogTemplate t = {
-      901, "Radios", 200, 120, res::kDialogFontName, res::kDialogFontPoints, 0,
+      901,
+      "Radios",
+      200,
+      120,
+      res::kDialogFontName,
+      res::kDialogFontPoints,
+      0,
       {
           {ControlKind::RadioButton, 10, "a", 5, 5, 40, 10, fw::WS_GROUP | fw::WS_TABSTOP},
           {ControlKind::RadioButton, 11, "b", 5, 15, 40, 10},
@@ -186,7 +199,13 @@ TEST(QtDialogRadio, GroupsRunFromAWsGroupButtonToTheNextGroupOrAnotherKindOfCont
 TEST(QtDialogTab, OpensOnTheFirstTabStopAndTabFollowsTheTemplateNotThePositions) {
   // Listed bottom to top, so the template order is not the reading order.
   const fw::DialogTemplate t = {
-      902, "Tabs", 200, 120, res::kDialogFontName, res::kDialogFontPoints, 0,
+      902,
+      "Tabs",
+      200,
+      120,
+      res::kDialogFontName,
+      res::kDialogFontPoints,
+      0,
       {
           {ControlKind::Label, fw::IDC_STATIC, "x", 5, 100, 40, 8},
           {ControlKind::Edit, 1003, "", 5, 80, 40, 12, fw::WS_TABSTOP | fw::WS_BORDER},
@@ -227,9 +246,15 @@ TEST_P(QtDialogKeys, EnterPressesOkFromAnEditEscapeAndTheCloseBoxCancel) {
     edit->setFocus();
     edit->setText(QStringLiteral("42"));
     switch (GetParam().how) {
-      case Close::Enter: QTest::keyClick(edit, Qt::Key_Return); break;
-      case Close::Escape: QTest::keyClick(edit, Qt::Key_Escape); break;
-      case Close::CloseBox: dialog.close(); break;
+      case Close::Enter:
+        QTest::keyClick(edit, Qt::Key_Return);
+        break;
+      case Close::Escape:
+        QTest::keyClick(edit, Qt::Key_Escape);
+        break;
+      case Close::CloseBox:
+        dialog.close();
+        break;
     }
     // Whatever happened, the run must end.
     if (dialog.isVisible()) dialog.done(-1);

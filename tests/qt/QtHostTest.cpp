@@ -1,8 +1,6 @@
 // The Qt host, offscreen: choosers, message boxes, modal runs, repaints,
 // print preparation and the wait cursor. Modal windows are answered from
 // their own event loops.
-#include "qt/QtHost.h"
-
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -22,6 +20,7 @@
 
 #include "fw/Dialog.h"
 #include "fw/View.h"
+#include "qt/QtHost.h"
 #include "qt/ViewWidget.h"
 
 namespace {
@@ -86,13 +85,11 @@ TEST_P(NameFilters, BecomeQtFiltersWhoseParenthesesHoldThePatternsThatApply) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, NameFilters,
-    ::testing::Values(
-        FilterCase{"WAV (*.wav)|*.wav|All (*.*)|*.*||", {"WAV (*.wav)", "All (*)"}},
-        FilterCase{"Text|*.txt;*.dat||", {"Text (*.txt *.dat)"}},
-        FilterCase{"Sound (*.snd)|*.wav||", {"Sound (*.wav)"}},
-        FilterCase{"|*.wav||", {"*.wav"}},
-        FilterCase{"Only|*.wav", {"Only (*.wav)"}},
-        FilterCase{"", {}}));
+    ::testing::Values(FilterCase{"WAV (*.wav)|*.wav|All (*.*)|*.*||", {"WAV (*.wav)", "All (*)"}},
+                      FilterCase{"Text|*.txt;*.dat||", {"Text (*.txt *.dat)"}},
+                      FilterCase{"Sound (*.snd)|*.wav||", {"Sound (*.wav)"}},
+                      FilterCase{"|*.wav||", {"*.wav"}}, FilterCase{"Only|*.wav", {"Only (*.wav)"}},
+                      FilterCase{"", {}}));
 
 TEST(QtHostChooser, AnInitialNamePreselectsThatFileInTheCurrentFolderAndOkReturnsItsPath) {
   InTemporaryFolder folder;
@@ -178,7 +175,8 @@ TEST_P(ChooserOverwrite, SaveAsksBeforeReplacingOnlyWithTheFlag) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Flags, ChooserOverwrite,
-                         ::testing::Values(OverwriteCase{false, 6, true}, OverwriteCase{false, 4, false},
+                         ::testing::Values(OverwriteCase{false, 6, true},
+                                           OverwriteCase{false, 4, false},
                                            OverwriteCase{true, 6, true}));
 
 struct MessageCase {
@@ -211,7 +209,8 @@ TEST_P(QtHostMessage, ShowsTheTextUnderTheCaptionTapwrightWithOneOkButton) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, QtHostMessage,
-                         ::testing::Values(MessageCase{fw::MB_ICONEXCLAMATION, QMessageBox::Warning},
+                         ::testing::Values(MessageCase{fw::MB_ICONEXCLAMATION,
+                                                       QMessageBox::Warning},
                                            MessageCase{fw::MB_OK, QMessageBox::NoIcon}));
 
 TEST(QtHostModal, ADialogWithoutTemplateIsCancelledWithoutAWindow) {

@@ -23,10 +23,8 @@ constexpr MenuItem kDrawMenu[] = {
 };
 
 constexpr MenuItem kPrintMenu[] = {
-    {ID_FILE_PRINT, "印刷(&P)...\tCtrl+P"},
-    {ID_FILE_PRINT_PREVIEW, "印刷ﾌﾟﾚﾋﾞｭｰ(&V)"},
-    {ID_FILE_PRINT_SETUP, "ﾌﾟﾘﾝﾀの設定(&R)..."},
-    {0, ""},
+    {ID_FILE_PRINT, "印刷(&P)...\tCtrl+P"},      {ID_FILE_PRINT_PREVIEW, "印刷ﾌﾟﾚﾋﾞｭｰ(&V)"},
+    {ID_FILE_PRINT_SETUP, "ﾌﾟﾘﾝﾀの設定(&R)..."}, {0, ""},
     {ID_APP_EXIT, "ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)"},
 };
 
@@ -40,12 +38,8 @@ constexpr MenuItem kHelpMenu[] = {
 };
 
 constexpr PopupMenu kMainMenu[] = {
-    {"FIRフィルタ(&F)", kFirMenu},
-    {"Waveファイル(&W)", kWaveMenu},
-    {"描画(&B)", kDrawMenu},
-    {"印刷(&P)", kPrintMenu},
-    {"表示(&V)", kViewMenu},
-    {"ﾍﾙﾌﾟ(&H)", kHelpMenu},
+    {"FIRフィルタ(&F)", kFirMenu}, {"Waveファイル(&W)", kWaveMenu}, {"描画(&B)", kDrawMenu},
+    {"印刷(&P)", kPrintMenu},      {"表示(&V)", kViewMenu},         {"ﾍﾙﾌﾟ(&H)", kHelpMenu},
 };
 
 constexpr unsigned kVirtCtrl = kAccelVirtKey | kAccelControl;

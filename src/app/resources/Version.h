@@ -16,11 +16,11 @@ struct VersionText {
 };
 
 struct VersionBlock {
-  std::array<int, 4> fileVersion;     // major, minor, build, revision
+  std::array<int, 4> fileVersion;  // major, minor, build, revision
   std::array<int, 4> productVersion;
-  bool debugBuild;                    // the file-flags value the block carries
-  unsigned language;                  // 0x0411, Japanese
-  unsigned codePage;                  // 1200, Unicode
+  bool debugBuild;    // the file-flags value the block carries
+  unsigned language;  // 0x0411, Japanese
+  unsigned codePage;  // 1200, Unicode
   std::span<const VersionText> texts;
 };
 
