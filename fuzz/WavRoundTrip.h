@@ -6,6 +6,9 @@
 //
 // - both reads of the input give the same verdict, layout and samples, and
 //   the samples are those of the bytes at the data offset;
+// - for one input in four, the same file with a JUNK chunk inserted in
+//   front, long enough that the chunks behind it straddle the end of the
+//   file source's buffer, reads the same in both ways as the input itself;
 // - the filter gives the bits of the literal direct-form loop and leaves
 //   the 1000 zeros behind the signal alone;
 // - the written file reads back with the same format fields and frame
@@ -31,6 +34,7 @@
 
 #include "dsp/FirFilter.h"
 #include "io/ByteSink.h"
+#include "io/ByteSource.h"
 #include "io/LittleEndian.h"
 #include "io/WavReader.h"
 #include "io/WavWriter.h"
@@ -209,6 +213,51 @@ inline std::string CheckRewrite(const io::WavAudio& in, const std::vector<double
   return {};
 }
 
+// The input with a JUNK chunk after "RIFF", size, "WAVE", so long that
+// the rest begins a few bytes before the end of the file source's buffer;
+// empty when the input does not begin like a WAV file.
+inline std::vector<std::uint8_t> Shifted(const std::uint8_t* data, std::size_t size) {
+  if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0) {
+    return {};
+  }
+  // An even size, so that no pad byte comes into question; the rest then
+  // begins 1 to 64 bytes before the buffer's end.
+  const std::size_t before = 1 + size % 63;
+  std::size_t junk = io::FileSource::kBufferSize - before - 20;
+  junk -= junk % 2;
+  std::vector<std::uint8_t> out(data, data + 12);
+  out.insert(out.end(), {'J', 'U', 'N', 'K'});
+  out.resize(out.size() + 4);
+  io::StoreLE32(out.data() + 16, static_cast<std::uint32_t>(junk));
+  out.resize(out.size() + junk, 0);
+  out.insert(out.end(), data + 12, data + size);
+  return out;
+}
+
+// `shifted` is `plain` read from the input behind a JUNK chunk that moves
+// everything behind it by `shift` bytes: the same verdict, and the same signal
+// that begins that much later in the file.
+inline std::string CompareShifted(const io::WavReadResult& plain, const io::WavReadResult& shifted,
+                                  std::uint64_t shift) {
+  if (plain.status != shifted.status) return "a JUNK chunk in front changes the verdict";
+  if (!plain.Ok()) return {};
+  io::WavLayout moved = shifted.audio.layout;
+  moved.dataOffset -= shift;
+  const io::WavLayout& x = plain.audio.layout;
+  if (std::memcmp(&x.format, &moved.format, sizeof x.format) != 0 || x.dataOffset != moved.dataOffset ||
+      x.declaredDataBytes != moved.declaredDataBytes || x.dataBytes != moved.dataBytes ||
+      x.storedBytes != moved.storedBytes || x.frameCount != moved.frameCount ||
+      x.chunkFormatBytes != moved.chunkFormatBytes) {
+    return "a JUNK chunk in front changes the layout";
+  }
+  const auto n = static_cast<std::size_t>(x.frameCount);
+  if (std::memcmp(plain.audio.left.get(), shifted.audio.left.get(), n * sizeof(double)) != 0 ||
+      std::memcmp(plain.audio.right.get(), shifted.audio.right.get(), n * sizeof(double)) != 0) {
+    return "a JUNK chunk in front changes the samples";
+  }
+  return {};
+}
+
 }  // namespace detail
 
 // Empty when the bytes pass the whole round trip (a refused file passes
@@ -222,6 +271,22 @@ inline std::string CheckWavRoundTrip(const std::uint8_t* data, std::size_t size)
   const std::string path = file.Hold(data, size);
   if (path.empty()) return "the input could not be put into a memory file";
   if (std::string e = detail::CompareReads(read, io::ReadWavFile(path, options)); !e.empty()) return e;
+  // A quarter of the inputs, chosen by their length, also cross the file
+  // source's buffer boundary; every input would halve the fuzzer's speed.
+  if (size % 4 == 0) {
+    const std::vector<std::uint8_t> shifted = detail::Shifted(data, size);
+    if (!shifted.empty()) {
+      const std::uint64_t shift = shifted.size() - size;
+      const io::WavReadResult fromMemory = io::ParseWav(std::span(shifted.data(), shifted.size()), options);
+      if (std::string e = detail::CompareShifted(read, fromMemory, shift); !e.empty()) return e;
+      const std::string shiftedPath = file.Hold(shifted.data(), shifted.size());
+      if (shiftedPath.empty()) return "the input could not be put into a memory file";
+      if (std::string e = detail::CompareShifted(read, io::ReadWavFile(shiftedPath, options), shift);
+          !e.empty()) {
+        return "file source: " + e;
+      }
+    }
+  }
   if (!read.Ok()) return read.reason.empty() ? "a refusal without a reason" : std::string();
   const io::WavAudio& in = read.audio;
   if (std::string e = detail::CheckAgainstBytes(in, data, size); !e.empty()) return e;
