@@ -46,8 +46,8 @@ std::optional<std::string> LoadWave(CTapwrightView& v, io::ByteSource& source) {
     return fits.reason;
   }
 
-  std::unique_ptr<double[]> oldL = std::move(v.m_inL);
-  std::unique_ptr<double[]> oldR = std::move(v.m_inR);
+  SampleBuffer oldL = std::move(v.m_inL);
+  SampleBuffer oldR = std::move(v.m_inR);
   const int oldFrameCount = v.m_frameCount;
   const int oldAllocated = v.m_inAllocated;
   const auto restore = [&] {

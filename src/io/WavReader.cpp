@@ -1,6 +1,5 @@
 #include "io/WavReader.h"
 
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -367,23 +366,6 @@ void DecodeBlock(const std::uint8_t* bytes, std::size_t count, std::uint64_t fir
   if (count % 2 != 0) l[frames] = SampleAt<Width>(bytes, count - 1);
 }
 
-// A channel buffer whose elements the decoder writes, so it is not
-// zero-filled first. A long one is offered to the kernel as transparent
-// huge pages: with 4 KiB pages, faulting in the fresh memory costs more
-// than decoding the samples into it.
-std::unique_ptr<double[]> AllocateChannel(std::size_t frames) {
-  constexpr std::size_t kHugePage = std::size_t{2} << 20;
-  std::unique_ptr<double[]> buffer(new (std::nothrow) double[frames]);
-  if (buffer && frames * sizeof(double) >= 4 * kHugePage) {
-    const auto start = reinterpret_cast<std::uintptr_t>(buffer.get());
-    const std::uintptr_t begin = (start + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t end = (start + frames * sizeof(double)) & ~(kHugePage - 1);
-    // Only a hint: a system without huge pages ignores it.
-    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-  }
-  return buffer;
-}
-
 }  // namespace
 
 WavHeaderResult ParseWavHeader(ByteSource& source) {
@@ -466,8 +448,8 @@ WavReadResult ParseWav(ByteSource& source, const WavReadOptions& options) {
     return result;
   }
   const auto frames = static_cast<std::size_t>(layout.frameCount);
-  std::unique_ptr<double[]> left = AllocateChannel(frames);
-  std::unique_ptr<double[]> right = left ? AllocateChannel(frames) : nullptr;
+  SampleBuffer left = AllocateSamples(frames);
+  SampleBuffer right = left ? AllocateSamples(frames) : nullptr;
   if (!left || !right) {
     result.status = WavStatus::TooLarge;
     result.reason = "信号を格納するメモリ（" + BytesText(2 * sizeof(double) * frames) +

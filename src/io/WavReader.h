@@ -29,6 +29,7 @@
 #include <string>
 
 #include "io/ByteSource.h"
+#include "view/SampleBuffer.h"
 
 namespace io {
 
@@ -111,8 +112,8 @@ WavOutcome DecodeWavSamples(ByteSource& source, const WavLayout& layout, double*
 // A whole signal: the header and the two channels.
 struct WavAudio {
   WavLayout layout;
-  std::unique_ptr<double[]> left;   // layout.frameCount samples
-  std::unique_ptr<double[]> right;  // layout.frameCount samples, 0.0 for mono
+  SampleBuffer left;   // layout.frameCount samples
+  SampleBuffer right;  // layout.frameCount samples, 0.0 for mono
 };
 
 struct WavReadResult : WavOutcome {

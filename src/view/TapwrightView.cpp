@@ -1,6 +1,5 @@
 #include "view/TapwrightView.h"
 
-#include <new>
 
 #include "app/resources/resource.h"
 #include "view/TapwrightDoc.h"
@@ -45,13 +44,12 @@ CTapwrightView::~CTapwrightView() = default;
 namespace {
 
 // Two zero-filled buffers of `count` doubles, or none at all.
-bool AllocatePair(long long count, std::unique_ptr<double[]>& left,
-                  std::unique_ptr<double[]>& right) {
+bool AllocatePair(long long count, SampleBuffer& left, SampleBuffer& right) {
   if (count < 0) return false;
   const auto n = static_cast<std::size_t>(count);
-  std::unique_ptr<double[]> l(new (std::nothrow) double[n]());
+  SampleBuffer l = AllocateZeroedSamples(n);
   if (!l) return false;
-  std::unique_ptr<double[]> r(new (std::nothrow) double[n]());
+  SampleBuffer r = AllocateZeroedSamples(n);
   if (!r) return false;
   left = std::move(l);
   right = std::move(r);

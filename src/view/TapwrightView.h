@@ -15,6 +15,7 @@
 #include "fw/Host.h"
 #include "fw/Surface.h"
 #include "fw/View.h"
+#include "view/SampleBuffer.h"
 
 class CTapwrightDoc;
 
@@ -30,10 +31,10 @@ class CTapwrightView : public fw::View {
   int m_coeffXOffset;                   // first coefficient shown: 0..300
   int m_inAllocated;                    // flag: the input buffers exist
   int m_outAllocated;                   // flag: the output buffers exist
-  std::unique_ptr<double[]> m_inL;      // input, channel 1: m_frameCount samples
-  std::unique_ptr<double[]> m_inR;      // input, channel 2 (0.0 for mono)
-  std::unique_ptr<double[]> m_outL;     // output, channel 1: m_frameCount + 1000
-  std::unique_ptr<double[]> m_outR;     // output, channel 2
+  SampleBuffer m_inL;                   // input, channel 1: m_frameCount samples
+  SampleBuffer m_inR;                   // input, channel 2 (0.0 for mono)
+  SampleBuffer m_outL;                  // output, channel 1: m_frameCount + 1000
+  SampleBuffer m_outR;                  // output, channel 2
   int m_waveSpan;                       // samples drawn by a wave plot: 500
   int m_waveXStep;                      // units between drawn samples: 1
   int m_waveStartPct;                   // start of the drawn stretch [%]: 0

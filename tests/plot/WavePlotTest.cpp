@@ -19,14 +19,14 @@ class WavePlot : public ViewTest {
     view.m_frameCount = frames;
     view.m_ampFullScale = fullScale;
     view.m_waveLoaded = 1;
-    view.m_inL = std::make_unique<double[]>(static_cast<std::size_t>(frames));
-    view.m_inR = std::make_unique<double[]>(static_cast<std::size_t>(frames));
+    view.m_inL = AllocateZeroedSamples(static_cast<std::size_t>(frames));
+    view.m_inR = AllocateZeroedSamples(static_cast<std::size_t>(frames));
     view.m_inAllocated = 1;
   }
   void LoadOutput() {
     const auto n = static_cast<std::size_t>(view.m_frameCount) + CTapwrightView::kOutputMargin;
-    view.m_outL = std::make_unique<double[]>(n);
-    view.m_outR = std::make_unique<double[]>(n);
+    view.m_outL = AllocateZeroedSamples(n);
+    view.m_outR = AllocateZeroedSamples(n);
     view.m_outAllocated = 1;
     view.m_filtered = 1;
   }

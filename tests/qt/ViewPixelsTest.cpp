@@ -44,10 +44,10 @@ class ViewPixels : public ::testing::Test {
   void LoadSignal(int frames) {
     view.m_frameCount = frames;
     view.m_ampFullScale = 10000;
-    view.m_inL = std::make_unique<double[]>(static_cast<std::size_t>(frames));
-    view.m_inR = std::make_unique<double[]>(static_cast<std::size_t>(frames));
-    view.m_outL = std::make_unique<double[]>(static_cast<std::size_t>(frames) + 1000);
-    view.m_outR = std::make_unique<double[]>(static_cast<std::size_t>(frames) + 1000);
+    view.m_inL = AllocateZeroedSamples(static_cast<std::size_t>(frames));
+    view.m_inR = AllocateZeroedSamples(static_cast<std::size_t>(frames));
+    view.m_outL = AllocateZeroedSamples(static_cast<std::size_t>(frames) + 1000);
+    view.m_outR = AllocateZeroedSamples(static_cast<std::size_t>(frames) + 1000);
     view.m_inAllocated = view.m_outAllocated = 1;
     for (int j = 0; j < frames; ++j) {
       view.m_inL[j] = view.m_outL[j] = (j % 100 < 50) ? 5000.0 : -5000.0;
