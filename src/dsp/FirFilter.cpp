@@ -1,5 +1,7 @@
 #include "dsp/FirFilter.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -15,6 +17,19 @@ namespace {
 constexpr std::size_t kLongPassWork = std::size_t{1} << 24;
 constexpr unsigned kMaxThreads = 256;
 constexpr std::size_t kPiecesPerThread = 8;
+
+// The cores this process may run on: a CPU mask (taskset, a container's
+// cpuset) can allow fewer than the machine has, and more threads than cores
+// only take turns.
+unsigned UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return static_cast<unsigned>(count);
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 std::size_t PassWork(std::size_t frames, int tapCount, std::size_t channels) {
   return frames * static_cast<std::size_t>(std::max(tapCount, 1)) * channels;
@@ -159,7 +174,7 @@ bool HasAvx2Kernel() {
 unsigned FilterThreadCount(std::size_t frames, int tapCount, std::size_t channels,
                            unsigned requested, std::size_t minWorkPerThread) {
   unsigned threads = requested;
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  if (threads == 0) threads = UsableCores();
   threads = std::min(threads, kMaxThreads);
   const std::size_t byWork =
       PassWork(frames, tapCount, channels) / std::max<std::size_t>(minWorkPerThread, 1);
