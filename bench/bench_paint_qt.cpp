@@ -13,10 +13,9 @@
 #include "qt/Fonts.h"
 #include "qt/QtSurface.h"
 #include "view/TapwrightView.h"
+#include "PaintWorkspace.h"
 
 namespace {
-
-constexpr int kFrames = 180 * 44100;
 
 void EnsureApplication() {
   static QGuiApplication* app = [] {
@@ -29,34 +28,7 @@ void EnsureApplication() {
   (void)app;
 }
 
-CTapwrightView& Workspace() {
-  static fw::scripted::ScriptedHost host;
-  static CTapwrightView* view = [] {
-    auto* v = new CTapwrightView(host);
-    std::mt19937 random(7);
-    std::uniform_real_distribution<double> tap(-0.1, 0.1);
-    for (int n = 0; n < CTapwrightView::kMaxTaps; ++n) v->m_coeff[n] = tap(random);
-    v->m_tapCount = CTapwrightView::kMaxTaps;
-    v->m_coeffLoaded = 1;
-    v->m_frameCount = kFrames;
-    v->m_bitsPerSample = 16;
-    v->m_channels = 2;
-    v->m_ampFullScale = 10000;
-    v->m_fs = 44100.0;
-    v->m_nyquist = v->m_fs / 2.0;
-    if (!v->AllocInputBuffers()) std::abort();
-    std::uniform_int_distribution<int> sample(-32768, 32767);
-    for (int j = 0; j < kFrames; ++j) {
-      v->m_inL[j] = sample(random);
-      v->m_inR[j] = sample(random);
-    }
-    v->m_waveLoaded = 1;
-    v->FilterWave();
-    if (!v->m_filtered) std::abort();
-    return v;
-  }();
-  return *view;
-}
+CTapwrightView& Workspace() { return bench::PaintWorkspace(); }
 
 void BM_OnDrawQt(benchmark::State& state) {
   EnsureApplication();

@@ -3,30 +3,20 @@
 #include "app/resources/Resources.h"
 #include "app/resources/resource.h"
 #include "fw/DialogTemplate.h"
+#include "fw/MapControls.h"
 
 namespace cli {
 
 namespace {
 
-// The controls of a dialog answered from the command line.
-class CliControls : public fw::DialogControls {
+// The controls of a dialog answered from the command line; the first
+// failed exchange is what the command reports.
+class CliControls : public fw::MapDialogControls {
  public:
-  std::string GetControlText(int id) const override {
-    auto it = texts.find(id);
-    return it == texts.end() ? std::string() : it->second;
-  }
-  void SetControlText(int id, const std::string& text) override { texts[id] = text; }
-  int GetRadioGroupIndex(int firstId) const override {
-    auto it = radios.find(firstId);
-    return it == radios.end() ? -1 : it->second;
-  }
-  void SetRadioGroupIndex(int firstId, int index) override { radios[firstId] = index; }
   void ReportExchangeFailure(int id, const std::string& message) override {
     if (!failure) failure = Problem{Problem::Refused, message, 0, id};
   }
 
-  std::map<int, std::string> texts;
-  std::map<int, int> radios;
   std::optional<Problem> failure;
 };
 

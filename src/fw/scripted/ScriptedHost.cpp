@@ -3,63 +3,27 @@
 #include <algorithm>
 
 #include "app/resources/Resources.h"
+#include "fw/MapControls.h"
 
 namespace fw::scripted {
 
 namespace {
 
-// The controls of a scripted dialog: texts and radio groups by id.
-class ScriptedControls : public DialogControls {
+// The controls of a scripted dialog; a failed exchange is recorded.
+class ScriptedControls : public MapDialogControls {
  public:
   explicit ScriptedControls(DialogRun& run) : m_run(run) {}
-
-  std::string GetControlText(int id) const override {
-    auto it = texts.find(id);
-    return it == texts.end() ? std::string() : it->second;
-  }
-  void SetControlText(int id, const std::string& text) override { texts[id] = text; }
-  int GetRadioGroupIndex(int firstId) const override {
-    auto it = radios.find(firstId);
-    return it == radios.end() ? -1 : it->second;
-  }
-  // An index outside a group whose size the template tells checks none,
-  // as the real buttons do.
-  void SetRadioGroupIndex(int firstId, int index) override {
-    auto size = groupSizes.find(firstId);
-    if (size != groupSizes.end() && (index < 0 || index >= size->second)) index = -1;
-    radios[firstId] = index;
-  }
   void ReportExchangeFailure(int id, const std::string& message) override {
     m_run.failures.push_back(ExchangeFailure{id, message});
   }
-
-  std::map<int, std::string> texts;
-  std::map<int, int> radios;
-  std::map<int, int> groupSizes;  // first id -> buttons, from the template
 
  private:
   DialogRun& m_run;
 };
 
-// The radio groups of a dialog template: a group starts at a radio button
-// with WS_GROUP or after another kind of control.
 std::map<int, int> RadioGroupSizes(int templateId) {
-  std::map<int, int> sizes;
   const DialogTemplate* dialogTemplate = res::FindDialogTemplate(templateId);
-  if (dialogTemplate == nullptr) return sizes;
-  int first = 0;
-  bool inGroup = false;
-  for (const ControlTemplate& control : dialogTemplate->controls) {
-    const bool radio = control.kind == ControlKind::RadioButton;
-    if (!radio || (control.style & WS_GROUP) != 0) inGroup = false;
-    if (!radio) continue;
-    if (!inGroup) {
-      first = control.id;
-      inGroup = true;
-    }
-    ++sizes[first];
-  }
-  return sizes;
+  return dialogTemplate == nullptr ? std::map<int, int>() : fw::RadioGroupSizes(*dialogTemplate);
 }
 
 }  // namespace
