@@ -16,11 +16,15 @@ jobs=${TAPWRIGHT_JOBS:-$(nproc)}
 kinds=("$@")
 [ ${#kinds[@]} -gt 0 ] || kinds=(asan tsan)
 
+# -O1 -g1: line tables are all a sanitizer's report needs, and the build
+# takes half the time of -O2 -g; without NDEBUG the asserts are checked too.
 configure() {
   local dir=$1
   shift
-  cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPWRIGHT_WITH_BENCH=OFF "$@" \
-    > "$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; exit 1; }
+  cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Debug \
+    "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
+    -DTAPWRIGHT_WITH_BENCH=OFF "$@" > "$dir.configure.log" 2>&1 || {
+    cat "$dir.configure.log"; exit 1; }
 }
 
 export QT_QPA_PLATFORM=offscreen
