@@ -71,14 +71,13 @@ for target in "${targets[@]}"; do
   fi
 done
 
-mkdir -p "$out"
-# Artifacts newer than this mark are the findings of this run.
-touch "$out/.started"
 pids=()
 for target in "${targets[@]}"; do
   name=${target#fuzz_}
   mkdir -p "$out/corpus/$name" "$out/artifacts/$name"
   rm -f "$out/logs/$name".*.log
+  # Artifacts newer than this mark are the findings of this run.
+  touch "$out/artifacts/$name.started"
   dict=()
   [ -f "$here/$name.dict" ] && dict=(-dict="$here/$name.dict")
   for ((j = 0; j < jobs; j++)); do
@@ -105,7 +104,7 @@ for target in "${targets[@]}"; do
   rate=$(cat "${logs[@]}" | awk -F: '/stat::average_exec_per_sec/ {s += $NF} END {print s + 0}')
   # Slow units are reported for information only; crashes, leaks, undefined
   # behaviour, over-limit allocations and timeouts are findings.
-  findings=$(find "$out/artifacts/$name" -type f ! -name 'slow-unit-*' -newer "$out/.started" | wc -l)
+  findings=$(find "$out/artifacts/$name" -type f ! -name 'slow-unit-*' -newer "$out/artifacts/$name.started" | wc -l)
   printf '%-12s %14s %12s %s\n' "$target" "$execs" "$rate" "$findings"
   if [ -n "${failed[$name]:-}" ] || [ "$findings" -gt 0 ]; then
     status=1
