@@ -1,24 +1,20 @@
 // render: the client area into a PNG, or the printed page into a PDF,
 // painted by the Qt backend exactly as the window paints.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
-#include <cerrno>
+#include <QTemporaryFile>
 #include <clocale>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <memory>
+#include <span>
 
 #include "cli/Commands.h"
+#include "io/ByteSink.h"
 #include "qt/Fonts.h"
 #include "qt/QtPrinting.h"
 #include "qt/QtSurface.h"
@@ -39,74 +35,17 @@ void ChoosePlatform() {
   }
 }
 
-// A file next to the target, to be renamed over it once complete, so that a
-// failed render never leaves a half-written picture under the target's name.
-class TempFile {
- public:
-  explicit TempFile(const std::string& target) {
-    const auto folder = std::filesystem::path(target).parent_path();
-    m_path = (folder.empty() ? std::filesystem::path(".") : folder) / ".tapwright-cli-XXXXXX";
-    std::string pattern = m_path.string();
-    m_fd = ::mkstemp(pattern.data());
-    if (m_fd < 0) {
-      m_error = errno;
-      return;
-    }
-    m_path = pattern;
-  }
-  ~TempFile() {
-    if (m_fd >= 0) ::close(m_fd);
-    if (!m_committed && m_error == 0) ::unlink(m_path.c_str());
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-
-  int Error() const { return m_error; }
-  std::string Path() const { return m_path.string(); }
-
-  bool Write(const QByteArray& bytes) {
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-      const ssize_t n = ::write(m_fd, data, static_cast<size_t>(left));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        m_error = errno;
-        return false;
-      }
-      data += n;
-      left -= n;
-    }
-    return true;
-  }
-  // Closes the descriptor (checked) and renames the file over the target.
-  bool Commit(const std::string& target) {
-    if (m_fd >= 0) {
-      const int fd = m_fd;
-      m_fd = -1;
-      if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        m_error = errno;
-        return false;
-      }
-    }
-    // mkstemp made the file private; give it the mode a new file gets.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(m_path.c_str(), 0666 & ~mask);
-    if (std::rename(m_path.c_str(), target.c_str()) != 0) {
-      m_error = errno;
-      return false;
-    }
-    m_committed = true;
-    return true;
-  }
-
- private:
-  std::filesystem::path m_path;
-  int m_fd = -1;
-  int m_error = 0;
-  bool m_committed = false;
-};
+// Saves the bytes the way the window saves a WAV file: through a temporary
+// file renamed over the target, a device or pipe written in place.
+bool SaveOutput(const std::string& path, const QByteArray& bytes) {
+  const io::SaveResult saved = io::SaveFile(path, [&](io::ByteSink& sink) {
+    return sink.Write(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                static_cast<std::size_t>(bytes.size())));
+  });
+  if (saved.status == io::SaveStatus::Ok) return true;
+  PrintError(path, saved.reason);
+  return false;
+}
 
 // The client area as the window shows it: white, no antialiasing, the
 // view's font.
@@ -136,24 +75,21 @@ int RenderPng(Workspace& ws, const Options& options) {
     PrintError(options.output, "the picture could not be encoded as PNG");
     return kExitFailed;
   }
-  TempFile file(options.output);
-  if (file.Error() != 0 || !file.Write(bytes) || !file.Commit(options.output)) {
-    PrintError(options.output, std::strerror(file.Error()));
-    return kExitFailed;
-  }
-  return kExitOk;
+  return SaveOutput(options.output, bytes) ? kExitOk : kExitFailed;
 }
 
 int RenderPdf(Workspace& ws, const Options& options) {
-  TempFile file(options.output);
-  if (file.Error() != 0) {
-    PrintError(options.output, std::strerror(file.Error()));
+  // The printer writes to a file of its own choosing; the page is saved to
+  // the target from there.
+  QTemporaryFile page;
+  if (!page.open()) {
+    PrintError(options.output, "no temporary file for the page could be made");
     return kExitFailed;
   }
   QPrinter printer(QPrinter::HighResolution);
   printer.setResolution(fwqt::kPrintResolution);
   printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(QString::fromStdString(file.Path()));
+  printer.setOutputFileName(page.fileName());
   bool painted = false;
   ws.host.SetPrinter(
       [&](fw::View& view, fw::PrintInfo& info) { painted = fwqt::PrintView(view, info, printer); });
@@ -168,11 +104,8 @@ int RenderPdf(Workspace& ws, const Options& options) {
     PrintError(options.output, "the page could not be printed to PDF");
     return kExitFailed;
   }
-  if (!file.Commit(options.output)) {
-    PrintError(options.output, std::strerror(file.Error()));
-    return kExitFailed;
-  }
-  return kExitOk;
+  page.seek(0);
+  return SaveOutput(options.output, page.readAll()) ? kExitOk : kExitFailed;
 }
 
 // Qt's notes about its environment (a missing runtime folder, fonts) are

@@ -648,7 +648,16 @@ TEST_F(CliTest, RenderPrintProducesAOnePagePdf) {
 TEST_F(CliTest, RenderReportsAnOutputThatCannotBeWritten) {
   const Result r = Run({"render", "absent/out.png"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "tapwright-cli: absent/out.png: No such file or directory\n");
+  // The same reason the window's save gives for a folder that is not there.
+  EXPECT_EQ(r.err, "tapwright-cli: absent/out.png: 保存先のフォルダがありません。\n");
+}
+
+TEST_F(CliTest, RenderOntoADeviceWritesInPlaceAndKeepsTheDevice) {
+  fs::create_symlink("/dev/null", Dir() / "device.pdf");
+  const Result r = Run({"render", "--print", "device.pdf"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_symlink(Dir() / "device.pdf"));
+  EXPECT_TRUE(fs::is_character_file(Dir() / "device.pdf"));
 }
 
 }  // namespace
