@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "plot/Draw.h"
 #include "plot/Label.h"
 #include "plot/Mapping.h"
 #include "view/TapwrightView.h"
@@ -12,10 +13,7 @@ namespace {
 constexpr fw::Color kGridColor = 6579300;    // (100, 100, 100)
 constexpr fw::Color kTraceColor = 16711880;  // (200, 0, 255)
 
-void Line(fw::Surface& surface, int x1, int y1, int x2, int y2) {
-  surface.MoveTo(x1, y1);
-  surface.LineTo(x2, y2);
-}
+using plot::Line;
 
 }  // namespace
 

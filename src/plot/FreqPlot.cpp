@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "plot/Draw.h"
 #include "plot/Label.h"
 #include "plot/Mapping.h"
 #include "view/TapwrightView.h"
@@ -15,10 +16,7 @@ constexpr fw::Color kReferenceColor = 3289650;  // (50, 50, 50)
 constexpr fw::Color kPhaseColor = 65280;        // (0, 255, 0)
 constexpr fw::Color kGainColor = 255;           // (255, 0, 0)
 
-void Line(fw::Surface& surface, int x1, int y1, int x2, int y2) {
-  surface.MoveTo(x1, y1);
-  surface.LineTo(x2, y2);
-}
+using plot::Line;
 
 // Draws segment i of a curve whose point k lies `level[k]` scaled units above
 // the base line; a point without a pixel leaves the segment out.

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "plot/Draw.h"
 #include "plot/Label.h"
 #include "plot/Mapping.h"
 #include "view/TapwrightView.h"
@@ -21,10 +22,7 @@ namespace {
 constexpr fw::Color kGridColor = 65280;      // (0, 255, 0)
 constexpr fw::Color kTraceColor = 16711680;  // (0, 0, 255)
 
-void Line(fw::Surface& surface, int x1, int y1, int x2, int y2) {
-  surface.MoveTo(x1, y1);
-  surface.LineTo(x2, y2);
-}
+using plot::Line;
 
 // The number of samples that `samples` holds, from which buffer of the
 // workspace it is. The output buffer matches m_frameCount only while
