@@ -55,13 +55,15 @@ FileSource::OpenResult FileSource::Open(const std::string& path) {
     return result;
   }
   source->m_size = static_cast<std::uint64_t>(st.st_size);
+  source->m_bufferSize =
+      static_cast<std::size_t>(std::clamp<std::uint64_t>(source->m_size, kMaxPeek, kBufferSize));
+  source->m_buffer = std::make_unique_for_overwrite<std::uint8_t[]>(source->m_bufferSize);
   result.status = OpenStatus::Ok;
   result.source = std::move(source);
   return result;
 }
 
-FileSource::FileSource(int fd, std::uint64_t size)
-    : m_fd(fd), m_size(size), m_buffer(kBufferSize) {}
+FileSource::FileSource(int fd, std::uint64_t size) : m_fd(fd), m_size(size) {}
 
 FileSource::~FileSource() { ::close(m_fd); }
 
@@ -80,13 +82,13 @@ std::size_t FileSource::ClampToFile(std::size_t count) const {
 bool FileSource::Fill(std::size_t wanted) {
   if (m_end - m_begin >= wanted) return true;
   // Keep the unread bytes at the front, then read behind them.
-  std::memmove(m_buffer.data(), m_buffer.data() + m_begin, m_end - m_begin);
+  std::memmove(m_buffer.get(), m_buffer.get() + m_begin, m_end - m_begin);
   m_end -= m_begin;
   m_begin = 0;
   while (m_end < wanted && !m_failed) {
-    const std::size_t room = ClampToFile(m_buffer.size() - m_end);
+    const std::size_t room = ClampToFile(m_bufferSize - m_end);
     if (room == 0) break;
-    const ssize_t got = ::pread(m_fd, m_buffer.data() + m_end, room, static_cast<off_t>(m_filePos));
+    const ssize_t got = ::pread(m_fd, m_buffer.get() + m_end, room, static_cast<off_t>(m_filePos));
     if (got < 0) {
       if (errno == EINTR) continue;
       Fail(errno);
@@ -107,7 +109,7 @@ std::size_t FileSource::Read(std::span<std::uint8_t> buffer) {
       // through our own, so that a tag or a field costs no system call.
       const std::size_t left = ClampToFile(buffer.size() - done);
       if (left == 0) break;
-      if (left >= m_buffer.size()) {
+      if (left >= m_bufferSize) {
         const ssize_t got =
             ::pread(m_fd, buffer.data() + done, left, static_cast<off_t>(m_filePos));
         if (got < 0) {
@@ -124,7 +126,7 @@ std::size_t FileSource::Read(std::span<std::uint8_t> buffer) {
       if (!Fill(1)) break;
     }
     const std::size_t n = std::min(m_end - m_begin, buffer.size() - done);
-    std::memcpy(buffer.data() + done, m_buffer.data() + m_begin, n);
+    std::memcpy(buffer.data() + done, m_buffer.get() + m_begin, n);
     m_begin += n;
     m_pos += n;
     done += n;
@@ -136,7 +138,7 @@ std::size_t FileSource::Peek(std::span<std::uint8_t> buffer) {
   const std::size_t wanted = std::min(buffer.size(), kMaxPeek);
   Fill(wanted);
   const std::size_t n = std::min(wanted, m_end - m_begin);
-  std::memcpy(buffer.data(), m_buffer.data() + m_begin, n);
+  std::memcpy(buffer.data(), m_buffer.get() + m_begin, n);
   return n;
 }
 

@@ -113,7 +113,9 @@ class FileSource final : public ByteSource {
   std::uint64_t m_size;
   std::uint64_t m_pos = 0;      // position of the reader
   std::uint64_t m_filePos = 0;  // file offset of m_buffer[m_end]
-  std::vector<std::uint8_t> m_buffer;
+  // At most kBufferSize, and no larger than the file needs; not cleared.
+  std::unique_ptr<std::uint8_t[]> m_buffer;
+  std::size_t m_bufferSize = 0;
   std::size_t m_begin = 0;  // unread bytes are m_buffer[m_begin, m_end)
   std::size_t m_end = 0;
   bool m_failed = false;

@@ -42,7 +42,7 @@ std::optional<std::string> LoadWave(CTapwrightView& v, io::ByteSource& source) {
   const io::WavHeaderResult header = io::ParseWavHeader(source);
   if (!header.Ok()) return header.reason;
   const io::WavLayout& layout = header.layout;
-  if (io::WavOutcome fits = io::CheckWavMemory(layout, io::PhysicalMemoryBytes()); !fits.Ok()) {
+  if (io::WavOutcome fits = io::CheckWavMemory(layout, io::AvailableMemoryBytes()); !fits.Ok()) {
     return fits.reason;
   }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include "io/LittleEndian.h"
@@ -22,6 +23,10 @@ constexpr std::uint32_t kStreamedSize = 0x80000000u;  // sizes from here on: to 
 constexpr std::uint32_t kFmtFieldBytes = 16;
 constexpr std::uint32_t kExtensibleFmtBytes = 40;
 constexpr std::size_t kDecodeBlock = 256 * 1024;  // a multiple of every frame size
+
+// The first 12 bytes of a Wave64 file: "riff" and the rest of its GUID.
+constexpr std::array<std::uint8_t, 12> kWave64Guid = {'r',  'i',  'f',  'f',  0x2E, 0x91,
+                                                      0xCF, 0x11, 0xA5, 0xD6, 0x28, 0xDB};
 
 // The PCM sub-format GUID of WAVE_FORMAT_EXTENSIBLE is the format code in
 // its first two bytes followed by these fourteen.
@@ -43,7 +48,17 @@ __attribute__((format(printf, 1, 2))) std::string Format(const char* format, ...
 
 WavOutcome Problem(WavStatus status, std::string reason) { return {status, std::move(reason)}; }
 
-bool Is(const Tag& tag, const char (&text)[5]) { return std::memcmp(tag.data(), text, 4) == 0; }
+// The same in any mix of letter case: writers differ in how they spell
+// "RIFF", "WAVE", "fmt " and "data", and nothing else is meant by them.
+bool IsAnyCase(const Tag& tag, const char (&text)[5]) {
+  const auto lower = [](std::uint8_t c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<std::uint8_t>(c - 'A' + 'a') : c;
+  };
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (lower(tag[i]) != lower(static_cast<std::uint8_t>(text[i]))) return false;
+  }
+  return true;
+}
 
 // A chunk tag is four printable ASCII characters.
 bool IsTag(const std::uint8_t* p) {
@@ -108,20 +123,22 @@ WavOutcome ReadRiffHeader(ByteSource& source) {
   const std::size_t got = source.Read(head);
   if (source.Failed()) return Problem(WavStatus::ReadError, source.FailureReason());
   const Tag id{head[0], head[1], head[2], head[3]};
-  if (got >= 4 && Is(id, "RF64")) {
+  if (got >= 4 && IsAnyCase(id, "RF64")) {
     return Problem(WavStatus::Unsupported, "RF64 形式の WAV ファイルには対応していません。");
   }
-  if (got >= 4 && Is(id, "BW64")) {
+  if (got >= 4 && IsAnyCase(id, "BW64")) {
     return Problem(WavStatus::Unsupported, "BW64 形式の WAV ファイルには対応していません。");
   }
-  if (got >= 4 && Is(id, "riff")) {
+  // Wave64 begins with the GUID of its "riff" chunk, whose tail tells it
+  // from a RIFF file whose tag is written in lower case.
+  if (got >= kWave64Guid.size() && std::memcmp(head.data(), kWave64Guid.data(), 12) == 0) {
     return Problem(WavStatus::Unsupported, "Wave64（W64）形式のファイルには対応していません。");
   }
-  if (got >= 4 && Is(id, "RIFX")) {
+  if (got >= 4 && IsAnyCase(id, "RIFX")) {
     return Problem(WavStatus::Unsupported,
                    "ビッグエンディアンの RIFX 形式のファイルには対応していません。");
   }
-  if (got < 4 || !Is(id, "RIFF")) {
+  if (got < 4 || !IsAnyCase(id, "RIFF")) {
     return Problem(WavStatus::Malformed,
                    "WAV ファイルではありません（先頭が「RIFF」ではありません）。");
   }
@@ -129,7 +146,7 @@ WavOutcome ReadRiffHeader(ByteSource& source) {
     return Problem(WavStatus::Malformed, "ファイルが RIFF ヘッダの途中で終わっています。");
   }
   const Tag form{head[8], head[9], head[10], head[11]};
-  if (!Is(form, "WAVE")) {
+  if (!IsAnyCase(form, "WAVE")) {
     return Problem(WavStatus::Malformed,
                    "RIFF ファイルですが WAV ファイルではありません（形式" + TagText(form) + "）。");
   }
@@ -304,27 +321,56 @@ ChunkHeader ReadChunkHeader(ByteSource& source) {
   return chunk;
 }
 
+// Where fewer bytes than a chunk header are left: what the scan was
+// looking for, and whether the file ends inside the header of the chunk
+// it was about to read.
+WavOutcome EndOfChunks(ByteSource& source, bool haveFormat) {
+  if (source.Failed()) return Problem(WavStatus::ReadError, source.FailureReason());
+  Tag tag{};
+  const bool tagWhole = source.Peek(tag) == tag.size();
+  if (tagWhole && IsAnyCase(tag, "data") && haveFormat) {
+    return Problem(WavStatus::Malformed,
+                   "「data」チャンクの長さの途中でファイルが終わっています。");
+  }
+  if (tagWhole && IsAnyCase(tag, "fmt ") && !haveFormat) {
+    return Problem(WavStatus::Malformed, "「fmt 」チャンクの途中でファイルが終わっています。");
+  }
+  if (!haveFormat) return Problem(WavStatus::Malformed, "「fmt 」チャンクがありません。");
+  return Problem(WavStatus::Malformed, "「data」チャンクがありません。");
+}
+
+// A "data" chunk came before any "fmt " chunk: says whether one follows
+// (the chunks are in the wrong order) or none is there at all. The scan
+// goes on by the chunk sizes while they stay inside the file.
+WavOutcome DataWithoutFormat(ByteSource& source, const ChunkHeader& data) {
+  ChunkHeader chunk = data;
+  for (;;) {
+    if (chunk.size > source.Remaining()) break;
+    source.Skip(std::uint64_t{chunk.size} + chunk.size % 2);
+    if (source.Remaining() < 8) break;
+    chunk = ReadChunkHeader(source);
+    if (source.Failed()) return Problem(WavStatus::ReadError, source.FailureReason());
+    if (IsAnyCase(chunk.tag, "fmt ")) {
+      return Problem(WavStatus::Malformed, "「data」チャンクが「fmt 」チャンクより前にあります。");
+    }
+  }
+  return Problem(WavStatus::Malformed, "「fmt 」チャンクがありません。");
+}
+
 // From byte 12 to the "data" chunk: "fmt " must come first, whatever other
 // chunks stand around it. Every step moves forward by at least the 8 bytes
 // of a chunk header, and the scan stops where the file ends.
 WavOutcome ScanChunks(ByteSource& source, WavLayout& layout) {
   bool haveFormat = false;
   for (;;) {
-    if (source.Remaining() < 8) {
-      if (source.Failed()) return Problem(WavStatus::ReadError, source.FailureReason());
-      if (!haveFormat) return Problem(WavStatus::Malformed, "「fmt 」チャンクがありません。");
-      return Problem(WavStatus::Malformed, "「data」チャンクがありません。");
-    }
+    if (source.Remaining() < 8) return EndOfChunks(source, haveFormat);
     const ChunkHeader chunk = ReadChunkHeader(source);
     if (source.Failed()) return Problem(WavStatus::ReadError, source.FailureReason());
-    if (Is(chunk.tag, "data")) {
-      if (!haveFormat) {
-        return Problem(WavStatus::Malformed,
-                       "「data」チャンクが「fmt 」チャンクより前にあります。");
-      }
+    if (IsAnyCase(chunk.tag, "data")) {
+      if (!haveFormat) return DataWithoutFormat(source, chunk);
       return ReadDataChunk(source, chunk, layout);
     }
-    if (Is(chunk.tag, "fmt ") && !haveFormat) {
+    if (IsAnyCase(chunk.tag, "fmt ") && !haveFormat) {
       if (WavOutcome format = ReadFormatChunk(source, chunk, layout); !format.Ok()) return format;
       haveFormat = true;
       SkipFormatRest(source, chunk);
@@ -390,12 +436,47 @@ std::uint64_t PhysicalMemoryBytes() {
   return p > UINT64_MAX / s ? UINT64_MAX : p * s;
 }
 
+std::uint64_t MemAvailableFromText(std::string_view meminfo) {
+  constexpr std::string_view kKey = "MemAvailable:";
+  std::size_t at = 0;
+  while (at < meminfo.size()) {
+    const std::size_t end = std::min(meminfo.find('\n', at), meminfo.size());
+    const std::string_view line = meminfo.substr(at, end - at);
+    at = end + 1;
+    if (line.substr(0, kKey.size()) != kKey) continue;
+    std::size_t i = kKey.size();
+    while (i < line.size() && line[i] == ' ') ++i;
+    std::uint64_t kib = 0;
+    bool digits = false;
+    for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+      if (kib > (UINT64_MAX / 1024 - 9) / 10) return UINT64_MAX;
+      kib = kib * 10 + static_cast<std::uint64_t>(line[i] - '0');
+      digits = true;
+    }
+    return digits && line.substr(i) == " kB" ? kib * 1024 : UINT64_MAX;
+  }
+  return UINT64_MAX;
+}
+
+std::uint64_t AvailableMemoryBytes() {
+  std::string text;
+  if (std::FILE* f = std::fopen("/proc/meminfo", "re")) {
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    std::fclose(f);
+  }
+  const std::uint64_t available = MemAvailableFromText(text);
+  return std::min(available, PhysicalMemoryBytes());
+}
+
 WavOutcome CheckWavMemory(const WavLayout& layout, std::uint64_t memoryBytes) {
   const std::uint64_t needed = WavBufferBytes(layout.frameCount);
   if (needed <= memoryBytes) return {};
-  return Problem(WavStatus::TooLarge, "この WAV ファイルの信号を扱うには " + BytesText(needed) +
-                                          " のメモリが必要ですが、このコンピュータのメモリは " +
-                                          BytesText(memoryBytes) + " です。");
+  return Problem(WavStatus::TooLarge,
+                 "この WAV ファイルの信号を扱うには " + BytesText(needed) +
+                     " のメモリが必要ですが、このコンピュータで使えるメモリは " +
+                     BytesText(memoryBytes) + " です。");
 }
 
 WavOutcome DecodeWavSamples(ByteSource& source, const WavLayout& layout, double* left,
@@ -407,11 +488,15 @@ WavOutcome DecodeWavSamples(ByteSource& source, const WavLayout& layout, double*
   const std::uint64_t samples =
       std::min(layout.storedBytes / bytesPerSample,
                static_cast<std::uint64_t>(std::max(layout.frameCount, 0)) * channels);
-  std::vector<std::uint8_t> block(kDecodeBlock);
+  // Only as large as the samples need: a short file reads in a few bytes,
+  // and the block is not cleared, as every byte used is read first.
+  const std::size_t blockBytes = static_cast<std::size_t>(
+      std::max<std::uint64_t>(1, std::min<std::uint64_t>(kDecodeBlock, samples * bytesPerSample)));
+  const auto blockMemory = std::make_unique_for_overwrite<std::uint8_t[]>(blockBytes);
+  const std::span<std::uint8_t> block(blockMemory.get(), blockBytes);
   std::uint64_t done = 0;
   while (done < samples) {
-    const std::uint64_t want =
-        std::min<std::uint64_t>(samples - done, kDecodeBlock / bytesPerSample);
+    const std::uint64_t want = std::min<std::uint64_t>(samples - done, blockBytes / bytesPerSample);
     const std::size_t wantBytes = static_cast<std::size_t>(want * bytesPerSample);
     const std::size_t got = source.Read(std::span(block.data(), wantBytes));
     const std::size_t whole = got / static_cast<std::size_t>(bytesPerSample);
@@ -442,7 +527,7 @@ WavReadResult ParseWav(ByteSource& source, const WavReadOptions& options) {
     return result;
   }
   const WavLayout& layout = header.layout;
-  const std::uint64_t memory = options.memoryBytes ? options.memoryBytes : PhysicalMemoryBytes();
+  const std::uint64_t memory = options.memoryBytes ? options.memoryBytes : AvailableMemoryBytes();
   if (WavOutcome fits = CheckWavMemory(layout, memory); !fits.Ok()) {
     static_cast<WavOutcome&>(result) = std::move(fits);
     return result;

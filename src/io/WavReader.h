@@ -8,14 +8,15 @@
 // - a pad byte after a chunk of odd size, or none;
 // - a data size of 2^31 or more (0xFFFFFFFF, as streaming writers leave it),
 //   which means that the samples run to the end of the file;
-// - a data chunk shorter than its size (the missing samples read as 0.0).
+// - a data chunk shorter than its size (the missing samples read as 0.0);
+// - the tags "RIFF", "WAVE", "fmt " and "data" in any letter case.
 //
 // Refused, each with a one-line reason in Japanese: files that are not
 // RIFF/WAVE, RIFX, RF64, BW64 and Wave64; formats other than PCM; channel
 // counts other than 1 and 2; sample widths other than 8 and 16 bits; no
 // "fmt " chunk, a "data" chunk before it, or none at all; a chunk (other
 // than "data") that reaches past the end of the file; signals too large for
-// the workspace or for the machine's memory.
+// the workspace or for the memory available.
 //
 // Samples become doubles in the file's own integer units: 16-bit samples
 // -32768..32767, 8-bit samples byte - 128, -128..127. The left channel (or
@@ -27,6 +28,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "io/ByteSource.h"
 #include "view/SampleBuffer.h"
@@ -97,6 +99,14 @@ WavHeaderResult ParseWavHeader(ByteSource& source);
 std::uint64_t WavBufferBytes(int frameCount);
 // The machine's physical memory [bytes]; UINT64_MAX when it is not known.
 std::uint64_t PhysicalMemoryBytes();
+// The memory that the system can give to new allocations without swapping
+// or pushing other programs out [bytes]: the kernel's estimate of available
+// memory, at most the physical memory; the physical memory when the
+// estimate cannot be read.
+std::uint64_t AvailableMemoryBytes();
+// The MemAvailable line of a /proc/meminfo text [bytes]; UINT64_MAX when
+// the text has none that reads.
+std::uint64_t MemAvailableFromText(std::string_view meminfo);
 // Ok when the four sample buffers of `layout` fit into `memoryBytes`;
 // TooLarge with the amounts otherwise.
 WavOutcome CheckWavMemory(const WavLayout& layout, std::uint64_t memoryBytes);
@@ -121,8 +131,8 @@ struct WavReadResult : WavOutcome {
 };
 
 struct WavReadOptions {
-  // Memory the buffers must fit into [bytes]; 0 means the machine's
-  // physical memory.
+  // Memory the buffers must fit into [bytes]; 0 means the memory
+  // available now (AvailableMemoryBytes).
   std::uint64_t memoryBytes = 0;
 };
 

@@ -234,9 +234,25 @@ std::vector<WellFormedCase> WellFormedCases() {
                    4,
                    {1, 3, 5, 7},
                    {2, 4, 6, 0}});
-  cases.push_back({"UpperCaseDataChunkIsPassedOver",
+  // Writers spell the tags in their own letter case; the first chunk whose
+  // tag is "data" in any case holds the samples.
+  cases.push_back({"UpperCaseDataChunkHoldsTheSamples",
                    Riff(Cat({Chunk("fmt ", Fmt(1, 8000, 8)), Chunk("DATA", Bytes{1, 2, 3, 4}),
                              Chunk("data", m8)})),
+                   1,
+                   8000,
+                   8000,
+                   1,
+                   8,
+                   4,
+                   4,
+                   {-127, -126, -125, -124},
+                   Zeros(4)});
+  cases.push_back({"LowerCaseRiffAndWave",
+                   Riff(Cat({Chunk("fmt ", Fmt(1, 8000, 8)), Chunk("data", m8)}), "riff", "wave"),
+                   1, 8000, 8000, 1, 8, 5, 5, m8Values, Zeros(5)});
+  cases.push_back({"UpperCaseFmtAndMixedCaseData",
+                   Riff(Cat({Chunk("FMT ", Fmt(1, 8000, 8)), Chunk("DaTa", m8)}), "Riff", "WaVe"),
                    1, 8000, 8000, 1, 8, 5, 5, m8Values, Zeros(5)});
   // The 16-bit fields are unsigned in the file and short in the workspace.
   Bytes odd = Fmt(1, 8000, 8);
@@ -356,6 +372,16 @@ std::vector<RefusedCase> RefusedCases() {
       {"TwentyFourBits", withFmt(Fmt(2, 96000, 24)), S::Unsupported, "量子化ビット数 24"},
       {"NoFmtChunk", Riff(Cat({Chunk("LIST", Bytes{'I', 'N', 'F', 'O'})})), S::Malformed,
        "「fmt 」チャンクがありません"},
+      {"DataButNoFmtAnywhere", Riff(Cat({Chunk("data", data), Chunk("LIST", Bytes(4, 'x'))})),
+       S::Malformed, "「fmt 」チャンクがありません"},
+      {"CutInsideTheFmtChunkHeader", Cat({Riff({}), Bytes{'f', 'm', 't', ' ', 16, 0}}),
+       S::Malformed, "「fmt 」チャンクの途中でファイルが終わっています"},
+      {"CutInsideTheDataSizeField",
+       Cat({Riff(Cat({Chunk("fmt ", Fmt(1, 8000, 8))})), Bytes{'d', 'a', 't', 'a', 0x10, 0}}),
+       S::Malformed, "「data」チャンクの長さの途中でファイルが終わっています"},
+      {"WrongCaseTagsStillMeanTheirChunks",
+       Riff(Cat({Chunk("DATA", data), Chunk("Fmt ", Fmt(1, 8000, 16))})), S::Malformed,
+       "「data」チャンクが「fmt 」チャンクより前にあります"},
       {"DataBeforeFmt", Riff(Cat({Chunk("data", data), Chunk("fmt ", Fmt(1, 8000, 16))})),
        S::Malformed, "「data」チャンクが「fmt 」チャンクより前にあります"},
       {"NoDataChunk",
@@ -434,6 +460,62 @@ TEST(WavRead, RefusesASignalLargerThanTheMachinesMemory) {
   EXPECT_NE(host.messages[0].text.find("のメモリが必要ですが"), std::string::npos)
       << host.messages[0].text;
   EXPECT_EQ(wavtest::Describe(v), before);
+}
+
+// The header alone decides the buffers: a file of a few bytes may ask for
+// more than the physical memory minus what other programs use. It is
+// refused before anything is allocated.
+TEST(WavRead, RefusesASignalThatFitsThePhysicalButNotTheAvailableMemory) {
+  const std::uint64_t physical = io::PhysicalMemoryBytes();
+  const std::uint64_t perFrame = io::WavBufferBytes(2) - io::WavBufferBytes(1);
+  // 16-bit mono: as many frames as the physical memory holds buffers for.
+  const std::uint64_t frames = (physical - io::WavBufferBytes(0)) / perFrame;
+  if (physical == UINT64_MAX || 2 * frames > 0x7FFFFFFFu) {
+    GTEST_SKIP() << "the physical memory is unknown or too large for a 2 GB data chunk";
+  }
+  ASSERT_LE(io::WavBufferBytes(static_cast<int>(frames)), physical);
+  ASSERT_LT(io::AvailableMemoryBytes(), physical) << "the kernel keeps some memory for itself";
+  const Bytes file =
+      Riff(Cat({Chunk("fmt ", Fmt(1, 8000, 16)),
+                Chunk("data", Bytes(16, 0), static_cast<std::uint32_t>(2 * frames))}));
+  wavtest::TempDir dir;
+  wavtest::WriteBytes(dir / "claims.wav", file);
+  fw::scripted::ScriptedHost host;
+  CTapwrightView v(host);
+  const std::string before = wavtest::Describe(v);
+  host.AnswerFile(dir / "claims.wav");
+  v.OnWaveRead();
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_NE(host.messages[0].text.find("のメモリが必要ですが、このコンピュータで使えるメモリは"),
+            std::string::npos)
+      << host.messages[0].text;
+  EXPECT_EQ(wavtest::Describe(v), before);
+  EXPECT_EQ(io::ParseWav(file).status, io::WavStatus::TooLarge);
+}
+
+struct MemInfoCase {
+  const char* name;
+  std::string text;
+  std::uint64_t bytes;
+};
+
+TEST(WavRead, AvailableMemoryComesFromTheMemAvailableLine) {
+  const std::vector<MemInfoCase> cases = {
+      {"Typical",
+       "MemTotal:       24567892 kB\nMemFree:         1234567 kB\n"
+       "MemAvailable:    3000000 kB\nBuffers:          123456 kB\n",
+       3000000ull * 1024},
+      {"LastLineWithoutBreak", "MemTotal: 100 kB\nMemAvailable: 7 kB", 7ull * 1024},
+      {"Missing", "MemTotal: 100 kB\nMemFree: 50 kB\n", UINT64_MAX},
+      {"NoNumber", "MemAvailable:  kB\n", UINT64_MAX},
+      {"OtherUnit", "MemAvailable: 5 MB\n", UINT64_MAX},
+      {"Overflowing", "MemAvailable: 99999999999999999999 kB\n", UINT64_MAX},
+      {"Empty", "", UINT64_MAX},
+  };
+  for (const MemInfoCase& c : cases) {
+    EXPECT_EQ(io::MemAvailableFromText(c.text), c.bytes) << c.name;
+  }
+  EXPECT_LE(io::AvailableMemoryBytes(), io::PhysicalMemoryBytes());
 }
 
 TEST(WavRead, MemoryCheckCountsAllFourBuffers) {
