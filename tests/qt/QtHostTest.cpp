@@ -2,16 +2,20 @@
 // print preparation and the wait cursor. Modal windows are answered from
 // their own event loops.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -114,6 +118,32 @@ TEST(QtHostChooser, AnInitialNamePreselectsThatFileInTheCurrentFolderAndOkReturn
   EXPECT_EQ(shownFolder, QDir(folder.Path(".")).absolutePath());
   ASSERT_TRUE(path.has_value());
   EXPECT_EQ(QString::fromStdString(*path), folder.Path("coeff0.txt"));
+}
+
+// Qt's file dialog keeps its history in the user's settings; the tests
+// must leave the real user's settings alone and write into their own home.
+TEST(QtHostChooser, TheChoosersHistoryGoesIntoTheTestsOwnHome) {
+  InTemporaryFolder folder;
+  folder.Touch(QStringLiteral("seen.txt"));
+  fwqt::QtHost host;
+  fw::FileDialogRequest request;
+  request.initialName = "seen.txt";
+  ModalAnswer answer([](QWidget* modal) { static_cast<QDialog*>(modal)->accept(); });
+  ASSERT_TRUE(host.RunFileDialog(request).has_value());
+
+  const QString home = qEnvironmentVariable("HOME");
+  const passwd* user = ::getpwuid(::getuid());
+  ASSERT_NE(user, nullptr);
+  ASSERT_NE(QDir(home).canonicalPath(), QDir(QString::fromLocal8Bit(user->pw_dir)).canonicalPath());
+  // All homes of this test program share one parent folder; Qt keeps the
+  // settings file it chose first for the whole program.
+  const QString homes = QFileInfo(home).absolutePath() + QLatin1Char('/');
+  ASSERT_TRUE(homes.startsWith(QStringLiteral("/tmp/"))) << homes.toStdString();
+  const QString settings = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
+  EXPECT_TRUE(settings.startsWith(homes)) << settings.toStdString();
+  QFile file(settings);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << settings.toStdString();
+  EXPECT_TRUE(file.readAll().contains(QDir(folder.Path(".")).absolutePath().toUtf8()));
 }
 
 TEST(QtHostChooser, APatternBecomesTheNameFilterAndPreselectsNothing) {
