@@ -20,6 +20,7 @@
 #include "app/resources/resource.h"
 #include "fw/scripted/ScriptedHost.h"
 #include "io/LittleEndian.h"
+#include "io/OrdinaryUser.h"
 #include "io/WavBuilder.h"
 #include "io/WavWorkspace.h"
 #include "view/TapwrightView.h"
@@ -265,21 +266,7 @@ TEST_F(WavCommands, AFolderAsTargetShowsTheWriteError) {
   EXPECT_EQ(wavtest::Listing(dir.Path()), (std::vector<std::string>{"in.wav", "sub"}));
 }
 
-// Runs `body` as a user without root's right to write any file: directly
-// when the tests do not run as root, else in a child process that has
-// become "nobody". The result is the body's exit code.
-int AsOrdinaryUser(const std::function<int()>& body) {
-  if (::geteuid() != 0) return body();
-  const pid_t child = ::fork();
-  if (child < 0) return 100;
-  if (child == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(101);
-    _exit(body());
-  }
-  int status = 0;
-  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 102;
-  return WEXITSTATUS(status);
-}
+using wavtest::AsOrdinaryUser;
 
 TEST_F(WavCommands, AReadOnlyFileIsKeptAndShowsTheWriteError) {
   ReadSignal(wavtest::Canonical(1, 8000, 8, Bytes{1, 2}));
