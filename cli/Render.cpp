@@ -3,14 +3,14 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
-#include <QTemporaryFile>
 #include <clocale>
-#include <cstdio>
 #include <cstdint>
-#include <cstdlib>
+#include <cstdio>
+#include <optional>
 #include <span>
 
 #include "cli/Commands.h"
@@ -23,17 +23,12 @@ namespace cli {
 
 namespace {
 
-// Qt needs a platform even to paint into an image; without a display the
-// offscreen one serves.
-void ChoosePlatform() {
-  const auto unset = [](const char* name) {
-    const char* value = std::getenv(name);
-    return value == nullptr || *value == '\0';
-  };
-  if (unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY")) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  }
-}
+// render paints into an image or a PDF file and never shows a window: Qt's
+// offscreen platform serves, whatever display the environment names (one
+// that is not there would end the program).
+char kProgram[] = "tapwright-cli";
+char kPlatformOption[] = "-platform";
+char kOffscreen[] = "offscreen";
 
 // Saves the bytes the way the window saves a WAV file: through a temporary
 // file renamed over the target, a device or pipe written in place.
@@ -78,34 +73,64 @@ int RenderPng(Workspace& ws, const Options& options) {
   return SaveOutput(options.output, bytes) ? kExitOk : kExitFailed;
 }
 
+// The tail of a whole PDF file: "startxref", the offset of the
+// cross-reference table, "%%EOF". A page whose writing broke off (a full
+// disk: Qt's PDF writer does not report its write errors) lacks it, or its
+// offset does not point at the table.
+bool IsWholePdf(const QByteArray& pdf) {
+  if (!pdf.startsWith("%PDF-") || !pdf.right(64).trimmed().endsWith("%%EOF")) return false;
+  const qsizetype end = pdf.lastIndexOf("%%EOF");
+  const qsizetype mark = pdf.lastIndexOf("startxref", end);
+  if (mark < 0) return false;
+  const qsizetype number = mark + 9;
+  bool ok = false;
+  const qlonglong offset = pdf.mid(number, end - number).trimmed().toLongLong(&ok);
+  return ok && offset > 0 && offset < mark && pdf.mid(offset, 4) == "xref";
+}
+
 int RenderPdf(Workspace& ws, const Options& options) {
-  // The printer writes to a file of its own choosing; the page is saved to
-  // the target from there.
-  QTemporaryFile page;
-  if (!page.open()) {
-    PrintError(options.output, "no temporary file for the page could be made");
+  // The printer prints straight into the save's own temporary file beside
+  // the target (or, where the save writes in place, a file in memory); the
+  // save renames it over the target only once the page is checked whole.
+  std::optional<std::string> paintProblem;
+  const io::SaveResult saved = io::SaveFileFrom(
+      options.output, [&](const std::string& scratch) -> std::optional<std::string> {
+        bool painted = false;
+        {
+          QPrinter printer(QPrinter::HighResolution);
+          printer.setResolution(fwqt::kPrintResolution);
+          printer.setOutputFormat(QPrinter::PdfFormat);
+          printer.setOutputFileName(QString::fromLocal8Bit(scratch.c_str()));
+          ws.host.SetPrinter([&](fw::View& view, fw::PrintInfo& info) {
+            painted = fwqt::PrintView(view, info, printer);
+          });
+          // The window's print command, with the print dialog answered "print".
+          ws.host.ClearProblems();
+          ws.view.OnFilePrint();
+          ws.host.SetPrinter({});
+        }
+        if (!ws.host.Problems().empty()) {
+          paintProblem = ws.host.Problems().front().text;
+          return paintProblem;
+        }
+        if (!painted) return "the page could not be printed to PDF";
+        QFile page(QString::fromLocal8Bit(scratch.c_str()));
+        if (!page.open(QIODevice::ReadOnly)) return "the printed page could not be read back";
+        const QByteArray pdf = page.readAll();
+        if (page.error() != QFileDevice::NoError || !IsWholePdf(pdf)) {
+          return "the printed page could not be written whole (is the disk full?)";
+        }
+        return std::nullopt;
+      });
+  if (paintProblem) {
+    PrintError(PaintSubject(options), *paintProblem);
     return kExitFailed;
   }
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setResolution(fwqt::kPrintResolution);
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(page.fileName());
-  bool painted = false;
-  ws.host.SetPrinter(
-      [&](fw::View& view, fw::PrintInfo& info) { painted = fwqt::PrintView(view, info, printer); });
-  // The window's print command, with the print dialog answered "print".
-  ws.host.ClearProblems();
-  ws.view.OnFilePrint();
-  if (!ws.host.Problems().empty()) {
-    PrintError(PaintSubject(options), ws.host.Problems().front().text);
+  if (saved.status != io::SaveStatus::Ok) {
+    PrintError(options.output, saved.reason);
     return kExitFailed;
   }
-  if (!painted) {
-    PrintError(options.output, "the page could not be printed to PDF");
-    return kExitFailed;
-  }
-  page.seek(0);
-  return SaveOutput(options.output, page.readAll()) ? kExitOk : kExitFailed;
+  return kExitOk;
 }
 
 // Qt's notes about its environment (a missing runtime folder, fonts) are
@@ -126,12 +151,11 @@ int RunRender(const Options& options, int argc, char** argv) {
   if (options.wave && !ReadWave(ws, *options.wave)) return kExitFailed;
   if (auto problem = ApplySettings(ws, options.settings)) return UsageFailure(*problem);
 
-  ChoosePlatform();
   qInstallMessageHandler(QuietQtMessages);
   // Qt reads options such as -platform from its arguments: give it only the
-  // program's name, the command line is the command's.
-  int qtArgc = 1;
-  char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+  // program's name and the platform, the command line is the command's.
+  int qtArgc = 3;
+  char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : kProgram, kPlatformOption, kOffscreen, nullptr};
   QApplication app(qtArgc, qtArgv);
   // Qt's start-up takes the user's locale for everything; the labels need
   // the C library's decimal point, and the messages stay in one language.

@@ -122,30 +122,37 @@ class FileSink final : public ByteSink {
 };
 
 // While it lives, a write to a pipe whose reader has gone fails with EPIPE
-// instead of ending the program with SIGPIPE; a SIGPIPE raised meanwhile is
-// taken off the thread before the old mask comes back.
-class SigpipeBlock {
+// instead of ending the program with SIGPIPE, and a write beyond the file
+// size limit (ulimit -f) fails with EFBIG instead of ending it with
+// SIGXFSZ, so that the save can report it and remove its temporary file.
+// Such a signal raised meanwhile is taken off the thread before the old
+// mask comes back.
+class WriteSignalsHeld {
  public:
-  SigpipeBlock() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGPIPE);
+  WriteSignalsHeld() {
+    sigset_t set = Signals();
     m_active = pthread_sigmask(SIG_BLOCK, &set, &m_old) == 0;
   }
-  ~SigpipeBlock() {
+  ~WriteSignalsHeld() {
     if (!m_active) return;
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGPIPE);
+    const sigset_t set = Signals();
     const timespec zero{0, 0};
-    while (sigtimedwait(&set, nullptr, &zero) == SIGPIPE) {
+    while (sigtimedwait(&set, nullptr, &zero) > 0) {
     }
     pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
   }
-  SigpipeBlock(const SigpipeBlock&) = delete;
-  SigpipeBlock& operator=(const SigpipeBlock&) = delete;
+  WriteSignalsHeld(const WriteSignalsHeld&) = delete;
+  WriteSignalsHeld& operator=(const WriteSignalsHeld&) = delete;
 
  private:
+  static sigset_t Signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGPIPE);
+    sigaddset(&set, SIGXFSZ);
+    return set;
+  }
+
   sigset_t m_old;
   bool m_active = false;
 };
@@ -481,7 +488,6 @@ SaveResult SaveInPlaceFromMemory(const std::string& target, const struct stat& e
 
 // A device or a pipe: written in place, from its start, never replaced.
 SaveResult SaveInPlace(const std::string& path, const Producer& producer) {
-  SigpipeBlock noSigpipe;
   // Non-blocking open, so that a pipe without a reader is refused at once
   // instead of hanging the window; the writes themselves block as usual.
   FileHandle file(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -593,6 +599,7 @@ SaveResult SaveReplacing(const std::string& target, const struct stat* existing,
 
 SaveResult Save(const std::string& path, const Producer& producer) {
   if (path.empty()) return Refused("ファイル名がありません。");
+  WriteSignalsHeld writeSignals;
   const Target target = ResolveTarget(path);
   if (target.refusal) return Refused(*target.refusal);
   if (!target.exists) return SaveReplacing(target.path, nullptr, producer);

@@ -41,8 +41,8 @@ bool PrintView(fw::View& view, fw::PrintInfo& info, QPrinter& printer) {
   QPainter painter;
   if (!painter.begin(&printer)) return false;
   PaintPages(view, info, printer, painter);
-  painter.end();
-  return true;
+  // The end writes out what the printer still holds (a PDF file's tail).
+  return painter.end();
 }
 
 std::unique_ptr<QPrintPreviewDialog> MakePrintPreviewDialog(fw::View& view,

@@ -24,8 +24,9 @@ namespace fwqt {
 inline constexpr int kPrintResolution = 600;
 
 // Runs the view's printing steps on `printer` (a real printer or a PDF
-// file). False when the printer could not be opened for painting; nothing
-// was printed then. info.currentPage names the page being painted.
+// file). False when the printer could not be opened for painting (nothing
+// was printed then) or could not finish the job. info.currentPage names the
+// page being painted.
 bool PrintView(fw::View& view, fw::PrintInfo& info, QPrinter& printer);
 
 // A print-preview window whose pages are painted by the same steps, not yet

@@ -5,6 +5,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -97,6 +101,27 @@ std::string Samples16(const std::vector<int>& values) {
   return s;
 }
 
+// What a test changes for the child process before it runs tapwright-cli.
+struct ChildSetting {
+  std::vector<std::pair<std::string, std::string>> env;  // variables to set
+  // A file size limit (ulimit -f) [bytes]: a write beyond it fails as on a
+  // full disk. With `quietLimit` it fails with EFBIG only, as a full disk's
+  // write fails with ENOSPC; without, the kernel also sends SIGXFSZ.
+  std::optional<rlim_t> fileSizeLimit;
+  bool quietLimit = true;
+
+  void Apply() const {
+    for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+    if (fileSizeLimit) {
+      if (quietLimit) ::signal(SIGXFSZ, SIG_IGN);
+      rlimit limit{};
+      ::getrlimit(RLIMIT_FSIZE, &limit);
+      limit.rlim_cur = *fileSizeLimit;
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(125);
+    }
+  }
+};
+
 class CliTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -120,7 +145,9 @@ class CliTest : public ::testing::Test {
   // Runs tapwright-cli in the test's folder, without a display: render must
   // pick Qt's offscreen platform by itself. With `terminal`, stderr (and
   // stdout) is a pseudo-terminal whose output is returned in `err`.
-  Result Run(const std::vector<std::string>& args, bool terminal = false) const {
+  // `setting` changes the child's environment and limits.
+  Result Run(const std::vector<std::string>& args, bool terminal = false,
+             const ChildSetting& setting = {}) const {
     std::vector<char*> argv;
     std::string program = TAPWRIGHT_CLI;
     argv.push_back(program.data());
@@ -143,6 +170,7 @@ class CliTest : public ::testing::Test {
       ::unsetenv("QT_QPA_PLATFORM");
       ::unsetenv("DISPLAY");
       ::unsetenv("WAYLAND_DISPLAY");
+      setting.Apply();
       if (::chdir(m_dir.c_str()) != 0) ::_exit(126);
       ::execv(argv[0], argv.data());
       ::_exit(127);
@@ -659,5 +687,214 @@ TEST_F(CliTest, RenderOntoADeviceWritesInPlaceAndKeepsTheDevice) {
   EXPECT_TRUE(fs::is_symlink(Dir() / "device.pdf"));
   EXPECT_TRUE(fs::is_character_file(Dir() / "device.pdf"));
 }
+
+// --- saves that never surprise -----------------------------------------------
+
+namespace robust {
+
+bool IsWholePdf(const std::string& pdf) {
+  const auto end = pdf.rfind("%%EOF");
+  return pdf.rfind("%PDF-", 0) == 0 && end != std::string::npos && end + 8 >= pdf.size() &&
+         pdf.find("startxref") != std::string::npos;
+}
+
+// Names in a folder that a save could have left behind: hidden ones other
+// than the test's own .stdout and .stderr.
+std::vector<std::string> Leftovers(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (name[0] == '.' && name != ".stdout" && name != ".stderr") names.push_back(name);
+  }
+  return names;
+}
+
+}  // namespace robust
+
+struct RenderSaveCase {
+  const char* name;
+  std::vector<std::string> args;  // after "render --coeff coeff0.txt"
+  ChildSetting setting;
+  int status;
+  std::string err;  // the whole of stderr
+};
+
+std::ostream& operator<<(std::ostream& out, const RenderSaveCase& c) { return out << c.name; }
+
+class RenderSave : public CliTest, public ::testing::WithParamInterface<RenderSaveCase> {};
+
+TEST_P(RenderSave, EveryStepIsCheckedAndAFailureKeepsTheOldFile) {
+  const RenderSaveCase& c = GetParam();
+  const std::string output = c.args.back();
+  const std::string old = "the old bytes\n";
+  Make(output, old);
+  std::vector<std::string> args = {"render", "--coeff", kExamples + "coeff0.txt"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const Result r = Run(args, false, c.setting);
+  EXPECT_EQ(r.status, c.status) << r.err;
+  EXPECT_EQ(r.err, c.err);
+  const std::string written = ReadFile(Dir() / output);
+  if (c.status == 0) {
+    if (output.ends_with(".pdf")) {
+      EXPECT_TRUE(robust::IsWholePdf(written));
+    } else {
+      EXPECT_EQ(written.rfind("\x89PNG", 0), 0u);
+    }
+  } else {
+    EXPECT_EQ(written, old) << "the old file must stay byte for byte";
+  }
+  EXPECT_TRUE(robust::Leftovers(Dir()).empty()) << robust::Leftovers(Dir()).front();
+}
+
+std::vector<RenderSaveCase> RenderSaveCases() {
+  const std::string pdfCut =
+      "tapwright-cli: old.pdf: the printed page could not be written whole (is the disk full?)\n";
+  const std::string pngCut =
+      "tapwright-cli: old.png: ファイルに書き込めませんでした（File too large）。\n";
+  ChildSetting noTmpdir;
+  noTmpdir.env = {{"TMPDIR", "/nonexistent-tapwright-tmp"}};
+  const auto full = [](rlim_t bytes, bool quiet) {
+    ChildSetting setting;
+    setting.fileSizeLimit = bytes;
+    setting.quietLimit = quiet;
+    return setting;
+  };
+  std::vector<RenderSaveCase> cases;
+  // The page is printed beside the target, not into TMPDIR.
+  cases.push_back({"PdfWithTmpdirMissing", {"--print", "old.pdf"}, noTmpdir, 0, ""});
+  cases.push_back({"PdfOnAFullDisk", {"--print", "old.pdf"}, full(4096, true), 1, pdfCut});
+  cases.push_back(
+      {"PdfBeyondTheFileSizeLimit", {"--print", "old.pdf"}, full(4096, false), 1, pdfCut});
+  cases.push_back({"PngOnAFullDisk", {"old.png"}, full(1024, true), 1, pngCut});
+  cases.push_back({"PngBeyondTheFileSizeLimit", {"old.png"}, full(1024, false), 1, pngCut});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RenderSave, ::testing::ValuesIn(RenderSaveCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct NoDisplayCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> env;
+};
+
+std::ostream& operator<<(std::ostream& out, const NoDisplayCase& c) { return out << c.name; }
+
+class RenderWithoutDisplay : public CliTest, public ::testing::WithParamInterface<NoDisplayCase> {};
+
+// A display named in the environment that is not there, or a Wayland one,
+// must not matter: render paints offscreen, the same pixels and page.
+TEST_P(RenderWithoutDisplay, PaintsOffscreenWhateverTheEnvironmentNames) {
+  const std::vector<std::string> png = {"render", "--coeff", kExamples + "coeff0.txt", "a.png"};
+  const std::vector<std::string> pdf = {"render", "--coeff", kExamples + "coeff0.txt", "--print",
+                                        "a.pdf"};
+  ASSERT_EQ(Run(png).status, 0);
+  const std::string expected = ReadFile(Dir() / "a.png");
+  fs::remove(Dir() / "a.png");
+  const ChildSetting setting{GetParam().env, {}, true};
+  const Result r = Run(png, false, setting);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(ReadFile(Dir() / "a.png") == expected);
+  const Result p = Run(pdf, false, setting);
+  EXPECT_EQ(p.status, 0) << p.err;
+  EXPECT_TRUE(robust::IsWholePdf(ReadFile(Dir() / "a.pdf")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RenderWithoutDisplay,
+    ::testing::Values(NoDisplayCase{"XDisplayThatIsNotThere", {{"DISPLAY", ":987"}}},
+                      NoDisplayCase{"WaylandDisplay", {{"WAYLAND_DISPLAY", "wayland-987"}}},
+                      NoDisplayCase{"Both",
+                                    {{"DISPLAY", ":987"}, {"WAYLAND_DISPLAY", "wayland-987"}}},
+                      NoDisplayCase{"AndAPlatformThatNeedsOne",
+                                    {{"DISPLAY", ":987"}, {"QT_QPA_PLATFORM", "xcb"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A link whose file does not exist yet gets its file; a link into a folder
+// that is not there is an output that cannot be opened.
+TEST_F(CliTest, FilterFollowsADanglingLinkAndRefusesOneIntoNoFolder) {
+  fs::create_directory(Dir() / "sub");
+  fs::create_symlink("sub/new.wav", Dir() / "link.wav");
+  fs::create_symlink("missing/new.wav", Dir() / "nowhere.wav");
+  const std::string coeff = kExamples + "coeff0.txt";
+  const std::string wave = kExamples + "chirp8.wav";
+  const Result ok = Run({"filter", coeff, wave, "link.wav"});
+  EXPECT_EQ(ok.status, 0) << ok.err;
+  EXPECT_TRUE(fs::is_symlink(Dir() / "link.wav"));
+  EXPECT_TRUE(ReadFile(Dir() / "sub/new.wav") == WindowWrite(coeff, wave, Path("window.wav")));
+  const Result refused = Run({"filter", coeff, wave, "nowhere.wav"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err, std::string("tapwright-cli: nowhere.wav: ") + kWriteError + "\n");
+  EXPECT_TRUE(fs::is_symlink(Dir() / "nowhere.wav"));
+  EXPECT_EQ(fs::read_symlink(Dir() / "nowhere.wav"), "missing/new.wav");
+  EXPECT_FALSE(fs::exists(Dir() / "missing"));
+}
+
+// Ctrl-C, a kill or a closed terminal in the middle of writing a long
+// output: the temporary file goes, the old file stays, and the program
+// ends by the signal as before.
+class FilterInterrupted : public CliTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FilterInterrupted, LeavesNoTemporaryBehind) {
+  const int sig = GetParam();
+  // 20 million stereo frames of silence, an 80 MB output to write: a sparse
+  // input that costs no disk.
+  const std::string head = WavBytes(2, 44100, 16, "");
+  std::string header = head.substr(0, 40);
+  const unsigned data = 80000000u;
+  for (int i = 0; i < 4; ++i) header += static_cast<char>((data >> (8 * i)) & 0xFF);
+  header.replace(4, 4,
+                 std::string{char((data + 36) & 0xFF), char(((data + 36) >> 8) & 0xFF),
+                             char(((data + 36) >> 16) & 0xFF), char((data + 36) >> 24)});
+  Make("long.wav", header);
+  fs::resize_file(Dir() / "long.wav", header.size() + data);
+  const std::string old = "the old output\n";
+  Make("out.wav", old);
+
+  const int watch = ::inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, Dir().c_str(), IN_CREATE), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int devnull = ::open("/dev/null", O_WRONLY);
+    ::dup2(devnull, 1);
+    ::dup2(devnull, 2);
+    if (::chdir(Dir().c_str()) != 0) ::_exit(126);
+    const std::string program = TAPWRIGHT_CLI;
+    const std::string coeff = kExamples + "coeff0.txt";
+    ::execl(program.c_str(), program.c_str(), "filter", coeff.c_str(), "long.wav", "out.wav",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // The signal goes as soon as the temporary file exists.
+  std::string temporary;
+  alignas(inotify_event) char events[4096];
+  while (temporary.empty()) {
+    const ssize_t n = ::read(watch, events, sizeof events);
+    ASSERT_GT(n, 0);
+    for (ssize_t at = 0; at < n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      if (event->len > 0 && std::string(event->name).rfind(".out.wav.", 0) == 0) {
+        temporary = event->name;
+      }
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  ASSERT_EQ(::kill(child, sig), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ::close(watch);
+  ASSERT_TRUE(WIFSIGNALED(status))
+      << "the save ended before the signal came: exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), sig);
+  EXPECT_FALSE(fs::exists(Dir() / temporary));
+  EXPECT_TRUE(robust::Leftovers(Dir()).empty()) << robust::Leftovers(Dir()).front();
+  EXPECT_EQ(ReadFile(Dir() / "out.wav"), old);
+}
+
+INSTANTIATE_TEST_SUITE_P(ExitSignals, FilterInterrupted, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 }  // namespace

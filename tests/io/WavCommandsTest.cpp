@@ -247,6 +247,26 @@ TEST_F(WavCommands, ASymbolicLinkStaysAndItsFileIsReplaced) {
   EXPECT_EQ(wavtest::ReadBytes(dir / "real.wav"), file);
 }
 
+TEST_F(WavCommands, ADanglingLinkGetsItsFileAndALinkIntoNoFolderShowsTheWriteError) {
+  const Bytes file = wavtest::Canonical(1, 8000, 8, Bytes{1, 2});
+  ReadSignal(file);
+  ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink("sub/new.wav", (dir / "link.wav").c_str()), 0);
+  ASSERT_EQ(::symlink("missing/new.wav", (dir / "nowhere.wav").c_str()), 0);
+  Save(dir / "link.wav");
+  EXPECT_TRUE(host.dialogRuns.empty());
+  EXPECT_EQ(wavtest::ReadBytes(dir / "sub/new.wav"), file);
+  Save(dir / "nowhere.wav");
+  EXPECT_TRUE(WriteErrorShown());
+  struct stat st {};
+  ASSERT_EQ(::lstat((dir / "link.wav").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(::lstat((dir / "nowhere.wav").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(wavtest::Listing(dir.Path()),
+            (std::vector<std::string>{"in.wav", "link.wav", "nowhere.wav", "sub"}));
+}
+
 TEST_F(WavCommands, AFolderThatDoesNotExistShowsTheWriteError) {
   ReadSignal(wavtest::Canonical(1, 8000, 8, Bytes{1, 2}));
   Save(dir / "missing/out.wav");
