@@ -45,11 +45,11 @@ namespace fuzzcheck {
 // header declares, also when the data chunk is cut short: a file of a few
 // bytes may rightly ask for gigabytes, as long as they fit into the
 // machine. The check lets the reader's own memory check refuse anything
-// beyond this bound instead (4 MiB of buffers: about 130000 frames), so
+// beyond this bound instead (256 KiB of buffers: about 7700 frames), so
 // that every accepted input is fast and no allocation nears libFuzzer's
 // -malloc_limit_mb; any other allocation that grows with a header field is
 // still caught by that limit.
-inline constexpr std::uint64_t kWavMemoryBound = 4 * 1024 * 1024;
+inline constexpr std::uint64_t kWavMemoryBound = 256 * 1024;
 
 inline constexpr std::array<double, 3> kRoundTripTaps = {0.75, 0.5, -0.25};
 inline constexpr std::size_t kOutputMargin = 1000;  // as the workspace's output buffers
@@ -98,8 +98,8 @@ inline std::string CompareReads(const io::WavReadResult& a, const io::WavReadRes
   const io::WavLayout& y = b.audio.layout;
   if (std::memcmp(&x.format, &y.format, sizeof x.format) != 0) return "format fields differ";
   if (x.dataOffset != y.dataOffset || x.declaredDataBytes != y.declaredDataBytes ||
-      x.dataBytes != y.dataBytes || x.storedBytes != y.storedBytes || x.frameCount != y.frameCount ||
-      x.chunkFormatBytes != y.chunkFormatBytes) {
+      x.dataBytes != y.dataBytes || x.storedBytes != y.storedBytes ||
+      x.frameCount != y.frameCount || x.chunkFormatBytes != y.chunkFormatBytes) {
     return "layouts differ";
   }
   const auto n = static_cast<std::size_t>(x.frameCount);
@@ -123,10 +123,12 @@ inline std::string CheckAgainstBytes(const io::WavAudio& audio, const std::uint8
   if (f.bitsPerSample != 8 && f.bitsPerSample != 16) return "bit depth";
   if (l.bytesPerSample != f.bitsPerSample / 8) return "bytes per sample";
   if (l.dataBytes < 0 || l.frameCount < 0 || l.frameCount > io::kMaxWavFrames) return "sizes";
-  const std::uint64_t frameBytes = std::uint64_t{f.channels} * static_cast<std::uint64_t>(l.bytesPerSample);
+  const std::uint64_t frameBytes =
+      std::uint64_t{f.channels} * static_cast<std::uint64_t>(l.bytesPerSample);
   const auto frames = static_cast<std::uint64_t>(l.frameCount);
   const auto dataBytes = static_cast<std::uint64_t>(l.dataBytes);
-  if (frames != dataBytes / frameBytes) return "frame count is not the data size over the frame size";
+  if (frames != dataBytes / frameBytes)
+    return "frame count is not the data size over the frame size";
   if (l.dataOffset > size) return "data offset beyond the input";
   if (l.storedBytes != std::min<std::uint64_t>(dataBytes, size - l.dataOffset)) {
     return "stored bytes are not what the input holds of the data";
@@ -144,7 +146,9 @@ inline std::string CheckAgainstBytes(const io::WavAudio& audio, const std::uint8
                         : static_cast<double>(int{p[s]} - 128);
       }
       if (!SameBits(got, want)) {
-        return At(c == 0 ? "left sample differs from its bytes" : "right sample differs from its bytes", j);
+        return At(
+            c == 0 ? "left sample differs from its bytes" : "right sample differs from its bytes",
+            j);
       }
     }
   }
@@ -214,25 +218,77 @@ inline std::string CheckRewrite(const io::WavAudio& in, const std::vector<double
 }
 
 // The input with a JUNK chunk after "RIFF", size, "WAVE", so long that
-// the rest begins a few bytes before the end of the file source's buffer;
-// empty when the input does not begin like a WAV file.
-inline std::vector<std::uint8_t> Shifted(const std::uint8_t* data, std::size_t size) {
-  if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0) {
-    return {};
+// the rest begins a few bytes before the end of the file source's buffer,
+// in memory and in a memory file. Both are kept from one input to the next:
+// the JUNK body is zeros that stay, and only the bytes that differ are
+// written again (the header, the chunk's size, the rest of the input, and
+// zeros where the rest of the last input lay), so that an input costs what
+// its own bytes cost, not the buffer's length.
+class ShiftedInput {
+ public:
+  ShiftedInput() : m_fd(::memfd_create("tapwright-check-shifted", MFD_CLOEXEC)) {
+    if (m_fd >= 0) m_path = "/proc/self/fd/" + std::to_string(m_fd);
   }
-  // An even size, so that no pad byte comes into question; the rest then
-  // begins 1 to 64 bytes before the buffer's end.
-  const std::size_t before = 1 + size % 63;
-  std::size_t junk = io::FileSource::kBufferSize - before - 20;
-  junk -= junk % 2;
-  std::vector<std::uint8_t> out(data, data + 12);
-  out.insert(out.end(), {'J', 'U', 'N', 'K'});
-  out.resize(out.size() + 4);
-  io::StoreLE32(out.data() + 16, static_cast<std::uint32_t>(junk));
-  out.resize(out.size() + junk, 0);
-  out.insert(out.end(), data + 12, data + size);
-  return out;
-}
+  ~ShiftedInput() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  ShiftedInput(const ShiftedInput&) = delete;
+  ShiftedInput& operator=(const ShiftedInput&) = delete;
+
+  // False when the input does not begin like a WAV file, or on a failure.
+  bool Hold(const std::uint8_t* data, std::size_t size) {
+    if (m_fd < 0 || size < 12 || std::memcmp(data, "RIFF", 4) != 0 ||
+        std::memcmp(data + 8, "WAVE", 4) != 0) {
+      return false;
+    }
+    // An even size, so that no pad byte comes into question; the rest then
+    // begins 1 to 64 bytes before the buffer's end.
+    const std::size_t before = 1 + size % 63;
+    std::size_t junk = io::FileSource::kBufferSize - before - 20;
+    junk -= junk % 2;
+    const std::size_t restAt = 20 + junk;
+    const std::size_t length = restAt + size - 12;
+    if (m_bytes.size() < length) m_bytes.resize(length, 0);
+    // The last input's rest may lie inside this JUNK body.
+    std::fill(m_bytes.begin() + static_cast<std::ptrdiff_t>(m_restBegin),
+              m_bytes.begin() + static_cast<std::ptrdiff_t>(m_restEnd), 0);
+    if (!Put(m_restBegin, m_bytes.data() + m_restBegin, m_restEnd - m_restBegin)) return false;
+    std::memcpy(m_bytes.data(), data, 12);
+    std::memcpy(m_bytes.data() + 12, "JUNK", 4);
+    io::StoreLE32(m_bytes.data() + 16, static_cast<std::uint32_t>(junk));
+    std::memcpy(m_bytes.data() + restAt, data + 12, size - 12);
+    m_restBegin = restAt;
+    m_restEnd = length;
+    m_length = length;
+    if (!Put(0, m_bytes.data(), 20) || !Put(restAt, m_bytes.data() + restAt, size - 12)) {
+      return false;
+    }
+    return ::ftruncate(m_fd, static_cast<off_t>(length)) == 0;
+  }
+
+  std::span<const std::uint8_t> Bytes() const { return {m_bytes.data(), m_length}; }
+  const std::string& Path() const { return m_path; }
+  std::uint64_t Shift(std::size_t size) const { return m_length - size; }
+
+ private:
+  bool Put(std::size_t offset, const std::uint8_t* bytes, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+      const ssize_t n =
+          ::pwrite(m_fd, bytes + done, count - done, static_cast<off_t>(offset + done));
+      if (n <= 0) return false;
+      done += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+  int m_fd;
+  std::string m_path;
+  std::vector<std::uint8_t> m_bytes;
+  std::size_t m_length = 0;
+  std::size_t m_restBegin = 0;  // where the last input's rest lies
+  std::size_t m_restEnd = 0;
+};
 
 // `shifted` is `plain` read from the input behind a JUNK chunk that moves
 // everything behind it by `shift` bytes: the same verdict, and the same signal
@@ -244,10 +300,10 @@ inline std::string CompareShifted(const io::WavReadResult& plain, const io::WavR
   io::WavLayout moved = shifted.audio.layout;
   moved.dataOffset -= shift;
   const io::WavLayout& x = plain.audio.layout;
-  if (std::memcmp(&x.format, &moved.format, sizeof x.format) != 0 || x.dataOffset != moved.dataOffset ||
-      x.declaredDataBytes != moved.declaredDataBytes || x.dataBytes != moved.dataBytes ||
-      x.storedBytes != moved.storedBytes || x.frameCount != moved.frameCount ||
-      x.chunkFormatBytes != moved.chunkFormatBytes) {
+  if (std::memcmp(&x.format, &moved.format, sizeof x.format) != 0 ||
+      x.dataOffset != moved.dataOffset || x.declaredDataBytes != moved.declaredDataBytes ||
+      x.dataBytes != moved.dataBytes || x.storedBytes != moved.storedBytes ||
+      x.frameCount != moved.frameCount || x.chunkFormatBytes != moved.chunkFormatBytes) {
     return "a JUNK chunk in front changes the layout";
   }
   const auto n = static_cast<std::size_t>(x.frameCount);
@@ -270,18 +326,18 @@ inline std::string CheckWavRoundTrip(const std::uint8_t* data, std::size_t size)
   const io::WavReadResult read = io::ParseWav(std::span(data, size), options);
   const std::string path = file.Hold(data, size);
   if (path.empty()) return "the input could not be put into a memory file";
-  if (std::string e = detail::CompareReads(read, io::ReadWavFile(path, options)); !e.empty()) return e;
+  if (std::string e = detail::CompareReads(read, io::ReadWavFile(path, options)); !e.empty())
+    return e;
   // A quarter of the inputs, chosen by their length, also cross the file
   // source's buffer boundary; every input would halve the fuzzer's speed.
   if (size % 4 == 0) {
-    const std::vector<std::uint8_t> shifted = detail::Shifted(data, size);
-    if (!shifted.empty()) {
-      const std::uint64_t shift = shifted.size() - size;
-      const io::WavReadResult fromMemory = io::ParseWav(std::span(shifted.data(), shifted.size()), options);
+    static detail::ShiftedInput shifted;
+    if (shifted.Hold(data, size)) {
+      const std::uint64_t shift = shifted.Shift(size);
+      const io::WavReadResult fromMemory = io::ParseWav(shifted.Bytes(), options);
       if (std::string e = detail::CompareShifted(read, fromMemory, shift); !e.empty()) return e;
-      const std::string shiftedPath = file.Hold(shifted.data(), shifted.size());
-      if (shiftedPath.empty()) return "the input could not be put into a memory file";
-      if (std::string e = detail::CompareShifted(read, io::ReadWavFile(shiftedPath, options), shift);
+      if (std::string e =
+              detail::CompareShifted(read, io::ReadWavFile(shifted.Path(), options), shift);
           !e.empty()) {
         return "file source: " + e;
       }
@@ -299,8 +355,9 @@ inline std::string CheckWavRoundTrip(const std::uint8_t* data, std::size_t size)
       {{in.left.get(), outL.data()}, {in.right.get(), outR.data()}}};
   dsp::FirOptions filterOptions;
   filterOptions.threads = 1;
-  const long long clipped = dsp::FilterAndClip(kRoundTripTaps.data(), static_cast<int>(kRoundTripTaps.size()),
-                                               limit, channels, frames, filterOptions);
+  const long long clipped =
+      dsp::FilterAndClip(kRoundTripTaps.data(), static_cast<int>(kRoundTripTaps.size()), limit,
+                         channels, frames, filterOptions);
   std::vector<double> refL(frames), refR(frames);
   const long long refClipped = detail::LiteralFilter(in.left.get(), refL.data(), frames, limit) +
                                detail::LiteralFilter(in.right.get(), refR.data(), frames, limit);

@@ -72,10 +72,13 @@ enum class OpenStatus {
 };
 
 // A regular file opened for reading, read through a buffer of kBufferSize
-// bytes; the file is closed when the source is destroyed.
+// bytes; the file is closed when the source is destroyed. The buffer serves
+// the small reads of a header and its chunk scan; a read of at least its
+// size (the samples, in large blocks) goes straight into the caller's
+// memory.
 class FileSource final : public ByteSource {
  public:
-  static constexpr std::size_t kBufferSize = 256 * 1024;
+  static constexpr std::size_t kBufferSize = 64 * 1024;
 
   struct OpenResult {
     OpenStatus status = OpenStatus::CannotOpen;
