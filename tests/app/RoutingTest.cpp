@@ -14,7 +14,7 @@
 
 #include "AppTestSupport.h"
 #include "app/CmdTarget.h"
-#include "app/resources/resource.h"
+#include "res/resource.h"
 #include "fw/scripted/ScriptedHost.h"
 #include "qt/QtDialog.h"
 #include "view/TapwrightView.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/resources/Resources.h"
-#include "app/resources/resource.h"
+#include "res/Resources.h"
+#include "res/resource.h"
 #include "dialogs/DlgDisp.h"
 #include "dialogs/DlgFs.h"
 #include "dialogs/DlgRng.h"

@@ -19,8 +19,8 @@
 #include <cmath>
 #include <functional>
 
-#include "app/resources/Resources.h"
-#include "app/resources/resource.h"
+#include "res/Resources.h"
+#include "res/resource.h"
 #include "fw/DataExchange.h"
 #include "qt/Fonts.h"
 #include "qt/QtDialog.h"

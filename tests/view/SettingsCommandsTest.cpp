@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/resources/resource.h"
+#include "res/resource.h"
 #include "fw/DataExchange.h"
 #include "fw/scripted/ScriptedHost.h"
 #include "view/TapwrightView.h"

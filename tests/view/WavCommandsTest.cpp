@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/resources/resource.h"
+#include "res/resource.h"
 #include "fw/scripted/ScriptedHost.h"
 #include "io/LittleEndian.h"
 #include "io/WavBuilder.h"

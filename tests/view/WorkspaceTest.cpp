@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/resources/resource.h"
+#include "res/resource.h"
 #include "fw/scripted/ScriptedHost.h"
 #include "view/TapwrightView.h"
 
