@@ -28,8 +28,8 @@
 #include <span>
 #include <string>
 
+#include "fw/SampleBuffer.h"
 #include "io/ByteSource.h"
-#include "view/SampleBuffer.h"
 
 namespace io {
 

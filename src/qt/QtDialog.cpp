@@ -14,6 +14,7 @@
 #include "fw/Types.h"
 #include "qt/Fonts.h"
 #include "qt/QtHost.h"
+#include "qt/QtText.h"
 
 namespace fwqt {
 
@@ -26,10 +27,6 @@ int MulDiv(int value, int numerator, int denominator) {
   const long long half = denominator / 2;
   return static_cast<int>(product >= 0 ? (product + half) / denominator
                                        : (product - half) / denominator);
-}
-
-QString FromUtf8(const std::string& text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 bool Has(unsigned style, unsigned bit) { return (style & bit) != 0; }
@@ -47,7 +44,7 @@ QtDialog::QtDialog(fw::Dialog& dialog, const fw::DialogTemplate& dialogTemplate,
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setWindowTitle(FromUtf8(dialogTemplate.caption));
-  setFont(DialogFont());
+  setFont(DialogFont(dialogTemplate.fontName, dialogTemplate.fontPoints));
   const QFontMetrics metrics(font());
   setFixedSize(DialogUnitsToPixels(0, 0, dialogTemplate.cx, dialogTemplate.cy, metrics).size());
 
@@ -251,7 +248,7 @@ void QtDialog::SetRadioGroupIndex(int firstId, int index) {
 }
 
 void QtDialog::ReportExchangeFailure(int id, const std::string& message) {
-  ShowMessage(this, FromUtf8(message), fw::MB_ICONEXCLAMATION);
+  ShowMessage(this, m_messageTitle, FromUtf8(message), fw::MB_ICONEXCLAMATION);
   // The dialog takes the activation back from the closed message box, so
   // that the edit keeps its selection when the window becomes active.
   activateWindow();

@@ -1,7 +1,6 @@
 #include "view/TapwrightView.h"
 
-
-#include "app/resources/resource.h"
+#include "res/resource.h"
 #include "view/TapwrightDoc.h"
 
 CTapwrightView::CTapwrightView(fw::Host& host) : fw::View(host), m_coeffFileName("coeff0.txt") {

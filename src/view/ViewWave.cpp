@@ -131,7 +131,7 @@ void CTapwrightView::WriteWaveFile() {
   }
   // The command may come before the paint that would bring the output up
   // to date after a new signal or new coefficients.
-  if (!m_filtered) FilterWave();
+  UpdateDerivedData();
   if (!m_filtered) {
     GetHost().MessageBox(kNotFiltered, fw::MB_ICONEXCLAMATION);
     return;

@@ -10,6 +10,7 @@
 
 #include "fw/scripted/ScriptedHost.h"
 #include "io/CoeffFile.h"
+#include "res/Resources.h"
 #include "view/TapwrightView.h"
 
 namespace {
@@ -91,7 +92,7 @@ class CoeffLoadTest : public ::testing::Test {
   }
 
   TempFolder folder;
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightView view;
 };
 
