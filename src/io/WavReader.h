@@ -36,9 +36,9 @@ namespace io {
 
 inline constexpr std::uint16_t kWaveFormatPcm = 1;
 inline constexpr std::uint16_t kWaveFormatExtensible = 0xFFFE;
-// The workspace counts frames in an int, and its output buffers are 1000
-// frames longer than the signal.
-inline constexpr std::int64_t kMaxWavFrames = INT32_MAX - 1000;
+// The workspace counts frames in an int, and its output buffers are
+// kOutputMarginSamples frames longer than the signal.
+inline constexpr std::int64_t kMaxWavFrames = INT32_MAX - kOutputMarginSamples;
 
 // The outcome of a step: Ok, or a category (CannotOpen, Malformed,
 // Unsupported, TooLarge, ReadError) and the reason for the user.

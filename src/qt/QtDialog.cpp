@@ -121,35 +121,22 @@ QWidget* QtDialog::CreateControl(const fw::ControlTemplate& control, const QFont
 }
 
 void QtDialog::BuildRadioGroups(const fw::DialogTemplate& dialogTemplate) {
-  QButtonGroup* group = nullptr;
-  bool groupHasTabStop = false;
-  std::vector<QAbstractButton*> members;
-  const auto finishGroup = [&]() {
+  for (const std::vector<std::size_t>& indices : fw::RadioGroups(dialogTemplate)) {
+    auto* group = new QButtonGroup(this);
+    group->setExclusive(true);
+    m_radioGroups[dialogTemplate.controls[indices.front()].id] = group;
+    bool groupHasTabStop = false;
+    for (const std::size_t i : indices) {
+      group->addButton(static_cast<QAbstractButton*>(m_controls[i].widget),
+                       group->buttons().size());
+      groupHasTabStop = groupHasTabStop || Has(dialogTemplate.controls[i].style, fw::WS_TABSTOP);
+    }
     // The group is reached by Tab when any of its buttons is a tab stop;
     // Qt then lets only the checked button take Tab focus.
-    for (QAbstractButton* button : members) {
+    for (QAbstractButton* button : group->buttons()) {
       button->setFocusPolicy(groupHasTabStop ? Qt::StrongFocus : Qt::ClickFocus);
     }
-    group = nullptr;
-    groupHasTabStop = false;
-    members.clear();
-  };
-  for (std::size_t i = 0; i < m_controls.size(); ++i) {
-    const fw::ControlTemplate& control = dialogTemplate.controls[i];
-    const bool isRadio = control.kind == fw::ControlKind::RadioButton;
-    if (!isRadio || Has(control.style, fw::WS_GROUP)) finishGroup();
-    if (!isRadio) continue;
-    if (group == nullptr) {
-      group = new QButtonGroup(this);
-      group->setExclusive(true);
-      m_radioGroups[control.id] = group;
-    }
-    auto* button = static_cast<QAbstractButton*>(m_controls[i].widget);
-    group->addButton(button, int(members.size()));
-    members.push_back(button);
-    groupHasTabStop = groupHasTabStop || Has(control.style, fw::WS_TABSTOP);
   }
-  finishGroup();
 }
 
 void QtDialog::SetTabOrder() {

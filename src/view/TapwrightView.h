@@ -24,7 +24,7 @@ class CTapwrightDoc;
 class CTapwrightView : public fw::View {
  public:
   static constexpr int kMaxTaps = 400;
-  static constexpr int kOutputMargin = 1000;  // zeros behind the output signal
+  static constexpr int kOutputMargin = kOutputMarginSamples;  // zeros behind the output signal
 
   explicit CTapwrightView(fw::Host& host);
   ~CTapwrightView() override;
@@ -76,6 +76,9 @@ class CTapwrightView : public fw::View {
   bool AllocOutputBuffers();
 
   // --- Signal processing -------------------------------------------------------
+  // Sets m_fs [Hz] and m_nyquist, which is always half of it.
+  void SetSamplingFrequency(double fs);
+
   // Fills entries 0..359 of both arrays from m_coeff and m_tapCount.
   void CalcFreqResponse(double* gainDb, double* phase);
   // Filters both input channels into the output buffers; sets m_filtered.

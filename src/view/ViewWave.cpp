@@ -52,8 +52,7 @@ std::optional<std::string> LoadWave(CTapwrightView& v, io::ByteSource& source) {
   const io::WavFormat& f = layout.format;
   v.m_channels = static_cast<short>(f.channels);
   v.m_sampleRate = static_cast<int>(f.sampleRate);
-  v.m_fs = static_cast<double>(v.m_sampleRate);
-  v.m_nyquist = v.m_fs / 2.0;
+  v.SetSamplingFrequency(static_cast<double>(v.m_sampleRate));
   v.m_byteRate = static_cast<int>(f.byteRate);
   v.m_blockAlign = static_cast<short>(f.blockAlign);
   v.m_bitsPerSample = static_cast<short>(f.bitsPerSample);
