@@ -18,12 +18,6 @@ void DrawStartScreen(fw::Surface& surface) {
 
 }  // namespace
 
-void CTapwrightView::UpdateDerivedData() {
-  if (!m_coeffLoaded) return;
-  CalcFreqResponse(m_gainDb.data(), m_phase.data());
-  if (m_waveLoaded && !m_filtered) FilterWave();
-}
-
 plot::FreqPlotInput CTapwrightView::FreqPlotInputs(const double* gainDb,
                                                    const double* phase) const {
   return {std::span<const double>(gainDb, plot::kFreqPoints),
