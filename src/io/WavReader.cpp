@@ -442,8 +442,9 @@ WavReadResult ParseWav(ByteSource& source, const WavReadOptions& options) {
   SampleBuffer right = left ? AllocateSamples(frames) : nullptr;
   if (!left || !right) {
     result.status = WavStatus::TooLarge;
-    result.reason = "信号を格納するメモリ（" + BytesText(2 * sizeof(double) * frames) +
-                    "）を確保できませんでした。";
+    result.reason =
+        "信号を格納するメモリを確保できませんでした。\n"
+        "他のアプリケーションを終了してから、もう一度読み込んでください。";
     return result;
   }
   if (WavOutcome decoded = DecodeWavSamples(source, layout, left.get(), right.get());
