@@ -6,14 +6,11 @@
 
 #include "cli/Commands.h"
 #include "cli/Options.h"
-#include "io/ByteSink.h"
 
 int main(int argc, char** argv) {
   // Labels and the printed numbers use the C library's formatting: keep its
   // decimal point whatever the user's locale.
   std::setlocale(LC_NUMERIC, "C");
-  // An interrupted save leaves no temporary file behind.
-  io::RemoveTemporariesOnSignals();
 
   auto parsed = cli::ParseOptions(argc, argv);
   if (const auto* error = std::get_if<cli::UsageError>(&parsed)) {

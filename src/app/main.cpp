@@ -7,12 +7,9 @@
 #include <cstdlib>
 
 #include "app/TapwrightApp.h"
-#include "io/ByteSink.h"
 #include "qt/Fonts.h"
 
 int main(int argc, char** argv) {
-  // A save cut short by Ctrl-C or a logout leaves no temporary file behind.
-  io::RemoveTemporariesOnSignals();
   QApplication application(argc, argv);
   // The plots format their labels with the C library: keep its decimal
   // point whatever the user's locale, which QApplication has just set.

@@ -599,6 +599,7 @@ SaveResult SaveReplacing(const std::string& target, const struct stat* existing,
 
 SaveResult Save(const std::string& path, const Producer& producer) {
   if (path.empty()) return Refused("ファイル名がありません。");
+  RemoveTemporariesOnSignals();
   WriteSignalsHeld writeSignals;
   const Target target = ResolveTarget(path);
   if (target.refusal) return Refused(*target.refusal);

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "io/Outcome.h"
+
 namespace io {
 
 class ByteSink {
@@ -40,16 +42,11 @@ class MemorySink final : public ByteSink {
   bool m_failed = false;
 };
 
-enum class SaveStatus {
-  Ok,
-  CannotOpen,   // nothing was written: folder missing, a folder, read-only...
-  WriteFailed,  // writing, flushing, closing or renaming failed
-};
-
-struct SaveResult {
-  SaveStatus status = SaveStatus::Ok;
-  std::string reason;  // one line in Japanese; empty for Ok
-};
+// Ok, CannotOpen (nothing was written: folder missing, a folder,
+// read-only...) or WriteFailed (writing, flushing, closing or renaming
+// failed), with the reason.
+using SaveStatus = Status;
+using SaveResult = Outcome;
 
 // Writes the bytes that `produce` puts into the sink to the file at `path`
 // (UTF-8). `produce` returns false when it could not produce them all.
@@ -94,8 +91,8 @@ SaveResult SaveFileFrom(const std::string& path, const FileProducer& produce);
 // Makes the interrupt, terminate and hang-up signals (SIGINT, SIGTERM,
 // SIGHUP) first remove the temporary files of the saves in progress, then
 // end the program as the signal would have. A signal that the program
-// ignores or handles itself is left alone. For the start of a program;
-// calling it again does nothing more.
+// ignores or handles itself is left alone. The first save does it; a
+// program may do it at its start. Calling it again does nothing more.
 void RemoveTemporariesOnSignals();
 
 }  // namespace io

@@ -26,6 +26,7 @@
 #include "fw/View.h"
 #include "qt/QtHost.h"
 #include "qt/ViewWidget.h"
+#include "res/Resources.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(QtHostChooser, AnInitialNamePreselectsThatFileInTheCurrentFolderAndOkReturnsItsPath) {
   InTemporaryFolder folder;
   folder.Touch(QStringLiteral("coeff0.txt"));
-  fwqt::QtHost host;
+  fwqt::QtHost host{res::HostResourceTable()};
   fw::FileDialogRequest request;
   request.initialName = "coeff0.txt";
   request.flags = fw::OFN_HIDEREADONLY | fw::OFN_OVERWRITEPROMPT;
@@ -125,7 +126,7 @@ TEST(QtHostChooser, AnInitialNamePreselectsThatFileInTheCurrentFolderAndOkReturn
 TEST(QtHostChooser, TheChoosersHistoryGoesIntoTheTestsOwnHome) {
   InTemporaryFolder folder;
   folder.Touch(QStringLiteral("seen.txt"));
-  fwqt::QtHost host;
+  fwqt::QtHost host{res::HostResourceTable()};
   fw::FileDialogRequest request;
   request.initialName = "seen.txt";
   ModalAnswer answer([](QWidget* modal) { static_cast<QDialog*>(modal)->accept(); });
@@ -148,7 +149,7 @@ TEST(QtHostChooser, TheChoosersHistoryGoesIntoTheTestsOwnHome) {
 
 TEST(QtHostChooser, APatternBecomesTheNameFilterAndPreselectsNothing) {
   InTemporaryFolder folder;
-  fwqt::QtHost host;
+  fwqt::QtHost host{res::HostResourceTable()};
   fw::FileDialogRequest request;
   request.initialName = "*.wav";
   QStringList filters;
@@ -167,7 +168,7 @@ TEST(QtHostChooser, APatternBecomesTheNameFilterAndPreselectsNothing) {
 
 TEST(QtHostChooser, SaveAppendsTheDefaultExtensionToATypedNameWithout) {
   InTemporaryFolder folder;
-  fwqt::QtHost host;
+  fwqt::QtHost host{res::HostResourceTable()};
   fw::FileDialogRequest request;
   request.open = false;
   request.defaultExt = "wav";
@@ -217,7 +218,7 @@ struct MessageCase {
 class QtHostMessage : public ::testing::TestWithParam<MessageCase> {};
 
 TEST_P(QtHostMessage, ShowsTheTextUnderTheCaptionTapwrightWithOneOkButton) {
-  fwqt::QtHost host;
+  fwqt::QtHost host{res::HostResourceTable()};
   QString title;
   QString text;
   QMessageBox::Icon icon = QMessageBox::Critical;
@@ -244,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(Types, QtHostMessage,
                                            MessageCase{fw::MB_OK, QMessageBox::NoIcon}));
 
 TEST(QtHostModal, ADialogWithoutTemplateIsCancelledWithoutAWindow) {
-  fwqt::QtHost host;
+  fwqt::QtHost host{res::HostResourceTable()};
   fw::Dialog dialog(4242);
   ModalAnswer answer([](QWidget* modal) { modal->close(); });
   EXPECT_EQ(host.RunModal(dialog), fw::IDCANCEL);
@@ -268,7 +269,7 @@ class LineView : public fw::View {
 };
 
 TEST(QtHostRepaint, InvalidateViewRepaintsTheViewWidgetLater) {
-  fwqt::QtHost host;
+  fwqt::QtHost host{res::HostResourceTable()};
   LineView view(host);
   fwqt::ViewWidget widget(view);
   host.SetViewWidget(&widget);
@@ -282,7 +283,7 @@ TEST(QtHostRepaint, InvalidateViewRepaintsTheViewWidgetLater) {
 }
 
 TEST(ViewWidget, PaintsTheViewOnWhiteInTheScreenFontWithoutAntialiasing) {
-  fwqt::QtHost host;
+  fwqt::QtHost host{res::HostResourceTable()};
   LineView view(host);
   fwqt::ViewWidget widget(view);
   widget.resize(200, 100);
@@ -307,7 +308,7 @@ struct PrintCase {
 class QtHostPrintDialog : public ::testing::TestWithParam<PrintCase> {};
 
 TEST_P(QtHostPrintDialog, ShowsThePrintDialogOnlyForAnOrdinaryPrint) {
-  fwqt::QtHost host;
+  fwqt::QtHost host{res::HostResourceTable()};
   fw::PrintInfo info;
   info.preview = GetParam().preview;
   info.direct = GetParam().direct;
@@ -323,7 +324,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, QtHostPrintDialog,
                                            PrintCase{true, false, ""}, PrintCase{false, true, ""}));
 
 TEST(QtHostPrint, PrinterRunsAt600DpiAndPrintSetupWorksOnTheSamePrinter) {
-  fwqt::QtHost host;
+  fwqt::QtHost host{res::HostResourceTable()};
   EXPECT_EQ(host.Printer().resolution(), 600);
   QPrinter* shownFor = nullptr;
   ModalAnswer answer([&](QWidget* modal) {
@@ -337,7 +338,7 @@ TEST(QtHostPrint, PrinterRunsAt600DpiAndPrintSetupWorksOnTheSamePrinter) {
 }
 
 TEST(QtHostWaitCursor, NestsAndRestoresTheCursor) {
-  fwqt::QtHost host;
+  fwqt::QtHost host{res::HostResourceTable()};
   host.BeginWaitCursor();
   host.BeginWaitCursor();
   ASSERT_NE(QApplication::overrideCursor(), nullptr);

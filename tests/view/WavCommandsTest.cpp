@@ -17,12 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "app/resources/resource.h"
 #include "fw/scripted/ScriptedHost.h"
 #include "io/LittleEndian.h"
 #include "io/OrdinaryUser.h"
 #include "io/WavBuilder.h"
 #include "io/WavWorkspace.h"
+#include "res/Resources.h"
+#include "res/resource.h"
 #include "view/TapwrightView.h"
 
 namespace {
@@ -73,7 +74,7 @@ class WavCommands : public ::testing::Test {
   }
 
   wavtest::TempDir dir;
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightView view{host};
 };
 
