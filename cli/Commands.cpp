@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,19 +26,30 @@ std::string FullPath(const std::string& path) {
 }
 
 // The window says nothing about an input it cannot open; the command line
-// does, with the system's reason.
+// does, with the system's reason. Only a regular file is opened for the
+// check: opening a pipe would take its writer's data or leave it without
+// a reader, and the reader opens it once, without blocking.
 bool CheckReadable(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    PrintError(path, std::strerror(EISDIR));
-    return false;
-  }
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
+  if (::stat(path.c_str(), &st) != 0) {
     PrintError(path, std::strerror(errno));
     return false;
   }
-  std::fclose(file);
+  if (S_ISDIR(st.st_mode)) {
+    PrintError(path, std::strerror(EISDIR));
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    if (::access(path.c_str(), R_OK) == 0) return true;
+    PrintError(path, std::strerror(errno));
+    return false;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    PrintError(path, std::strerror(errno));
+    return false;
+  }
+  ::close(fd);
   return true;
 }
 
@@ -97,9 +109,11 @@ void PrintArray(const char* name, const double* values, int count) {
 
 // What the window does not tell about the coefficient file: where reading
 // stopped and why, the gains and the symmetry of what was loaded.
-void PrintCoefficientFacts(const CTapwrightView& v, const std::string& path) {
-  const io::CoeffFileResult file = io::ReadCoefficientFile(path);
-  switch (file.coefficients.stop) {
+void PrintCoefficientFacts(const CTapwrightView& v) {
+  // The facts of the one read that loaded the coefficients: a second read
+  // could find another text (a pipe is empty by then).
+  const CTapwrightView::CoeffStopFacts& facts = v.m_coeffStopFacts;
+  switch (facts.stop) {
     case io::CoeffStop::EndOfText:
       std::printf("stop=eof\n");
       break;
@@ -108,11 +122,12 @@ void PrintCoefficientFacts(const CTapwrightView& v, const std::string& path) {
       break;
     case io::CoeffStop::NotANumber:
       std::printf("stop=text\n");
-      PrintInt("stopLine", static_cast<long long>(file.coefficients.line));
-      PrintInt("stopColumn", static_cast<long long>(file.coefficients.column));
+      PrintInt("stopLine", static_cast<long long>(facts.line));
+      PrintInt("stopColumn", static_cast<long long>(facts.column));
       break;
     case io::CoeffStop::ReadError:
-      std::printf("stop=error\nstopReason=%s\n", file.coefficients.reason.c_str());
+    case io::CoeffStop::Silent:
+      std::printf("stop=error\nstopReason=%s\n", facts.reason.c_str());
       break;
   }
   const std::span<const double> h(v.m_coeff.data(), static_cast<std::size_t>(v.m_tapCount));
@@ -282,7 +297,7 @@ int RunInfo(const Options& options) {
   PrintDouble("fs", v.m_fs);
   // The filter's count means something only once it has run on this signal.
   if (v.m_filtered) PrintInt("clippedSamples", v.m_clippedSamples);
-  if (v.m_coeffLoaded) PrintCoefficientFacts(v, *options.coeff);
+  if (v.m_coeffLoaded) PrintCoefficientFacts(v);
   return FlushStdout() ? kExitOk : kExitFailed;
 }
 

@@ -208,7 +208,7 @@ float ReadNumber(Scanner& in) {
 
 }  // namespace
 
-CoeffParseResult ParseCoefficients(ByteSource& source) {
+CoeffParseResult ParseCoefficients(ByteSource& source, const std::function<void()>& onNumber) {
   CoeffParseResult result;
   Scanner in(source);
   while (true) {
@@ -240,6 +240,7 @@ CoeffParseResult ParseCoefficients(ByteSource& source) {
     }
     result.values[static_cast<std::size_t>(result.count)] = static_cast<double>(ReadNumber(in));
     ++result.count;
+    if (onNumber) onNumber();
   }
   // A source that fails in the middle of a number or of white space also
   // ends the scan above; report the failure rather than what it cut off.
@@ -266,8 +267,16 @@ CoeffFileResult ReadCoefficientFile(const std::string& path) {
     static_cast<Outcome&>(result) = std::move(opened);
     return result;
   }
-  result.coefficients = ParseCoefficients(*opened.source);
-  if (result.coefficients.stop == CoeffStop::ReadError) {
+  StreamSource& stream = *opened.source;
+  result.coefficients = ParseCoefficients(stream, [&stream] { stream.Progress(); });
+  if (result.coefficients.stop == CoeffStop::ReadError && stream.OutOfPatience()) {
+    result.coefficients.stop = CoeffStop::Silent;
+    result.coefficients.reason = std::to_string(StreamSource::kPatienceMs / 1000) +
+                                 " 秒のあいだ数値が届かないため、読み込みをやめました（" +
+                                 std::to_string(result.coefficients.count) + " 個の数値）。";
+  }
+  if (result.coefficients.stop == CoeffStop::ReadError ||
+      result.coefficients.stop == CoeffStop::Silent) {
     result.status = Status::ReadError;
     result.reason = result.coefficients.reason;
   }

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,7 @@ enum class CoeffStop {
   Full,        // 400 numbers were read
   NotANumber,  // the text at line:column does not begin a number
   ReadError,   // the source failed before its end (see the reason)
+  Silent,      // a pipe or device sent no number for the stream's patience
 };
 
 struct CoeffParseResult {
@@ -57,8 +59,9 @@ CoeffParseResult ParseCoefficients(std::string_view text);
 // stops reading once 400 numbers are in or the stop text is met. A read
 // that returns fewer bytes than asked for is not taken for the end: only a
 // read that returns none is. The source's Size and Peek are not used, so a
-// source of unknown length (a FIFO, a device) is read alike.
-CoeffParseResult ParseCoefficients(ByteSource& source);
+// source of unknown length (a FIFO, a device) is read alike. `onNumber`,
+// when given, is called after each number read.
+CoeffParseResult ParseCoefficients(ByteSource& source, const std::function<void()>& onNumber = {});
 
 // The statuses a coefficient file comes to: Ok (the coefficients hold what
 // the file gave), CannotOpen (the path names no readable file, or a
@@ -72,7 +75,10 @@ struct CoeffFileResult : Outcome {  // the reason: why it could not be opened or
 
 // Opens the file at `path` (a UTF-8 path) as a StreamSource, parses it as
 // it reads, and closes it. A huge file or one that never ends (a device) is
-// read only as far as the numbers go.
+// read only as far as the numbers go. A FIFO or a device that sends no
+// number for the stream's patience (no writer, nothing written, endless
+// blanks, one endless number) ends the read as a ReadError whose stop is
+// Silent.
 CoeffFileResult ReadCoefficientFile(const std::string& path);
 
 }  // namespace io

@@ -3,7 +3,18 @@
 // not known in advance (Size() is UINT64_MAX), so it serves readers that
 // need none, such as the coefficient reader, which stops as soon as the
 // numbers do. It reads in blocks with read(2) and never seeks.
+//
+// A source that is not a regular file is opened without blocking (a FIFO
+// without a writer opens at once) and read with patience: when nothing has
+// arrived for the patience (kPatienceMs, a few seconds) since the open or
+// since the reader last called Progress, the read fails with a reason, as
+// it does when the source has no writer that long. A reader calls Progress
+// when it got something it can use, so that a source that sends only what
+// it cannot use (endless blanks) also ends. Regular files read as always,
+// without a time limit.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <memory>
@@ -20,9 +31,12 @@ class StreamSource final : public ByteSource {
   struct OpenResult : Outcome {
     std::unique_ptr<StreamSource> source;
   };
+  static constexpr int kPatienceMs = 3000;
+
   // Opens `path` (UTF-8) for reading. A folder cannot be opened. The reason
-  // is "ファイルを開けません: " and the system's text.
-  static OpenResult Open(const std::string& path);
+  // is "ファイルを開けません: " and the system's text. `patienceMs` serves
+  // the tests of the patience itself.
+  static OpenResult Open(const std::string& path, int patienceMs = kPatienceMs);
 
   ~StreamSource() override;
   StreamSource(const StreamSource&) = delete;
@@ -37,13 +51,28 @@ class StreamSource final : public ByteSource {
   // Reads and drops `count` bytes.
   void Skip(std::uint64_t count) override;
   bool Failed() const override { return m_failed; }
-  // The system's text for the error that failed a read.
+  // The system's text for the error that failed a read, or what the
+  // patience says.
   std::string FailureReason() const override { return m_failureReason; }
+
+  // The reader got something it can use: the patience starts again.
+  void Progress();
+  // True once a read failed because nothing came within the patience.
+  bool OutOfPatience() const { return m_outOfPatience; }
+  // Not a regular file: read with patience.
+  bool IsStream() const { return m_stream; }
 
  private:
   explicit StreamSource(int fd) : m_fd(fd) {}
+  // One read(2) of a stream, waiting at most until the deadline; what
+  // read(2) returns, or -1 with m_failed set.
+  ssize_t ReadPatiently(std::uint8_t* buffer, std::size_t size);
 
   int m_fd;
+  bool m_stream = false;
+  int m_patienceMs = kPatienceMs;
+  std::int64_t m_deadlineMs = 0;  // on the monotonic clock
+  bool m_outOfPatience = false;
   std::uint64_t m_pos = 0;
   bool m_failed = false;
   bool m_ended = false;

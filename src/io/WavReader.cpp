@@ -1,5 +1,6 @@
 #include "io/WavReader.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "fw/Format.h"
 #include "io/LittleEndian.h"
+#include "io/StreamSource.h"
 
 namespace io {
 
@@ -48,6 +50,15 @@ bool IsAnyCase(const Tag& tag, const char (&text)[5]) {
     if (lower(tag[i]) != lower(static_cast<std::uint8_t>(text[i]))) return false;
   }
   return true;
+}
+
+// The first 12 bytes of a RIFF/WAVE file, the tags in any letter case, or
+// of a file of a kind that the header check names (RF64, BW64, RIFX).
+bool LooksLikeRiffWave(std::span<const std::uint8_t> head) {
+  const Tag id{head[0], head[1], head[2], head[3]};
+  const Tag form{head[8], head[9], head[10], head[11]};
+  return IsAnyCase(id, "RIFF") || IsAnyCase(id, "RF64") || IsAnyCase(id, "BW64") ||
+         IsAnyCase(id, "RIFX") || IsAnyCase(form, "WAVE");
 }
 
 // A chunk tag is four printable ASCII characters.
@@ -548,7 +559,50 @@ WavReadResult ParseWav(std::span<const std::uint8_t> bytes, const WavReadOptions
   return ParseWav(source, options);
 }
 
+WavReadResult ReadWavStream(StreamSource& source, const WavReadOptions& options) {
+  std::vector<std::uint8_t> bytes;
+  constexpr std::size_t kBlock = 64 * 1024;
+  for (;;) {
+    if (bytes.size() > kMaxWavStreamBytes) {
+      WavReadResult result;
+      result.status = WavStatus::TooLarge;
+      result.reason = "パイプやデバイスから届いたデータが " + BytesText(kMaxWavStreamBytes) +
+                      " を超えたため、読み込みをやめました。";
+      return result;
+    }
+    // A stream that does not begin like a WAV file is not read on: the
+    // parse below says what it begins with.
+    if (bytes.size() >= 12 && !LooksLikeRiffWave(bytes)) break;
+    const std::size_t old = bytes.size();
+    bytes.resize(old + kBlock);
+    const std::size_t got = source.Read(std::span(bytes.data() + old, kBlock));
+    bytes.resize(old + got);
+    if (got == 0) break;
+    source.Progress();
+  }
+  if (source.Failed()) {
+    WavReadResult result;
+    result.status = WavStatus::ReadError;
+    result.reason = source.FailureReason() + "。";
+    return result;
+  }
+  return ParseWav(std::span<const std::uint8_t>(bytes.data(), bytes.size()), options);
+}
+
 WavReadResult ReadWavFile(const std::string& path, const WavReadOptions& options) {
+  // Decided before the file is opened: opening a FIFO twice would take it
+  // from its writer.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    StreamSource::OpenResult stream = StreamSource::Open(path);
+    if (!stream.Ok()) {
+      WavReadResult result;
+      result.status = WavStatus::CannotOpen;
+      result.reason = std::move(stream.reason);
+      return result;
+    }
+    return ReadWavStream(*stream.source, options);
+  }
   FileSource::OpenResult opened = FileSource::Open(path);
   if (opened.status != OpenStatus::Ok) {
     WavReadResult result;

@@ -129,7 +129,21 @@ struct WavReadOptions {
 // Header, memory check, allocation and samples in one call.
 WavReadResult ParseWav(ByteSource& source, const WavReadOptions& options = {});
 WavReadResult ParseWav(std::span<const std::uint8_t> bytes, const WavReadOptions& options = {});
-// The same for the file at `path` (UTF-8), which is closed before it returns.
+// The most that a pipe or a device may send for one signal [bytes]: the
+// largest data chunk the workspace takes and room for the chunks around it.
+inline constexpr std::uint64_t kMaxWavStreamBytes = 0x80000000ull + 16 * 1024 * 1024;
+
+class StreamSource;
+
+// A source of unknown length (a pipe, a device): read whole into memory as
+// far as it goes, then parsed. The read ends as a ReadError when the source
+// sends nothing for its patience, as TooLarge beyond kMaxWavStreamBytes,
+// and early when what came does not begin like a WAV file.
+WavReadResult ReadWavStream(StreamSource& source, const WavReadOptions& options = {});
+
+// The same for the file at `path` (UTF-8), which is closed before it
+// returns: a regular file through a FileSource, anything else that can be
+// read (a FIFO, a device) as a stream.
 WavReadResult ReadWavFile(const std::string& path, const WavReadOptions& options = {});
 
 }  // namespace io

@@ -17,6 +17,7 @@
 #include "fw/SampleBuffer.h"
 #include "fw/Surface.h"
 #include "fw/View.h"
+#include "io/CoeffFile.h"
 #include "plot/Plots.h"
 
 class CTapwrightDoc;
@@ -67,6 +68,16 @@ class CTapwrightView : public fw::View {
   // Output samples that the clip changed in the last filtering pass, over
   // both channels: a statistic of that pass, not part of the saved state.
   long long m_clippedSamples = 0;
+  // Where the last coefficient load stopped reading and why, from the one
+  // read of the file (tapwright-cli's info tells it): a fact of that read,
+  // not part of the saved state.
+  struct CoeffStopFacts {
+    io::CoeffStop stop = io::CoeffStop::EndOfText;
+    std::uint64_t line = 0;  // NotANumber: where the text begins, 1-based
+    std::uint64_t column = 0;
+    std::string reason;
+  };
+  CoeffStopFacts m_coeffStopFacts;
 
   // --- Buffers ---------------------------------------------------------------
   // Both allocate two zero-filled channels (the output 1000 elements longer)

@@ -10,6 +10,11 @@ constexpr const char* kReadErrorMessage =
     "係数ファイルを最後まで読めませんでした。係数は変更していません。\n"
     "ファイルが壊れていないか、読み取れる場所にあるかを確かめて、もう一度読み込んでください。";
 
+// A pipe or a device that sends no number for a few seconds.
+constexpr const char* kSilentMessage =
+    "係数ファイルから数値が届かないため、読み込みをやめました。係数は変更していません。\n"
+    "パイプやデバイスから読み込むときは、書き込む側が数値を送っているかを確かめてください。";
+
 }  // namespace
 
 void CTapwrightView::OnFirLoad() {
@@ -31,13 +36,16 @@ void CTapwrightView::OnFirLoad() {
   // sees at once that nothing changed.
   if (file.status == io::CoeffFileStatus::CannotOpen) return;
   if (file.status == io::CoeffFileStatus::ReadError) {
-    GetHost().MessageBox(kReadErrorMessage, fw::MB_ICONEXCLAMATION);
+    GetHost().MessageBox(
+        file.coefficients.stop == io::CoeffStop::Silent ? kSilentMessage : kReadErrorMessage,
+        fw::MB_ICONEXCLAMATION);
     return;
   }
 
   const io::CoeffParseResult& parsed = file.coefficients;
   std::copy(parsed.values.begin(), parsed.values.end(), m_coeff.begin());
   m_tapCount = parsed.count;
+  m_coeffStopFacts = {parsed.stop, parsed.line, parsed.column, parsed.reason};
   m_coeffLoaded = 1;
   m_filtered = 0;
   m_outOfMemoryShown = false;

@@ -34,11 +34,10 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Reads the signal from `source` with the WAV reader and commits it to the
-// view, whose input buffers become the reader's. On a refusal, the reason
-// for the user; nothing in the view has changed then.
-std::optional<std::string> LoadWave(CTapwrightView& v, io::ByteSource& source) {
-  io::WavReadResult read = io::ParseWav(source);
+// Commits what the WAV reader read to the view, whose input buffers become
+// the reader's. On a refusal, the reason for the user; nothing in the view
+// has changed then.
+std::optional<std::string> LoadWave(CTapwrightView& v, io::WavReadResult&& read) {
   if (!read.Ok()) return read.reason;
   const io::WavLayout& layout = read.audio.layout;
 
@@ -79,11 +78,11 @@ void CTapwrightView::ReadWaveFile() {
   std::optional<std::string> refusal;
   {
     fw::WaitCursor wait(GetHost());
-    io::FileSource::OpenResult opened = io::FileSource::Open(*path);
+    io::WavReadResult read = io::ReadWavFile(*path);
     // A file that cannot be opened is passed over without a word: the user
     // sees at once that nothing changed.
-    if (opened.status != io::OpenStatus::Ok) return;
-    refusal = LoadWave(*this, *opened.source);
+    if (read.status == io::WavStatus::CannotOpen) return;
+    refusal = LoadWave(*this, std::move(read));
   }
   if (refusal) {
     GetHost().MessageBox("「" + NameOf(*path) + "」を読み込めませんでした。\n" + *refusal,

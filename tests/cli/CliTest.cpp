@@ -832,6 +832,70 @@ TEST_F(CliTest, FilterFollowsADanglingLinkAndRefusesOneIntoNoFolder) {
   EXPECT_FALSE(fs::exists(Dir() / "missing"));
 }
 
+// Runs `script` with bash in the test's folder, $CLI naming tapwright-cli,
+// under a 30 s timeout: a command that hangs fails with status 124.
+Result RunShell(const fs::path& dir, const std::string& script) {
+  const std::string out = (dir / ".stdout").string();
+  const std::string err = (dir / ".stderr").string();
+  const std::string command = "cd '" + dir.string() + "' && CLI='" + TAPWRIGHT_CLI +
+                              "' timeout 30 bash -c '" + script + "' > '" + out + "' 2> '" + err +
+                              "'";
+  const int status = std::system(command.c_str());
+  Result result;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = ReadFile(out);
+  result.err = ReadFile(err);
+  return result;
+}
+
+struct NoHangCase {
+  const char* name;
+  std::string script;  // for bash; "pipe" is a FIFO without a writer
+  int status;
+  std::string errPart;  // a part of stderr
+};
+
+std::ostream& operator<<(std::ostream& out, const NoHangCase& c) { return out << c.name; }
+
+class NoPathHangs : public CliTest, public ::testing::WithParamInterface<NoHangCase> {};
+
+// Whatever path a user types, the command ends, with a message.
+TEST_P(NoPathHangs, TheCommandEndsWithAMessage) {
+  const NoHangCase& c = GetParam();
+  ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0644), 0);
+  const Result r = RunShell(Dir(), c.script);
+  EXPECT_EQ(r.status, c.status) << r.err;
+  EXPECT_NE(r.err.find(c.errPart), std::string::npos) << r.err;
+  EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NoPathHangs,
+    ::testing::Values(
+        NoHangCase{"CoefficientsFromAPipeWithoutWriter", "\"$CLI\" info --coeff pipe", 1,
+                   "tapwright-cli: pipe: 係数ファイルから数値が届かないため"},
+        NoHangCase{"WaveFromAPipeWithoutWriter", "\"$CLI\" info --wave pipe", 1,
+                   "tapwright-cli: pipe: 「pipe」を読み込めませんでした。 3 秒待っても"},
+        NoHangCase{"CoefficientsFromEndlessBlanks", "\"$CLI\" info --coeff <(yes \" \")", 1,
+                   "係数ファイルから数値が届かないため"},
+        NoHangCase{"FilterFromAPipeWithoutWriter",
+                   "\"$CLI\" filter " + kExamples + "coeff0.txt pipe out.wav", 1,
+                   "tapwright-cli: pipe: 「pipe」を読み込めませんでした。"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// info reads the coefficient file once: its stop facts are those of the
+// coefficients it shows, also for a pipe that can be read only once.
+TEST_F(CliTest, InfoReadsTheCoefficientFileOnce) {
+  const Result r = RunShell(Dir(), "\"$CLI\" info --coeff <(printf \"0.5 0.25 x\")");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto fields = Fields(r.out);
+  EXPECT_EQ(fields.at("tapCount"), "2");
+  EXPECT_EQ(fields.at("coeff"), "0.5 0.25");
+  EXPECT_EQ(fields.at("stop"), "text");
+  EXPECT_EQ(fields.at("stopLine"), "1");
+  EXPECT_EQ(fields.at("stopColumn"), "10");
+}
+
 // Ctrl-C, a kill or a closed terminal in the middle of writing a long
 // output: the temporary file goes, the old file stays, and the program
 // ends by the signal as before.
