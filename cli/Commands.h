@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/CliHost.h"
 #include "cli/Options.h"
@@ -50,6 +51,11 @@ std::string PaintSubject(const Options& options);
 int RunFilter(const Options& options);
 int RunResponse(const Options& options);
 int RunInfo(const Options& options);
+// Designs a filter and prints or writes its coefficient file: 1 when the
+// design cannot meet its bands.
+int RunDesign(const Options& options);
+// The taps rounded once to 32-bit floats, as a coefficient file holds them.
+std::vector<double> RoundedTaps(const std::vector<double>& taps);
 // Needs Qt: starts its own application object from argc and argv.
 int RunRender(const Options& options, int argc, char** argv);
 
