@@ -20,15 +20,16 @@ std::string Format(const char* format, double value) {
   return buffer;
 }
 
-FirDesignResult Fail(FirDesignStatus status, std::string reason) {
+FirDesignResult Fail(FirDesignStatus status, FirDesignField field, std::string reason) {
   FirDesignResult result;
   result.status = status;
+  result.field = field;
   result.reason = std::move(reason);
   return result;
 }
 
-FirDesignResult Bad(std::string reason) {
-  return Fail(FirDesignStatus::BadParameter, std::move(reason));
+FirDesignResult Bad(FirDesignField field, std::string reason) {
+  return Fail(FirDesignStatus::BadParameter, field, std::move(reason));
 }
 
 bool NeedsOddTaps(FirBand band) { return band == FirBand::Highpass || band == FirBand::Bandstop; }
@@ -131,20 +132,21 @@ FirDesignResult CheckDesignSpec(const FirDesignSpec& spec) {
       spec.method == FirMethod::Window && spec.window == FirWindow::Kaiser && spec.kaiserEstimate;
   if (!estimate) {
     if (spec.taps < 1 || spec.taps > kMaxDesignTaps) {
-      return Bad("タップ数は 1 から 400 までの整数で指定してください。");
+      return Bad(FirDesignField::Taps, "タップ数は 1 から 400 までの整数で指定してください。");
     }
     if (NeedsOddTaps(spec.band) && spec.taps % 2 == 0) {
-      return Bad(
-          "ハイパスとバンドストップのタップ数は奇数にしてください（偶数では Nyquist "
-          "周波数の利得が 0 になります）。");
+      return Bad(FirDesignField::Taps,
+                 "ハイパスとバンドストップのタップ数は奇数にしてください（偶数では Nyquist "
+                 "周波数の利得が 0 になります）。");
     }
   }
   if (!(spec.fs > 0.0) || !std::isfinite(spec.fs)) {
-    return Bad("サンプリング周波数は正の数にしてください。");
+    return Bad(FirDesignField::Fs, "サンプリング周波数は正の数にしてください。");
   }
   const std::size_t count = EdgeCount(spec);
   if (spec.edges.size() != count) {
-    return Bad(spec.method == FirMethod::Window
+    return Bad(FirDesignField::Edges,
+               spec.method == FirMethod::Window
                    ? (count == 1 ? "遮断周波数を 1 つ指定してください。"
                                  : "遮断周波数を 2 つ指定してください。")
                    : (count == 2 ? "帯域端の周波数を 2 つ指定してください。"
@@ -154,24 +156,26 @@ FirDesignResult CheckDesignSpec(const FirDesignSpec& spec) {
   for (std::size_t i = 0; i < count; ++i) {
     const double e = spec.edges[i];
     if (!(e > 0.0 && e < nyquist)) {
-      return Bad("周波数は 0 より大きく Nyquist 周波数 " + Format("%g", nyquist) +
-                 " Hz より小さくしてください。");
+      return Bad(FirDesignField::Edges, "周波数は 0 より大きく Nyquist 周波数 " +
+                                            Format("%g", nyquist) + " Hz より小さくしてください。");
     }
     if (i > 0 && !(e > spec.edges[i - 1])) {
-      return Bad("周波数は小さい順に、同じ値を重ねずに指定してください。");
+      return Bad(FirDesignField::Edges, "周波数は小さい順に、同じ値を重ねずに指定してください。");
     }
   }
   if (spec.method == FirMethod::Window) {
     if (spec.window == FirWindow::Kaiser && !spec.kaiserEstimate &&
         !(spec.beta >= 0.0 && spec.beta <= kMaxKaiserBeta)) {
-      return Bad("Kaiser 窓の β は 0 から 50 までにしてください。");
+      return Bad(FirDesignField::Beta, "Kaiser 窓の β は 0 から 50 までにしてください。");
     }
     if (estimate) {
       if (!(spec.attenDb >= 8.0 && spec.attenDb <= 1000.0)) {
-        return Bad("Kaiser の式で見積もる減衰量は 8 dB 以上にしてください。");
+        return Bad(FirDesignField::Atten,
+                   "Kaiser の式で見積もる減衰量は 8 dB 以上にしてください。");
       }
       if (!(spec.transitionHz > 0.0 && spec.transitionHz < nyquist)) {
-        return Bad("遷移幅は 0 より大きく Nyquist 周波数より小さくしてください。");
+        return Bad(FirDesignField::Transition,
+                   "遷移幅は 0 より大きく Nyquist 周波数より小さくしてください。");
       }
     }
     return {};
@@ -179,13 +183,14 @@ FirDesignResult CheckDesignSpec(const FirDesignSpec& spec) {
   const bool ripple = spec.rippleDb != 0.0;
   const bool atten = spec.attenDb != 0.0;
   if (ripple != atten) {
-    return Bad("通過域リップルと阻止域減衰は両方とも指定するか、両方とも省いてください。");
+    return Bad(FirDesignField::Ripple,
+               "通過域リップルと阻止域減衰は両方とも指定するか、両方とも省いてください。");
   }
   if (ripple && !(spec.rippleDb > 0.0 && spec.rippleDb <= 60.0)) {
-    return Bad("通過域リップルは 0 より大きく 60 dB までにしてください。");
+    return Bad(FirDesignField::Ripple, "通過域リップルは 0 より大きく 60 dB までにしてください。");
   }
   if (atten && !(spec.attenDb > 0.0 && spec.attenDb <= 300.0)) {
-    return Bad("阻止域減衰は 0 より大きく 300 dB までにしてください。");
+    return Bad(FirDesignField::Atten, "阻止域減衰は 0 より大きく 300 dB までにしてください。");
   }
   return {};
 }
@@ -539,13 +544,14 @@ FirDesignResult EquirippleDesign(const FirDesignSpec& spec) {
     }
   }
   if (static_cast<int>(grid.size()) < nfcns + 1) {
-    return Fail(FirDesignStatus::NotMet, "帯域が狭すぎて等リップル設計ができません。");
+    return Fail(FirDesignStatus::NotMet, FirDesignField::Edges,
+                "帯域が狭すぎて等リップル設計ができません。");
   }
 
   Remez remez(grid, des, wt, nfcns);
   FirDesignResult result;
   if (remez.Run(result.iterations) != Remez::Outcome::Converged) {
-    return Fail(FirDesignStatus::NotConverged,
+    return Fail(FirDesignStatus::NotConverged, FirDesignField::Taps,
                 "等リップル設計が収束しませんでした。遷移幅を広げるか、タップ数を変えてください。");
   }
   const std::vector<double> alpha = remez.Coefficients();
@@ -580,7 +586,7 @@ FirDesignResult EquirippleDesign(const FirDesignSpec& spec) {
     // ripple and 0.1 dB of attenuation are the grid's, not the filter's.
     if (result.rippleDb > spec.rippleDb * 1.01 || result.attenDb < spec.attenDb - 0.1) {
       FirDesignResult notMet =
-          Fail(FirDesignStatus::NotMet,
+          Fail(FirDesignStatus::NotMet, FirDesignField::Taps,
                "タップ数 " + std::to_string(taps) + " ではこの帯域を満たせません（通過域リップル " +
                    Format("%.3g", result.rippleDb) + " dB、阻止域減衰 " +
                    Format("%.3g", result.attenDb) +
@@ -609,7 +615,7 @@ FirDesignResult DesignFir(const FirDesignSpec& spec) {
     beta = order.beta;
     if (NeedsOddTaps(spec.band) && taps % 2 == 0) ++taps;
     if (taps > kMaxDesignTaps) {
-      return Fail(FirDesignStatus::NotMet,
+      return Fail(FirDesignStatus::NotMet, FirDesignField::Transition,
                   "この減衰量と遷移幅には " + std::to_string(taps) +
                       " タップが要ります（400 まで）。遷移幅を広げるか減衰量を減らしてください。");
     }

@@ -74,9 +74,13 @@ enum class FirDesignStatus {
   NotConverged,  // the exchange did not settle; the taps are not usable
 };
 
+// The value a refusal is about, for a dialog to put the focus on.
+enum class FirDesignField { None, Band, Taps, Fs, Edges, Beta, Transition, Ripple, Atten };
+
 struct FirDesignResult {
   FirDesignStatus status = FirDesignStatus::Ok;
-  std::string reason;        // one line in Japanese; empty for Ok
+  std::string reason;                           // one line in Japanese; empty for Ok
+  FirDesignField field = FirDesignField::None;  // what the reason is about
   std::vector<double> taps;  // h[0..n-1] in double, before any rounding; empty unless Ok
   double beta = 0.0;         // the Kaiser beta used
   int iterations = 0;        // exchange iterations (equiripple)

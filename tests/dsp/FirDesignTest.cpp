@@ -305,6 +305,7 @@ struct BadCase {
   const char* name;
   void (*change)(dsp::FirDesignSpec&);
   const char* says;  // a part of the reason
+  dsp::FirDesignField field;
 };
 
 class BadSpecTest : public ::testing::TestWithParam<BadCase> {};
@@ -316,95 +317,114 @@ TEST_P(BadSpecTest, IsRefusedWithItsReason) {
   EXPECT_EQ(r.status, dsp::FirDesignStatus::BadParameter);
   EXPECT_TRUE(r.taps.empty());
   EXPECT_NE(r.reason.find(GetParam().says), std::string::npos) << r.reason;
+  EXPECT_EQ(r.field, GetParam().field);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Specs, BadSpecTest,
-    ::testing::Values(
-        BadCase{"NoTaps", [](dsp::FirDesignSpec& s) { s.taps = 0; }, "タップ数は 1 から 400"},
-        BadCase{"TooManyTaps", [](dsp::FirDesignSpec& s) { s.taps = 401; },
-                "タップ数は 1 から 400"},
-        BadCase{"EvenHighpass",
-                [](dsp::FirDesignSpec& s) {
-                  s.band = dsp::FirBand::Highpass;
-                  s.taps = 32;
-                },
-                "奇数"},
-        BadCase{"EvenBandstopEquiripple",
-                [](dsp::FirDesignSpec& s) {
-                  s.band = dsp::FirBand::Bandstop;
-                  s.method = dsp::FirMethod::Equiripple;
-                  s.taps = 64;
-                  s.edges = {1000, 2000, 3000, 4000};
-                },
-                "奇数"},
-        BadCase{"ZeroFs", [](dsp::FirDesignSpec& s) { s.fs = 0.0; }, "サンプリング周波数"},
-        BadCase{"NaNFs", [](dsp::FirDesignSpec& s) { s.fs = std::nan(""); }, "サンプリング周波数"},
-        BadCase{"TwoCutoffsForLowpass",
-                [](dsp::FirDesignSpec& s) {
-                  s.edges = {1000, 2000};
-                },
-                "1 つ"},
-        BadCase{"OneCutoffForBandpass",
-                [](dsp::FirDesignSpec& s) { s.band = dsp::FirBand::Bandpass; }, "2 つ"},
-        BadCase{"ThreeEdgesForEquiripple",
-                [](dsp::FirDesignSpec& s) {
-                  s.method = dsp::FirMethod::Equiripple;
-                  s.edges = {1000, 2000, 3000};
-                },
-                "2 つ"},
-        BadCase{"EdgeAtZero", [](dsp::FirDesignSpec& s) { s.edges = {0.0}; }, "0 より大きく"},
-        BadCase{"EdgeAtNyquist", [](dsp::FirDesignSpec& s) { s.edges = {11025.0}; },
-                "11025 Hz より小さく"},
-        BadCase{"EdgesOutOfOrder",
-                [](dsp::FirDesignSpec& s) {
-                  s.band = dsp::FirBand::Bandpass;
-                  s.edges = {3000, 2000};
-                },
-                "小さい順"},
-        BadCase{"EqualEdges",
-                [](dsp::FirDesignSpec& s) {
-                  s.band = dsp::FirBand::Bandpass;
-                  s.edges = {3000, 3000};
-                },
-                "小さい順"},
-        BadCase{"NegativeBeta",
-                [](dsp::FirDesignSpec& s) {
-                  s.window = dsp::FirWindow::Kaiser;
-                  s.beta = -1.0;
-                },
-                "β"},
-        BadCase{"EstimateBelow8dB",
-                [](dsp::FirDesignSpec& s) {
-                  s.window = dsp::FirWindow::Kaiser;
-                  s.kaiserEstimate = true;
-                  s.attenDb = 7.0;
-                  s.transitionHz = 500.0;
-                },
-                "8 dB"},
-        BadCase{"EstimateWithoutWidth",
-                [](dsp::FirDesignSpec& s) {
-                  s.window = dsp::FirWindow::Kaiser;
-                  s.kaiserEstimate = true;
-                  s.attenDb = 60.0;
-                },
-                "遷移幅"},
-        BadCase{"RippleWithoutAttenuation",
-                [](dsp::FirDesignSpec& s) {
-                  s.method = dsp::FirMethod::Equiripple;
-                  s.edges = {3000, 4000};
-                  s.rippleDb = 0.5;
-                },
-                "両方"},
-        BadCase{"NegativeAttenuation",
-                [](dsp::FirDesignSpec& s) {
-                  s.method = dsp::FirMethod::Equiripple;
-                  s.edges = {3000, 4000};
-                  s.rippleDb = 0.5;
-                  s.attenDb = -60.0;
-                },
-                "阻止域減衰"}),
-    [](const ::testing::TestParamInfo<BadCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Specs, BadSpecTest,
+                         ::
+                             testing::Values(BadCase{"NoTaps",
+                                                     [](dsp::FirDesignSpec& s) { s.taps = 0; },
+                                                     "タップ数は 1 から 400",
+                                                     dsp::FirDesignField::Taps},
+                                             BadCase{"TooManyTaps",
+                                                     [](dsp::FirDesignSpec& s) { s.taps = 401; },
+                                                     "タップ数は 1 から 400",
+                                                     dsp::FirDesignField::Taps},
+                                             BadCase{"EvenHighpass",
+                                                     [](dsp::FirDesignSpec& s) {
+                                                       s.band = dsp::FirBand::Highpass;
+                                                       s.taps = 32;
+                                                     },
+                                                     "奇数", dsp::FirDesignField::Taps},
+                                             BadCase{"EvenBandstopEquiripple",
+                                                     [](dsp::FirDesignSpec& s) {
+                                                       s.band = dsp::FirBand::Bandstop;
+                                                       s.method = dsp::FirMethod::Equiripple;
+                                                       s.taps = 64;
+                                                       s.edges = {1000, 2000, 3000, 4000};
+                                                     },
+                                                     "奇数", dsp::FirDesignField::Taps},
+                                             BadCase{"ZeroFs",
+                                                     [](dsp::FirDesignSpec& s) { s.fs = 0.0; },
+                                                     "サンプリング周波数", dsp::FirDesignField::Fs},
+                                             BadCase{
+                                                 "NaNFs",
+                                                 [](dsp::FirDesignSpec& s) { s.fs = std::nan(""); },
+                                                 "サンプリング周波数", dsp::FirDesignField::Fs},
+                                             BadCase{"TwoCutoffsForLowpass",
+                                                     [](dsp::FirDesignSpec& s) {
+                                                       s.edges = {1000, 2000};
+                                                     },
+                                                     "1 つ", dsp::FirDesignField::Edges},
+                                             BadCase{"OneCutoffForBandpass",
+                                                     [](dsp::FirDesignSpec& s) {
+                                                       s.band = dsp::FirBand::Bandpass;
+                                                     },
+                                                     "2 つ", dsp::FirDesignField::Edges},
+                                             BadCase{"ThreeEdgesForEquiripple",
+                                                     [](dsp::FirDesignSpec& s) {
+                                                       s.method = dsp::FirMethod::Equiripple;
+                                                       s.edges = {1000, 2000, 3000};
+                                                     },
+                                                     "2 つ", dsp::FirDesignField::Edges},
+                                             BadCase{"EdgeAtZero",
+                                                     [](dsp::FirDesignSpec& s) { s.edges = {0.0}; },
+                                                     "0 より大きく", dsp::FirDesignField::Edges},
+                                             BadCase{
+                                                 "EdgeAtNyquist",
+                                                 [](dsp::FirDesignSpec& s) { s.edges = {11025.0}; },
+                                                 "11025 Hz より小さく", dsp::FirDesignField::Edges},
+                                             BadCase{"EdgesOutOfOrder",
+                                                     [](dsp::FirDesignSpec& s) {
+                                                       s.band = dsp::FirBand::Bandpass;
+                                                       s.edges = {3000, 2000};
+                                                     },
+                                                     "小さい順", dsp::FirDesignField::Edges},
+                                             BadCase{"EqualEdges",
+                                                     [](dsp::FirDesignSpec& s) {
+                                                       s.band = dsp::FirBand::Bandpass;
+                                                       s.edges = {3000, 3000};
+                                                     },
+                                                     "小さい順", dsp::FirDesignField::Edges},
+                                             BadCase{"NegativeBeta",
+                                                     [](dsp::FirDesignSpec& s) {
+                                                       s.window = dsp::FirWindow::Kaiser;
+                                                       s.beta = -1.0;
+                                                     },
+                                                     "β", dsp::FirDesignField::Beta},
+                                             BadCase{"EstimateBelow8dB",
+                                                     [](dsp::FirDesignSpec& s) {
+                                                       s.window = dsp::FirWindow::Kaiser;
+                                                       s.kaiserEstimate = true;
+                                                       s.attenDb = 7.0;
+                                                       s.transitionHz = 500.0;
+                                                     },
+                                                     "8 dB", dsp::FirDesignField::Atten},
+                                             BadCase{"EstimateWithoutWidth",
+                                                     [](dsp::FirDesignSpec& s) {
+                                                       s.window = dsp::FirWindow::Kaiser;
+                                                       s.kaiserEstimate = true;
+                                                       s.attenDb = 60.0;
+                                                     },
+                                                     "遷移幅", dsp::FirDesignField::Transition},
+                                             BadCase{"RippleWithoutAttenuation",
+                                                     [](dsp::FirDesignSpec& s) {
+                                                       s.method = dsp::FirMethod::Equiripple;
+                                                       s.edges = {3000, 4000};
+                                                       s.rippleDb = 0.5;
+                                                     },
+                                                     "両方", dsp::FirDesignField::Ripple},
+                                             BadCase{"NegativeAttenuation",
+                                                     [](dsp::FirDesignSpec& s) {
+                                                       s.method = dsp::FirMethod::Equiripple;
+                                                       s.edges = {3000, 4000};
+                                                       s.rippleDb = 0.5;
+                                                       s.attenDb = -60.0;
+                                                     },
+                                                     "阻止域減衰", dsp::FirDesignField::Atten}),
+                         [](const ::testing::TestParamInfo<BadCase>& info) {
+                           return info.param.name;
+                         });
 
 TEST(FirDesignTest, EveryWindowScalesThePassbandCentreToOne) {
   // The gain at the scale frequency is exactly what firwin makes it: 1.
