@@ -2,32 +2,13 @@
 
 #include <string_view>
 
-#include "app/resources/resource.h"
 #include "fw/NumberText.h"
+#include "res/resource.h"
 
 namespace {
 
 constexpr const char* kChooseBand = "帯域を選んでください。";
 constexpr const char* kChooseMethod = "設計法を選んでください。";
-
-// The edit a refusal of the design is about.
-int ControlOf(dsp::FirDesignField field) {
-  switch (field) {
-    case dsp::FirDesignField::Beta:
-      return IDC_EDIT_BETA;
-    case dsp::FirDesignField::Transition:
-      return IDC_EDIT_TRANSITION;
-    case dsp::FirDesignField::Ripple:
-      return IDC_EDIT_RIPPLE;
-    case dsp::FirDesignField::Atten:
-      return IDC_EDIT_ATTEN;
-    case dsp::FirDesignField::Edges:
-    case dsp::FirDesignField::Fs:
-      return IDC_EDIT_EDGES;
-    default:
-      return IDC_EDIT_TAPS;
-  }
-}
 
 }  // namespace
 
@@ -69,36 +50,9 @@ CDlgDesign::CDlgDesign(fw::View* /*pParent*/)
       m_editBeta(0.0),
       m_editTransition(0.0),
       m_editRipple(0.0),
-      m_editAtten(0.0),
-      m_fs(0.0) {}
+      m_editAtten(0.0) {}
 
 CDlgDesign::~CDlgDesign() = default;
-
-dsp::FirDesignSpec CDlgDesign::Spec() const {
-  dsp::FirDesignSpec spec;
-  spec.band = static_cast<dsp::FirBand>(m_band);
-  spec.taps = m_editTaps;
-  spec.fs = m_fs;
-  spec.edges = m_editEdges;
-  if (m_method == kEquiripple) {
-    spec.method = dsp::FirMethod::Equiripple;
-    spec.rippleDb = m_editRipple;
-    spec.attenDb = m_editAtten;
-    return spec;
-  }
-  spec.method = dsp::FirMethod::Window;
-  static constexpr dsp::FirWindow kWindows[] = {
-      dsp::FirWindow::Rectangular, dsp::FirWindow::Hann,   dsp::FirWindow::Hamming,
-      dsp::FirWindow::Blackman,    dsp::FirWindow::Kaiser, dsp::FirWindow::Kaiser};
-  spec.window = kWindows[m_method];
-  spec.beta = m_editBeta;
-  if (m_method == kKaiserEstimate) {
-    spec.kaiserEstimate = true;
-    spec.attenDb = m_editAtten;
-    spec.transitionHz = m_editTransition;
-  }
-  return spec;
-}
 
 void CDlgDesign::DoDataExchange(fw::DataExchange* pDX) {
   fw::Dialog::DoDataExchange(pDX);
@@ -118,13 +72,9 @@ void CDlgDesign::DoDataExchange(fw::DataExchange* pDX) {
   fw::DDX_Text(pDX, IDC_EDIT_ATTEN, m_editAtten);
   if (!pDX->m_bSaveAndValidate || pDX->Failed()) return;
 
-  const dsp::FirDesignSpec spec = Spec();
-  dsp::FirDesignResult designed = dsp::DesignFir(spec);
-  if (!designed.Ok()) {
-    pDX->m_idLastControl = ControlOf(designed.field);
-    pDX->Fail(designed.reason);
-    return;
+  if (!m_check) return;
+  if (std::optional<Refusal> refusal = m_check(*this)) {
+    pDX->m_idLastControl = refusal->controlId;
+    pDX->Fail(refusal->message);
   }
-  m_taps = std::move(designed.taps);
-  m_designName = dsp::DesignName(spec, static_cast<int>(m_taps.size()));
 }

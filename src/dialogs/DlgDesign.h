@@ -4,18 +4,16 @@
 // The exchange runs the band and method groups, then the edits in tab
 // order (taps 1030, frequencies 1031, beta 1032, transition 1033, ripple
 // 1034, attenuation 1035), and stops at the first that fails. When every
-// value reads, OK designs the filter at the sampling frequency m_fs: a
-// design that is refused or cannot be made (a value out of range, an even
-// tap count for a highpass or bandstop, bands the taps cannot meet, an
-// exchange that does not converge) is reported with its reason on the edit
-// it is about, and the dialog stays open. Only a design that succeeded
-// closes the dialog with IDOK; its taps are in m_taps then.
+// value reads, OK asks m_check, which the command sets to design the
+// filter: a refusal is reported on the control it names and the dialog
+// stays open, so that IDOK means a design that succeeded.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "dsp/FirDesign.h"
 #include "fw/Dialog.h"
 
 namespace fw {
@@ -49,14 +47,13 @@ class CDlgDesign : public fw::Dialog {
   double m_editRipple;              // edit 1034: passband ripple [dB], 0 for none
   double m_editAtten;               // edit 1035: stopband attenuation [dB], 0 for none
 
-  double m_fs;  // the sampling frequency the design is for [Hz]; not a control
-
-  // After IDOK: the designed taps (before rounding) and the design's name.
-  std::vector<double> m_taps;
-  std::string m_designName;
-
-  // The design the members describe.
-  dsp::FirDesignSpec Spec() const;
+  struct Refusal {
+    int controlId;        // the control the message is about
+    std::string message;  // Japanese, for the framework's message
+  };
+  // Called on OK once every value has been read: nothing to close the
+  // dialog, or the refusal. Without a check every value that reads is taken.
+  std::function<std::optional<Refusal>(const CDlgDesign&)> m_check;
 
  protected:
   void DoDataExchange(fw::DataExchange* pDX) override;

@@ -16,7 +16,7 @@ bool AnyNaN(std::span<const double> h) {
 }
 
 CoeffWriteResult NaNRefused() {
-  return {CoeffWriteStatus::NotANumber, "係数に数でない値（NaN）があるため書き込めません。"};
+  return {Status::Unsupported, "係数に数でない値（NaN）があるため書き込めません。"};
 }
 
 }  // namespace
@@ -43,7 +43,7 @@ CoeffWriteResult WriteCoefficients(ByteSink& sink, std::span<const double> h) {
   if (!sink.Write(std::span(bytes, text.size())) || sink.Failed()) {
     std::string reason = sink.FailureReason();
     if (reason.empty()) reason = "書き込みに失敗しました。";
-    return {CoeffWriteStatus::WriteFailed, std::move(reason)};
+    return {Status::WriteFailed, std::move(reason)};
   }
   return {};
 }
@@ -56,9 +56,9 @@ CoeffWriteResult WriteCoefficientFile(const std::string& path, std::span<const d
     written = WriteCoefficients(sink, h);
     return written.Ok();
   });
-  if (saved.status == SaveStatus::CannotOpen) return {CoeffWriteStatus::CannotOpen, saved.reason};
+  if (saved.status == Status::CannotOpen) return {Status::CannotOpen, saved.reason};
   if (!written.Ok()) return written;
-  if (saved.status != SaveStatus::Ok) return {CoeffWriteStatus::WriteFailed, saved.reason};
+  if (saved.status != Status::Ok) return {Status::WriteFailed, saved.reason};
   return {};
 }
 

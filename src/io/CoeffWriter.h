@@ -13,21 +13,15 @@
 #include <string>
 
 #include "io/ByteSink.h"
+#include "io/Outcome.h"
 
 namespace io {
 
-enum class CoeffWriteStatus {
-  Ok,
-  NotANumber,   // a coefficient is a NaN: nothing was written
-  CannotOpen,   // the file: nothing was written
-  WriteFailed,  // the sink or the file failed; an existing file is untouched
-};
-
-struct CoeffWriteResult {
-  CoeffWriteStatus status = CoeffWriteStatus::Ok;
-  std::string reason;  // one line in Japanese; empty for Ok
-  bool Ok() const { return status == CoeffWriteStatus::Ok; }
-};
+// Ok, or Unsupported (a coefficient is a NaN: nothing was written),
+// CannotOpen (the file: nothing was written) or WriteFailed (the sink or the
+// file failed; an existing file is untouched), with the reason.
+using CoeffWriteStatus = Status;
+using CoeffWriteResult = Outcome;
 
 // The text of one coefficient, without the line break.
 std::string FormatCoefficient(double value);

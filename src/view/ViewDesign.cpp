@@ -4,7 +4,9 @@
 
 #include "dialogs/DlgDesign.h"
 #include "dialogs/DlgWrErr.h"
+#include "dsp/FirDesign.h"
 #include "io/CoeffWriter.h"
+#include "res/resource.h"
 #include "view/TapwrightView.h"
 
 namespace {
@@ -13,6 +15,52 @@ constexpr const char* kNoCoefficients =
     "書き込む係数がありません。「FIRフィルタ」→「係数読み込み」か「フィルタ設計」を選択してください"
     "。";
 constexpr const char* kCoeffFilter = "テキスト ファイル (*.txt)|*.txt|すべてのファイル (*)|*||";
+
+// The design the dialog's values describe, at the sampling frequency fs.
+dsp::FirDesignSpec SpecOf(const CDlgDesign& dlg, double fs) {
+  dsp::FirDesignSpec spec;
+  spec.band = static_cast<dsp::FirBand>(dlg.m_band);
+  spec.taps = dlg.m_editTaps;
+  spec.fs = fs;
+  spec.edges = dlg.m_editEdges;
+  if (dlg.m_method == CDlgDesign::kEquiripple) {
+    spec.method = dsp::FirMethod::Equiripple;
+    spec.rippleDb = dlg.m_editRipple;
+    spec.attenDb = dlg.m_editAtten;
+    return spec;
+  }
+  static constexpr dsp::FirWindow kWindows[] = {
+      dsp::FirWindow::Rectangular, dsp::FirWindow::Hann,   dsp::FirWindow::Hamming,
+      dsp::FirWindow::Blackman,    dsp::FirWindow::Kaiser, dsp::FirWindow::Kaiser};
+  spec.method = dsp::FirMethod::Window;
+  spec.window = kWindows[dlg.m_method];
+  spec.beta = dlg.m_editBeta;
+  if (dlg.m_method == CDlgDesign::kKaiserEstimate) {
+    spec.kaiserEstimate = true;
+    spec.attenDb = dlg.m_editAtten;
+    spec.transitionHz = dlg.m_editTransition;
+  }
+  return spec;
+}
+
+// The edit a refusal of the design is about.
+int ControlOf(dsp::FirDesignField field) {
+  switch (field) {
+    case dsp::FirDesignField::Beta:
+      return IDC_EDIT_BETA;
+    case dsp::FirDesignField::Transition:
+      return IDC_EDIT_TRANSITION;
+    case dsp::FirDesignField::Ripple:
+      return IDC_EDIT_RIPPLE;
+    case dsp::FirDesignField::Atten:
+      return IDC_EDIT_ATTEN;
+    case dsp::FirDesignField::Edges:
+    case dsp::FirDesignField::Fs:
+      return IDC_EDIT_EDGES;
+    default:
+      return IDC_EDIT_TAPS;
+  }
+}
 
 }  // namespace
 
@@ -37,9 +85,17 @@ void CTapwrightView::OnFirDesign() {
   dlg.m_editTransition = m_designTransition;
   dlg.m_editRipple = m_designRipple;
   dlg.m_editAtten = m_designAtten;
-  dlg.m_fs = m_fs;
-  // The dialog designs on OK and stays open on a design that fails, so
-  // IDOK brings taps that can be used.
+  // The design runs on OK, inside the dialog, which stays open on a design
+  // that fails: IDOK brings taps that can be used.
+  dsp::FirDesignResult designed;
+  std::string name;
+  dlg.m_check = [&](const CDlgDesign& d) -> std::optional<CDlgDesign::Refusal> {
+    const dsp::FirDesignSpec spec = SpecOf(d, m_fs);
+    designed = dsp::DesignFir(spec);
+    if (!designed.Ok()) return CDlgDesign::Refusal{ControlOf(designed.field), designed.reason};
+    name = dsp::DesignName(spec, static_cast<int>(designed.taps.size()));
+    return std::nullopt;
+  };
   if (dlg.DoModal(GetHost()) != fw::IDOK) return;
 
   m_designBand = dlg.m_band;
@@ -50,7 +106,7 @@ void CTapwrightView::OnFirDesign() {
   m_designTransition = dlg.m_editTransition;
   m_designRipple = dlg.m_editRipple;
   m_designAtten = dlg.m_editAtten;
-  TakeCoefficients(dlg.m_taps, dlg.m_designName);
+  TakeCoefficients(designed.taps, name);
   Invalidate(true);
 }
 

@@ -93,7 +93,7 @@ TEST(CoeffWriter, ANaNIsRefusedBeforeAnythingIsWritten) {
   io::MemorySink sink;
   const io::CoeffWriteResult r =
       io::WriteCoefficients(sink, std::vector<double>{1.0, std::nan("")});
-  EXPECT_EQ(r.status, io::CoeffWriteStatus::NotANumber);
+  EXPECT_EQ(r.status, io::Status::Unsupported);
   EXPECT_FALSE(r.reason.empty());
   EXPECT_TRUE(sink.Bytes().empty());
 
@@ -101,7 +101,7 @@ TEST(CoeffWriter, ANaNIsRefusedBeforeAnythingIsWritten) {
   const std::string path = dir / "kept.txt";
   wavtest::WriteBytes(path, {'1', '\n'});
   EXPECT_EQ(io::WriteCoefficientFile(path, std::vector<double>{std::nan("")}).status,
-            io::CoeffWriteStatus::NotANumber);
+            io::Status::Unsupported);
   EXPECT_EQ(wavtest::ReadBytes(path), (wavtest::Bytes{'1', '\n'}));
 }
 
@@ -119,7 +119,7 @@ class FullSink final : public io::ByteSink {
 TEST(CoeffWriter, ASinkThatFailsIsReportedWithItsReason) {
   FullSink sink;
   const io::CoeffWriteResult r = io::WriteCoefficients(sink, std::vector<double>{0.5});
-  EXPECT_EQ(r.status, io::CoeffWriteStatus::WriteFailed);
+  EXPECT_EQ(r.status, io::Status::WriteFailed);
   EXPECT_EQ(r.reason, "いっぱいです（テスト）");
 }
 
@@ -143,7 +143,7 @@ TEST(CoeffWriterFile, AFolderThatDoesNotExistCannotBeOpened) {
   wavtest::TempDir dir;
   const io::CoeffWriteResult r =
       io::WriteCoefficientFile(dir / "missing/coeff.txt", std::vector<double>{0.5});
-  EXPECT_EQ(r.status, io::CoeffWriteStatus::CannotOpen);
+  EXPECT_EQ(r.status, io::Status::CannotOpen);
   EXPECT_FALSE(r.reason.empty());
 }
 

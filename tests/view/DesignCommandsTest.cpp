@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/resources/resource.h"
+#include "res/resource.h"
 #include "dialogs/DlgDesign.h"
 #include "dsp/FirDesign.h"
 #include "fw/DataExchange.h"

@@ -1,6 +1,6 @@
 // Dialog templates, control for control in tab order.
-#include "app/resources/Resources.h"
-#include "app/resources/resource.h"
+#include "res/Resources.h"
+#include "res/resource.h"
 
 namespace res {
 
@@ -17,15 +17,27 @@ constexpr int kStatic = fw::IDC_STATIC;
 
 const std::vector<DialogTemplate>& Templates() {
   static const std::vector<DialogTemplate> templates = {
-      {IDD_ABOUTBOX, "Tapwrightのﾊﾞｰｼﾞｮﾝ情報", 235, 55, kDialogFontName, kDialogFontPoints,
+      {IDD_ABOUTBOX,
+       "Tapwrightのﾊﾞｰｼﾞｮﾝ情報",
+       235,
+       55,
+       kDialogFontName,
+       kDialogFontPoints,
        kDialogStyle,
        {
            {ControlKind::Icon, kStatic, "", 11, 17, 20, 20, 0, IDR_MAINFRAME},
            {ControlKind::Label, kStatic, "Tapwright Version 1.0", 40, 10, 119, 8, fw::SS_NOPREFIX},
            {ControlKind::Label, kStatic, "© 2026 Tapwright の開発者", 40, 25, 119, 8},
-           {ControlKind::DefPushButton, fw::IDOK, "OK", 178, 7, 50, 14, fw::WS_GROUP | kButtonStyle},
+           {ControlKind::DefPushButton, fw::IDOK, "OK", 178, 7, 50, 14,
+            fw::WS_GROUP | kButtonStyle},
        }},
-      {IDD_RANGE, "レンジ", 191, 155, kDialogFontName, kDialogFontPoints, kDialogStyle,
+      {IDD_RANGE,
+       "レンジ",
+       191,
+       155,
+       kDialogFontName,
+       kDialogFontPoints,
+       kDialogStyle,
        {
            {ControlKind::DefPushButton, fw::IDOK, "OK", 127, 54, 50, 14, kButtonStyle},
            {ControlKind::PushButton, fw::IDCANCEL, "ｷｬﾝｾﾙ", 127, 85, 50, 14, kButtonStyle},
@@ -40,7 +52,13 @@ const std::vector<DialogTemplate>& Templates() {
            {ControlKind::Label, kStatic, "X軸 offset =", 18, 120, 45, 14},
            {ControlKind::Edit, IDC_EDIT_COEFF_XOFFSET, "", 66, 116, 31, 14, kEditStyle},
        }},
-      {IDD_DISP, "表示", 174, 82, kDialogFontName, kDialogFontPoints, kDialogStyle,
+      {IDD_DISP,
+       "表示",
+       174,
+       82,
+       kDialogFontName,
+       kDialogFontPoints,
+       kDialogStyle,
        {
            {ControlKind::DefPushButton, fw::IDOK, "OK", 107, 21, 50, 14, kButtonStyle},
            {ControlKind::PushButton, fw::IDCANCEL, "ｷｬﾝｾﾙ", 107, 47, 50, 14, kButtonStyle},
@@ -48,7 +66,13 @@ const std::vector<DialogTemplate>& Templates() {
            {ControlKind::RadioButton, IDC_RADIO_COEFF, "係数", 22, 34, 59, 16},
            {ControlKind::RadioButton, IDC_RADIO_WAVE, "入出力特性", 22, 55, 59, 16, fw::WS_TABSTOP},
        }},
-      {IDD_FS, "サンプリング周波数", 187, 89, kDialogFontName, kDialogFontPoints, kDialogStyle,
+      {IDD_FS,
+       "サンプリング周波数",
+       187,
+       89,
+       kDialogFontName,
+       kDialogFontPoints,
+       kDialogStyle,
        {
            {ControlKind::DefPushButton, fw::IDOK, "OK", 38, 57, 50, 14, kButtonStyle},
            {ControlKind::PushButton, fw::IDCANCEL, "ｷｬﾝｾﾙ", 107, 58, 50, 14, kButtonStyle},
@@ -56,29 +80,43 @@ const std::vector<DialogTemplate>& Templates() {
            {ControlKind::Edit, IDC_EDIT_FS, "", 101, 20, 28, 13, kEditStyle},
            {ControlKind::Label, kStatic, "[Hz]", 138, 22, 22, 13},
        }},
-      {IDD_DESIGN, "フィルタ設計", 283, 222, kDialogFontName, kDialogFontPoints, kDialogStyle,
+      {IDD_DESIGN,
+       "フィルタ設計",
+       283,
+       222,
+       kDialogFontName,
+       kDialogFontPoints,
+       kDialogStyle,
        {
            {ControlKind::DefPushButton, fw::IDOK, "OK", 224, 10, 50, 14, kButtonStyle},
            {ControlKind::PushButton, fw::IDCANCEL, "ｷｬﾝｾﾙ", 224, 30, 50, 14, kButtonStyle},
            {ControlKind::GroupBox, kStatic, "帯域", 8, 6, 82, 70},
-           {ControlKind::RadioButton, IDC_RADIO_LOWPASS, "ローパス", 16, 19, 68, 12, fw::WS_GROUP | fw::WS_TABSTOP},
+           {ControlKind::RadioButton, IDC_RADIO_LOWPASS, "ローパス", 16, 19, 68, 12,
+            fw::WS_GROUP | fw::WS_TABSTOP},
            {ControlKind::RadioButton, IDC_RADIO_HIGHPASS, "ハイパス", 16, 33, 68, 12},
            {ControlKind::RadioButton, IDC_RADIO_BANDPASS, "バンドパス", 16, 47, 68, 12},
            {ControlKind::RadioButton, IDC_RADIO_BANDSTOP, "バンドストップ", 16, 61, 68, 12},
            {ControlKind::GroupBox, kStatic, "設計法", 96, 6, 120, 112},
-           {ControlKind::RadioButton, IDC_RADIO_RECTANGULAR, "窓関数法（矩形窓）", 104, 19, 108, 12, fw::WS_GROUP | fw::WS_TABSTOP},
+           {ControlKind::RadioButton, IDC_RADIO_RECTANGULAR, "窓関数法（矩形窓）", 104, 19, 108, 12,
+            fw::WS_GROUP | fw::WS_TABSTOP},
            {ControlKind::RadioButton, IDC_RADIO_HANN, "窓関数法（Hann窓）", 104, 33, 108, 12},
            {ControlKind::RadioButton, IDC_RADIO_HAMMING, "窓関数法（Hamming窓）", 104, 47, 108, 12},
-           {ControlKind::RadioButton, IDC_RADIO_BLACKMAN, "窓関数法（Blackman窓）", 104, 61, 108, 12},
-           {ControlKind::RadioButton, IDC_RADIO_KAISER, "窓関数法（Kaiser窓、β指定）", 104, 75, 108, 12},
-           {ControlKind::RadioButton, IDC_RADIO_KAISER_EST, "Kaiser窓（減衰量と遷移幅から）", 104, 89, 108, 12},
-           {ControlKind::RadioButton, IDC_RADIO_EQUIRIPPLE, "等リップル（Parks-McClellan）", 104, 103, 108, 12},
+           {ControlKind::RadioButton, IDC_RADIO_BLACKMAN, "窓関数法（Blackman窓）", 104, 61, 108,
+            12},
+           {ControlKind::RadioButton, IDC_RADIO_KAISER, "窓関数法（Kaiser窓、β指定）", 104, 75, 108,
+            12},
+           {ControlKind::RadioButton, IDC_RADIO_KAISER_EST, "Kaiser窓（減衰量と遷移幅から）", 104,
+            89, 108, 12},
+           {ControlKind::RadioButton, IDC_RADIO_EQUIRIPPLE, "等リップル（Parks-McClellan）", 104,
+            103, 108, 12},
            {ControlKind::Label, kStatic, "タップ数 =", 8, 128, 72, 12},
            {ControlKind::Edit, IDC_EDIT_TAPS, "", 82, 126, 36, 13, kEditStyle},
-           {ControlKind::Label, kStatic, "1～400、ハイパスとバンドストップは奇数", 124, 128, 152, 12},
+           {ControlKind::Label, kStatic, "1～400、ハイパスとバンドストップは奇数", 124, 128, 152,
+            12},
            {ControlKind::Label, kStatic, "周波数 [Hz] =", 8, 146, 72, 12},
            {ControlKind::Edit, IDC_EDIT_EDGES, "", 82, 144, 134, 13, kEditStyle},
-           {ControlKind::Label, kStatic, "窓関数法は遮断周波数を1つか2つ、等リップルは遷移帯の両端を2つか4つ", 8, 161, 268, 12},
+           {ControlKind::Label, kStatic,
+            "窓関数法は遮断周波数を1つか2つ、等リップルは遷移帯の両端を2つか4つ", 8, 161, 268, 12},
            {ControlKind::Label, kStatic, "Kaiser β =", 8, 179, 72, 12},
            {ControlKind::Edit, IDC_EDIT_BETA, "", 82, 177, 36, 13, kEditStyle},
            {ControlKind::Label, kStatic, "遷移幅 [Hz] =", 140, 179, 72, 12},
@@ -87,13 +125,20 @@ const std::vector<DialogTemplate>& Templates() {
            {ControlKind::Edit, IDC_EDIT_RIPPLE, "", 82, 195, 36, 13, kEditStyle},
            {ControlKind::Label, kStatic, "阻止域減衰 [dB] =", 140, 197, 72, 12},
            {ControlKind::Edit, IDC_EDIT_ATTEN, "", 216, 195, 36, 13, kEditStyle},
-           {ControlKind::Label, kStatic, "等リップルはリップルと減衰を0にすると重みが等しくなります", 8, 210, 268, 10},
+           {ControlKind::Label, kStatic,
+            "等リップルはリップルと減衰を0にすると重みが等しくなります", 8, 210, 268, 10},
        }},
-      {IDD_WRERR, "書き込みエラー", 187, 54, kDialogFontName, kDialogFontPoints, kDialogStyle,
+      {IDD_WRERR,
+       "書き込みエラー",
+       187,
+       54,
+       kDialogFontName,
+       kDialogFontPoints,
+       kDialogStyle,
        {
            {ControlKind::Label, kStatic,
-            "書き込みに失敗しました。他のアプリケーションで使用中の可能性があります。", 12, 13,
-            106, 32},
+            "書き込みに失敗しました。他のアプリケーションで使用中の可能性があります。", 12, 13, 106,
+            32},
            {ControlKind::DefPushButton, fw::IDOK, "OK", 130, 21, 50, 14, kButtonStyle},
        }},
   };
@@ -109,6 +154,23 @@ const fw::DialogTemplate* FindDialogTemplate(int id) {
     if (t.id == id) return &t;
   }
   return nullptr;
+}
+
+namespace {
+
+class HostTable final : public fw::HostResources {
+ public:
+  const fw::DialogTemplate* FindDialogTemplate(int id) const override {
+    return res::FindDialogTemplate(id);
+  }
+  std::string_view AppTitle() const override { return res::String(AFX_IDS_APP_TITLE); }
+};
+
+}  // namespace
+
+const fw::HostResources& HostResourceTable() {
+  static const HostTable table;
+  return table;
 }
 
 }  // namespace res
