@@ -127,13 +127,6 @@ std::optional<std::string> ReadSpec(const DesignArgs& d, dsp::FirDesignSpec& spe
 
 }  // namespace
 
-std::vector<double> RoundedTaps(const std::vector<double>& taps) {
-  std::vector<double> rounded;
-  rounded.reserve(taps.size());
-  for (double v : taps) rounded.push_back(static_cast<float>(v));
-  return rounded;
-}
-
 int RunDesign(const Options& options) {
   dsp::FirDesignSpec spec;
   if (auto problem = ReadSpec(options.design, spec)) return UsageFailure(*problem);
@@ -145,15 +138,18 @@ int RunDesign(const Options& options) {
     PrintError("design", designed.reason);
     return kExitFailed;
   }
-  const std::vector<double> taps = RoundedTaps(designed.taps);
+  // The taps enter a workspace as the dialog's OK puts them there, and the
+  // file is what 係数書き込み writes of them.
+  Workspace ws;
+  ws.view.TakeCoefficients(designed.taps,
+                           dsp::DesignName(spec, static_cast<int>(designed.taps.size())));
   if (options.design.output) {
-    const io::CoeffWriteResult written = io::WriteCoefficientFile(*options.design.output, taps);
-    if (!written.Ok()) {
-      PrintError(*options.design.output, written.reason);
-      return kExitFailed;
-    }
-    return kExitOk;
+    ws.host.AnswerFile(FullPath(*options.design.output));
+    ws.view.OnFirSave();
+    return ReportProblems(ws, *options.design.output) ? kExitOk : kExitFailed;
   }
+  const std::span<const double> taps(ws.view.m_coeff.data(),
+                                     static_cast<std::size_t>(ws.view.m_tapCount));
   io::MemorySink sink;
   const io::CoeffWriteResult written = io::WriteCoefficients(sink, taps);
   if (!written.Ok()) {

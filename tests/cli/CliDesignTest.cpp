@@ -12,10 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/DlgDesign.h"
 #include "dsp/FirDesign.h"
+#include "fw/scripted/ScriptedHost.h"
 #include "io/ByteSink.h"
 #include "io/CoeffFile.h"
 #include "io/CoeffWriter.h"
+#include "res/resource.h"
+#include "view/TapwrightView.h"
 
 namespace {
 
@@ -172,6 +176,34 @@ TEST_F(CliDesignTest, WritesTheFileThatReadsBackAsThePrintedTaps) {
   EXPECT_EQ(ReadFile(Path("taps.txt")), printed.out);
   const io::CoeffFileResult back = io::ReadCoefficientFile(Path("taps.txt"));
   EXPECT_EQ(back.coefficients.count, 400);
+}
+
+// The window's own way: フィルタ設計 with the dialog's values, then
+// 係数書き込み to `path`.
+std::string WindowDesignAndSave(const std::string& path) {
+  using fw::scripted::DialogAction;
+  fw::scripted::ScriptedHost host;
+  CTapwrightView view(host);
+  host.QueueDialog(IDD_DESIGN, {DialogAction::Radio(IDC_RADIO_LOWPASS, 3),
+                                DialogAction::Radio(IDC_RADIO_RECTANGULAR, CDlgDesign::kEquiripple),
+                                DialogAction::Text(IDC_EDIT_TAPS, "91"),
+                                DialogAction::Text(IDC_EDIT_EDGES, "1500,2500,5000,6000"),
+                                DialogAction::Text(IDC_EDIT_RIPPLE, "0.2"),
+                                DialogAction::Text(IDC_EDIT_ATTEN, "50"), DialogAction::PressOk()});
+  view.OnFirDesign();
+  host.AnswerFile(path);
+  view.OnFirSave();
+  return ReadFile(path);
+}
+
+TEST_F(CliDesignTest, WritesWhatTheWindowsDesignAndSaveWrite) {
+  const std::string window = WindowDesignAndSave(Path("window.txt"));
+  ASSERT_FALSE(window.empty());
+  const Result r = Run({"design", "bandstop", "--method", "remez", "--taps", "91", "--edges",
+                        "1500,2500,5000,6000", "--fs", "22050", "--ripple", "0.2", "--atten", "50",
+                        "-o", "cli.txt"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(Path("cli.txt")), window);
 }
 
 struct FailureCase {
