@@ -50,7 +50,7 @@ std::variant<Options, UsageError> ParseDesignOptions(int argc, char** argv) {
     if (name == "--ripple") slot = &d.ripple;
     if (name == "--atten") slot = &d.atten;
     if (name == "--width") slot = &d.width;
-    if (name == "-o" || name == "--output") slot = &d.output;
+    if (name == "-o") slot = &d.output;
     if (!slot) return UsageError{"unknown option " + name};
     if (*slot) return UsageError{name + " given twice"};
     *slot = *value;
