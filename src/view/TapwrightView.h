@@ -73,14 +73,14 @@ class CTapwrightView : public fw::View {
   // Hamming 31 タップ"); empty before either.
   std::string m_coeffSourceName;
   // The design dialog's values as OK left them, offered the next time.
-  int m_designBand = 0;                        // 0 lowpass, 1 highpass, 2 bandpass, 3 bandstop
-  int m_designMethod = 2;                      // a CDlgDesign::Method: Hamming window
+  int m_designBand = 0;    // 0 lowpass, 1 highpass, 2 bandpass, 3 bandstop
+  int m_designMethod = 2;  // a CDlgDesign::Method: Hamming window
   int m_designTaps = 31;
-  std::vector<double> m_designEdges{2000.0};   // [Hz]
+  std::vector<double> m_designEdges{2000.0};  // [Hz]
   double m_designBeta = 5.0;
-  double m_designTransition = 500.0;           // [Hz]
-  double m_designRipple = 0.0;                 // [dB]
-  double m_designAtten = 0.0;                  // [dB]
+  double m_designTransition = 500.0;  // [Hz]
+  double m_designRipple = 0.0;        // [dB]
+  double m_designAtten = 0.0;         // [dB]
 
   // --- Buffers ---------------------------------------------------------------
   // Both allocate two zero-filled channels (the output 1000 elements longer)

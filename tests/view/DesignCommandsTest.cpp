@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "res/resource.h"
 #include "dialogs/DlgDesign.h"
 #include "dsp/FirDesign.h"
 #include "fw/DataExchange.h"
 #include "fw/scripted/ScriptedHost.h"
+#include "res/resource.h"
 #include "view/TapwrightView.h"
 
 namespace {
