@@ -53,14 +53,14 @@ struct FirDesignSpec {
   FirWindow window = FirWindow::Hamming;
   double beta = 0.0;  // Kaiser beta, 0..50
   // Kaiser window only: beta and the tap count are estimated by Kaiser's
-  // formulas from attenDb (>= 8 dB) and transitionHz (> 0) instead of
+  // formulas from attenDb (8..1000 dB) and transitionHz (0 < w < fs / 2) instead of
   // taken from beta and taps. The count is rounded up to the next odd one
   // where the band needs an odd count.
   bool kaiserEstimate = false;
   double transitionHz = 0.0;
 
-  // Equiripple: passband ripple [dB, peak to peak, > 0] and stopband
-  // attenuation [dB, > 0], both or neither (0). With them the design must
+  // Equiripple: passband ripple [dB, peak to peak, 0 < r <= 60] and
+  // stopband attenuation [dB, 0 < a <= 300], both or neither (0). With them the design must
   // meet them; without them all bands weigh 1. Kaiser estimation reads
   // attenDb as its attenuation.
   double rippleDb = 0.0;
