@@ -38,6 +38,14 @@ long long BufferLength(const CTapwrightView& view, const double* samples) {
   return frames;
 }
 
+// Decimals of a float file's full-scale labels: as many as fill the seven
+// characters of the positive label's field ("0.30518"), none from 10^6 on.
+int FloatLabelDecimals(double fullScale) {
+  int integerDigits = 1;
+  for (double p = 10.0; p <= fullScale && integerDigits < 7; p *= 10.0) ++integerDigits;
+  return integerDigits >= 6 ? 0 : 6 - integerDigits;
+}
+
 }  // namespace
 
 void CTapwrightView::DrawWave(fw::Surface& surface, int a, int b, const double* samples) {
@@ -45,10 +53,19 @@ void CTapwrightView::DrawWave(fw::Surface& surface, int a, int b, const double* 
   using plot::kWaveWidth;
 
   // Amplitude and time labels. The negated full scale is formed in long long
-  // so that no full scale can overflow it; the text is that of "%6d".
-  surface.TextOut(a - 55, b - 108, plot::FormatLabel("%7d", m_ampFullScale));
-  surface.TextOut(a - 55, b + 92,
-                  plot::FormatLabel("%6lld", -static_cast<long long>(m_ampFullScale)));
+  // so that no full scale can overflow it; the text is that of "%6d". A
+  // float file's full scale is labelled in the same fields, with decimals.
+  const bool isFloat = m_floatFullScale > 0.0;
+  const double fullScale = isFloat ? m_floatFullScale : m_ampFullScale;
+  if (isFloat) {
+    const int decimals = FloatLabelDecimals(m_floatFullScale);
+    surface.TextOut(a - 55, b - 108, plot::FormatLabel("%7.*f", decimals, m_floatFullScale));
+    surface.TextOut(a - 55, b + 92, plot::FormatLabel("%6.*f", decimals, -m_floatFullScale));
+  } else {
+    surface.TextOut(a - 55, b - 108, plot::FormatLabel("%7d", m_ampFullScale));
+    surface.TextOut(a - 55, b + 92,
+                    plot::FormatLabel("%6lld", -static_cast<long long>(m_ampFullScale)));
+  }
   surface.TextOut(a - 20, b - 8, "0");
   surface.TextOut(a + 220, b + 108, plot::FormatLabel("%7.4f", (m_waveSpan / 2) / m_fs));
   surface.TextOut(a + 470, b + 108, plot::FormatLabel("%7.4f", m_waveSpan / m_fs));
@@ -80,8 +97,8 @@ void CTapwrightView::DrawWave(fw::Surface& surface, int a, int b, const double* 
   for (long long i = start < 0 ? -start : 0; i < segments; ++i) {
     const long long j = start + i;
     if (j + 1 >= length) break;
-    const std::optional<int> h1 = plot::WaveHeight(samples[j], m_ampFullScale);
-    const std::optional<int> h2 = plot::WaveHeight(samples[j + 1], m_ampFullScale);
+    const std::optional<int> h1 = plot::WaveHeight(samples[j], fullScale);
+    const std::optional<int> h2 = plot::WaveHeight(samples[j + 1], fullScale);
     if (!h1 || !h2) continue;
     const std::optional<int> x1 = plot::PixelAtUnits(a, i * m_waveXStep);
     const std::optional<int> y1 = plot::PixelAtUnits(b, *h1);

@@ -141,19 +141,6 @@ TEST(WavWriter, RefusesWhatTheReaderWouldNotRead) {
   EXPECT_TRUE(sink.Bytes().empty());
 }
 
-// "52494646 2a000000" -> the bytes; blanks are for the eye.
-Bytes Hex(const std::string& text) {
-  Bytes b;
-  std::string digits;
-  for (char c : text) {
-    if (c != ' ' && c != '\n') digits += c;
-  }
-  for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {
-    b.push_back(static_cast<std::uint8_t>(std::stoul(digits.substr(i, 2), nullptr, 16)));
-  }
-  return b;
-}
-
 struct HeaderCase {
   const char* name;
   std::uint16_t formatTag;
@@ -182,7 +169,7 @@ TEST_P(Header, WritesTheHeaderOfItsFormatAndTheSamples) {
   s.format.channelMask = c.channelMask;
   s.format.validBits = 7;  // not used: the valid bits written are the bits
   const Bytes out = Write(s);
-  EXPECT_EQ(out, Hex(c.file));
+  EXPECT_EQ(out, wavtest::Hex(c.file));
   EXPECT_EQ(out.size(), io::WavHeaderBytes(s.format) + io::WavDataBytes(s));
   const io::WavReadResult back = io::ParseWav(out);
   ASSERT_TRUE(back.Ok()) << back.reason;
