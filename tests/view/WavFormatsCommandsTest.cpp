@@ -372,4 +372,47 @@ std::vector<RoundTripCase> RoundTripCases() {
 INSTANTIATE_TEST_SUITE_P(Formats, RoundTrip, ::testing::ValuesIn(RoundTripCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Each read sets the whole coding, so that nothing of a float or extensible
+// file stays behind when a plain one follows.
+TEST(WavFormatsRead, EachFileSetsItsCodingAndFullScale) {
+  struct Step {
+    Bytes file;
+    int formatTag, subFormat;
+    unsigned channelMask;
+    int ampFullScale;
+    double floatFullScale;
+  };
+  const std::vector<Step> steps = {
+      {Riff(Cat({Chunk("fmt ", wavtest::ExtensibleFmt(2, 48000, 32, 3)),
+                 Chunk("data", Floats({0.5f, -0.5f}))})),
+       0xFFFE, 3, 3, 0, 10000.0 / 32768.0},
+      {wavtest::Canonical(1, 8000, 16, wavtest::Samples16({1, 2})), 1, 1, 0, 10000, 0.0},
+      {Riff(Cat({Chunk("fmt ", wavtest::ExtensibleFmt(1, 48000, 24)), Chunk("data", Bytes(6, 0))})),
+       0xFFFE, 1, 4, 2560000, 0.0},
+      {Riff(Cat({Chunk("fmt ", Fmt(1, 48000, 64, 3)), Chunk("data", Doubles({0.25}))})), 3, 3, 0, 0,
+       10000.0 / 32768.0},
+      {wavtest::Canonical(2, 8000, 32, Bytes(8, 0)), 1, 1, 0, 655360000, 0.0},
+      {wavtest::Canonical(1, 8000, 8, Bytes{0x80}), 1, 1, 0, 100, 0.0},
+  };
+  wavtest::TempDir dir;
+  fw::scripted::ScriptedHost host;
+  CTapwrightView view(host);
+  EXPECT_EQ(view.m_formatTag, 1);
+  EXPECT_EQ(view.m_subFormat, 1);
+  EXPECT_EQ(view.m_floatFullScale, 0.0);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Step& s = steps[i];
+    wavtest::WriteBytes(dir / "in.wav", s.file);
+    host.AnswerFile(dir / "in.wav");
+    view.OnWaveRead();
+    ASSERT_TRUE(host.messages.empty()) << host.messages.front().text;
+    EXPECT_EQ(view.m_formatTag, s.formatTag);
+    EXPECT_EQ(view.m_subFormat, s.subFormat);
+    EXPECT_EQ(view.m_channelMask, s.channelMask);
+    EXPECT_EQ(view.m_ampFullScale, s.ampFullScale);
+    EXPECT_EQ(view.m_floatFullScale, s.floatFullScale);
+  }
+}
+
 }  // namespace
