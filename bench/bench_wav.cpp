@@ -18,6 +18,7 @@
 #include "io/ByteSink.h"
 #include "io/WavReader.h"
 #include "io/WavWriter.h"
+#include "res/Resources.h"
 #include "view/TapwrightView.h"
 
 namespace {
@@ -127,7 +128,7 @@ BENCHMARK_CAPTURE(BM_ParseWavFromMemory, float32_48000, kFloat32At48000)
     ->UseRealTime();
 
 void BM_ReadCommand(benchmark::State& state, Kind kind) {
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightView view(host);
   for (auto _ : state) {
     host.AnswerFile(File(kind).scratch.input);

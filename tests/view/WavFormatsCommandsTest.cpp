@@ -269,7 +269,7 @@ TEST_P(WrittenBack, ReadFilterWriteGivesTheFileOfTheDefinition) {
 INSTANTIATE_TEST_SUITE_P(Files, WrittenBack, ::testing::ValuesIn(FileCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct RoundTripCase {
+struct FormatRoundTripCase {
   const char* name;
   std::uint16_t formatTag;
   std::uint16_t subFormat;
@@ -280,17 +280,17 @@ struct RoundTripCase {
   double mostNegative;        // held one step higher by the filter; NaN for floats
 };
 
-std::ostream& operator<<(std::ostream& out, const RoundTripCase& c) { return out << c.name; }
+std::ostream& operator<<(std::ostream& out, const FormatRoundTripCase& c) { return out << c.name; }
 
 bool SameSample(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
 
-class RoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+class FormatRoundTrip : public ::testing::TestWithParam<FormatRoundTripCase> {};
 
 // Read, filter with the single coefficient 1, write, read again: every
 // sample and every format field as before, but for the most negative
 // integer, which the symmetric limit holds at -(2^(bits-1) - 1).
-TEST_P(RoundTrip, TheFilterOneGivesBackEverySample) {
-  const RoundTripCase& c = GetParam();
+TEST_P(FormatRoundTrip, TheFilterOneGivesBackEverySample) {
+  const FormatRoundTripCase& c = GetParam();
   io::WavSignal s = Signal(c.formatTag, c.channels, 48000, c.bits, c.left, c.right);
   s.format.subFormat = c.subFormat;
   s.format.channelMask =
@@ -341,7 +341,7 @@ TEST_P(RoundTrip, TheFilterOneGivesBackEverySample) {
   }
 }
 
-std::vector<RoundTripCase> RoundTripCases() {
+std::vector<FormatRoundTripCase> FormatRoundTripCases() {
   const std::vector<double> i24 = {8388607, -8388608, -8388607, 0, 1, -1, 4660, -4660};
   const std::vector<double> i32 = {2147483647.0, -2147483648.0, -2147483647.0, 0, 1,
                                    -1,           305419896,     -305419896};
@@ -369,7 +369,7 @@ std::vector<RoundTripCase> RoundTripCases() {
   };
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, RoundTrip, ::testing::ValuesIn(RoundTripCases()),
+INSTANTIATE_TEST_SUITE_P(Formats, FormatRoundTrip, ::testing::ValuesIn(FormatRoundTripCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Each read sets the whole coding, so that nothing of a float or extensible
