@@ -75,8 +75,7 @@ void DrawWave(fw::Surface& surface, int a, int b, const WavePlotInput& in) {
   for (long long i = start < 0 ? -start : 0; i < segments; ++i) {
     const long long j = start + i;
     if (j + 1 >= length) break;
-    const std::optional<int> h1 =
-        plot::WaveHeight(samples[static_cast<std::size_t>(j)], fullScale);
+    const std::optional<int> h1 = plot::WaveHeight(samples[static_cast<std::size_t>(j)], fullScale);
     const std::optional<int> h2 =
         plot::WaveHeight(samples[static_cast<std::size_t>(j + 1)], fullScale);
     if (!h1 || !h2) continue;
