@@ -34,7 +34,7 @@ inline constexpr std::size_t kWavHeaderBytes = 44;  // the canonical header
 struct WavSignal {
   // channels (1 or 2), sampleRate [Hz], byteRate [bytes/s], blockAlign
   // [bytes] and bitsPerSample as written. formatTag and subFormat choose
-  // the coding and the header: float when subFormat is 3 (CodingOf), an
+  // the coding and the header: float when either is 3 (CodingOf), an
   // extensible header when formatTag is 0xFFFE and the samples are wider
   // than 16 bits, else plain PCM (tag 1). channelMask goes into an
   // extensible header; validBits is not used.
