@@ -105,7 +105,9 @@ QWidget* QtDialog::CreateControl(const fw::ControlTemplate& control, const QFont
       break;
     case fw::ControlKind::RadioButton: {
       auto* radio = new QRadioButton(text, this);
-      radio->setAutoExclusive(false);
+      // Exclusiveness comes from the group the button joins; auto-exclusive
+      // buttons are what Qt's arrow keys move among, tab stop or not.
+      radio->setAutoExclusive(true);
       radio->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
       widget = radio;
       break;
@@ -126,16 +128,15 @@ QWidget* QtDialog::CreateControl(const fw::ControlTemplate& control, const QFont
 void QtDialog::BuildRadioGroups(const fw::DialogTemplate& dialogTemplate) {
   QButtonGroup* group = nullptr;
   bool groupHasTabStop = false;
-  std::vector<QAbstractButton*> members;
   const auto finishGroup = [&]() {
-    // The group is reached by Tab when any of its buttons is a tab stop;
-    // Qt then lets only the checked button take Tab focus.
-    for (QAbstractButton* button : members) {
-      button->setFocusPolicy(groupHasTabStop ? Qt::StrongFocus : Qt::ClickFocus);
+    if (group != nullptr) {
+      if (groupHasTabStop) m_tabStopGroups.insert(group);
+      UpdateGroupTabStop(group);
+      connect(group, &QButtonGroup::buttonToggled, this,
+              [this, group](QAbstractButton*, bool) { UpdateGroupTabStop(group); });
     }
     group = nullptr;
     groupHasTabStop = false;
-    members.clear();
   };
   for (std::size_t i = 0; i < m_controls.size(); ++i) {
     const fw::ControlTemplate& control = dialogTemplate.controls[i];
@@ -148,11 +149,23 @@ void QtDialog::BuildRadioGroups(const fw::DialogTemplate& dialogTemplate) {
       m_radioGroups[control.id] = group;
     }
     auto* button = static_cast<QAbstractButton*>(m_controls[i].widget);
-    group->addButton(button, int(members.size()));
-    members.push_back(button);
+    group->addButton(button, int(group->buttons().size()));
     groupHasTabStop = groupHasTabStop || Has(control.style, fw::WS_TABSTOP);
   }
   finishGroup();
+}
+
+// A radio group is one tab stop, as in native dialogs: Tab lands on its
+// checked button (the first when none is checked) and leaves the group from
+// there; the arrow keys move among its buttons.
+void QtDialog::UpdateGroupTabStop(QButtonGroup* group) {
+  const bool tabStop = m_tabStopGroups.count(group) > 0;
+  const QList<QAbstractButton*> buttons = group->buttons();
+  QAbstractButton* target = group->checkedButton();
+  if (target == nullptr && !buttons.isEmpty()) target = group->button(0);
+  for (QAbstractButton* button : buttons) {
+    button->setFocusPolicy(tabStop && button == target ? Qt::StrongFocus : Qt::ClickFocus);
+  }
 }
 
 void QtDialog::SetTabOrder() {

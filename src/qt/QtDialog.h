@@ -8,7 +8,9 @@
 // Automatic radio buttons form one exclusive group from a button with
 // WS_GROUP (or the first radio button after another kind of control) up to
 // the next WS_GROUP control or control of another kind; a group may have no
-// button checked.
+// button checked. A group with a WS_TABSTOP button is one tab stop: Tab
+// lands on its checked button, or on its first when none is checked, and
+// Up, Down, Left and Right move to the neighbouring button and check it.
 //
 // Opening calls the dialog's OnInitDialog; OK (the button, or Enter through
 // the default button) calls OnOK and closes with IDOK only when it succeeds;
@@ -19,6 +21,7 @@
 
 #include <QDialog>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "fw/DataExchange.h"
@@ -69,11 +72,13 @@ class QtDialog : public QDialog, public fw::DialogControls {
   };
   QWidget* CreateControl(const fw::ControlTemplate& control, const QFontMetrics& metrics);
   void BuildRadioGroups(const fw::DialogTemplate& dialogTemplate);
+  void UpdateGroupTabStop(QButtonGroup* group);
   void SetTabOrder();
 
   fw::Dialog& m_dialog;
-  std::vector<PlacedControl> m_controls;       // template order
-  std::map<int, QButtonGroup*> m_radioGroups;  // first id -> group
+  std::vector<PlacedControl> m_controls;          // template order
+  std::map<int, QButtonGroup*> m_radioGroups;     // first id -> group
+  std::set<const QButtonGroup*> m_tabStopGroups;  // groups that Tab visits
 };
 
 }  // namespace fwqt
