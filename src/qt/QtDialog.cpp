@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <algorithm>
 
 #include "fw/Types.h"
 #include "qt/Fonts.h"
@@ -52,8 +53,12 @@ QtDialog::QtDialog(fw::Dialog& dialog, const fw::DialogTemplate& dialogTemplate,
   setFixedSize(DialogUnitsToPixels(0, 0, dialogTemplate.cx, dialogTemplate.cy, metrics).size());
 
   for (const fw::ControlTemplate& control : dialogTemplate.controls) {
-    m_controls.push_back(PlacedControl{control.id, CreateControl(control, metrics)});
+    QWidget* widget = CreateControl(control, metrics);
+    const bool oneLine = control.kind == fw::ControlKind::Label &&
+                         widget->height() < 2 * QFontMetrics(widget->font()).lineSpacing();
+    m_controls.push_back(PlacedControl{control.id, widget, widget->geometry(), oneLine});
   }
+  for (std::size_t i = 0; i < m_controls.size(); ++i) FitLabel(i);
   // A label's mnemonic moves the focus to the control that follows it.
   for (std::size_t i = 0; i < m_controls.size(); ++i) {
     auto* label = qobject_cast<QLabel*>(m_controls[i].widget);
@@ -88,6 +93,8 @@ QWidget* QtDialog::CreateControl(const fw::ControlTemplate& control, const QFont
       auto* label = new QLabel(this);
       label->setTextFormat(Qt::PlainText);
       label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      // A label as tall as one line keeps its text on it (see FitLabel);
+      // taller ones wrap their words.
       label->setWordWrap(true);
       label->setText(text);
       widget = label;
@@ -123,6 +130,37 @@ QWidget* QtDialog::CreateControl(const fw::ControlTemplate& control, const QFont
   }
   widget->setGeometry(DialogUnitsToPixels(control.x, control.y, control.cx, control.cy, metrics));
   return widget;
+}
+
+// A one-line label shows its text on one line, without wrapping. Where the
+// text is wider than the label's template rectangle (the substitute font
+// runs wider than the one the templates were drawn for), the label grows to
+// the right into the empty space, up to the next control beside it or the
+// edge of the group box or dialog it sits in, and never over either.
+void QtDialog::FitLabel(std::size_t index) {
+  PlacedControl& placed = m_controls[index];
+  auto* label = qobject_cast<QLabel*>(placed.widget);
+  if (label == nullptr || !placed.oneLine) return;
+  label->setWordWrap(false);
+  const QRect home = placed.templateRect;
+  const int needed = label->sizeHint().width();
+  if (needed <= home.width()) {
+    label->setGeometry(home);
+    return;
+  }
+  int limit = width();
+  for (const PlacedControl& other : m_controls) {
+    if (&other == &placed) continue;
+    const QRect r = other.templateRect;
+    const bool container = qobject_cast<QGroupBox*>(other.widget) != nullptr && r.contains(home);
+    if (container) {
+      limit = std::min(limit, r.right());
+    } else if (r.top() <= home.bottom() && r.bottom() >= home.top() && r.left() > home.left()) {
+      limit = std::min(limit, r.left());
+    }
+  }
+  const int grown = std::clamp(needed, home.width(), std::max(home.width(), limit - home.left()));
+  label->setGeometry(home.left(), home.top(), grown, home.height());
 }
 
 void QtDialog::BuildRadioGroups(const fw::DialogTemplate& dialogTemplate) {
@@ -237,6 +275,9 @@ void QtDialog::SetControlText(int id, const std::string& text) {
     edit->setText(value);
   } else if (auto* label = qobject_cast<QLabel*>(widget)) {
     label->setText(value);
+    for (std::size_t i = 0; i < m_controls.size(); ++i) {
+      if (m_controls[i].widget == widget) FitLabel(i);
+    }
   } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
     button->setText(value);
   } else if (auto* box = qobject_cast<QGroupBox*>(widget)) {

@@ -150,7 +150,12 @@ TEST_P(SettingsDialogLayout, EveryControlSitsWhereItsDialogUnitsPutIt) {
       const auto* label = qobject_cast<QLabel*>(child);
       const auto* box = qobject_cast<QGroupBox*>(child);
       const QString text = label ? label->text() : box ? box->title() : QString();
-      if ((label || box) && text == Q(c.text) && child->geometry() == want) ++found;
+      // A label may grow to the right to fit its text (LabelFitTest).
+      const QRect got = child->geometry();
+      const bool placed = label ? got.topLeft() == want.topLeft() &&
+                                      got.height() == want.height() && got.width() >= want.width()
+                                : got == want;
+      if ((label || box) && text == Q(c.text) && placed) ++found;
     }
     EXPECT_EQ(found, 1);
   }
