@@ -1,6 +1,7 @@
 #include "app/TapwrightMain.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QTimer>
 #include <clocale>
 #include <cstdlib>
@@ -21,6 +22,10 @@ int TapwrightMain(int argc, char** argv, const std::function<void()>& started) {
   // Qt's own dialogs (file chooser, printing) speak the menus' language
   // whatever the system's; without the catalogue they stay English.
   fwqt::InstallQtTranslations(application);
+  // Their dates and sizes (the file chooser's columns) follow suit. The
+  // program's own numbers are formatted by the C library and stay as they
+  // are.
+  QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
 
   CTapwrightApp theApp(QCoreApplication::arguments());
   if (!theApp.InitInstance()) {
