@@ -11,7 +11,7 @@
 # the dialogs draw with, and Qt's own translations for its Japanese dialogs.
 include(GNUInstallDirs)
 
-set(TAPWRIGHT_RESOURCE_DIR ${CMAKE_SOURCE_DIR}/src/app/resources)
+set(TAPWRIGHT_RESOURCE_DIR ${CMAKE_SOURCE_DIR}/src/res)
 set(TAPWRIGHT_EXAMPLES_DIR ${CMAKE_INSTALL_DATADIR}/tapwright/examples)
 
 install(TARGETS tapwright tapwright-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

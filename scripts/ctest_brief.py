@@ -34,6 +34,9 @@ def executables(build, ctest_args):
     for number, test in enumerate(json.loads(listing.stdout).get("tests", []), start=1):
         command = test.get("command") or []
         owner = os.path.basename(command[0]) if command else ""
+        # A script's test is told by its label, not by its interpreter.
+        if owner in ("bash", "sh", "env", "python3", "cmake"):
+            owner = ""
         for prop in test.get("properties", []):
             if not owner and prop.get("name") == "LABELS" and prop.get("value"):
                 owner = prop["value"][0]

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test of Tapwright, then builds the Debian
-# package and tries it in a throw-away root (scripts/package-test.sh).
+# Sets up, checks that every #include runs down the layers of src/, builds
+# and runs every test of Tapwright, then builds the Debian package and tries
+# it in a throw-away root (scripts/package-test.sh).
 # With --full, or CI=true, it then runs the suite again under the sanitizers
 # (scripts/sanitize.sh) and each fuzzer for 60 s (fuzz/run.sh).
 #
@@ -22,6 +23,7 @@ for arg in "$@"; do
 done
 
 bash "$root/scripts/setup.sh"
+bash "$root/scripts/check_layers.sh"
 bash "$root/scripts/build.sh" > "$build.build.log" 2>&1 || { cat "$build.build.log"; exit 1; }
 export QT_QPA_PLATFORM=offscreen
 

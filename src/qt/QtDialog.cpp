@@ -15,6 +15,7 @@
 #include "fw/Types.h"
 #include "qt/Fonts.h"
 #include "qt/QtHost.h"
+#include "qt/QtText.h"
 
 namespace fwqt {
 
@@ -27,10 +28,6 @@ int MulDiv(int value, int numerator, int denominator) {
   const long long half = denominator / 2;
   return static_cast<int>(product >= 0 ? (product + half) / denominator
                                        : (product - half) / denominator);
-}
-
-QString FromUtf8(const std::string& text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 bool Has(unsigned style, unsigned bit) { return (style & bit) != 0; }
@@ -48,7 +45,7 @@ QtDialog::QtDialog(fw::Dialog& dialog, const fw::DialogTemplate& dialogTemplate,
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setWindowTitle(FromUtf8(dialogTemplate.caption));
-  setFont(DialogFont());
+  setFont(DialogFont(dialogTemplate.fontName, dialogTemplate.fontPoints));
   const QFontMetrics metrics(font());
   setFixedSize(DialogUnitsToPixels(0, 0, dialogTemplate.cx, dialogTemplate.cy, metrics).size());
 
@@ -164,33 +161,21 @@ void QtDialog::FitLabel(std::size_t index) {
 }
 
 void QtDialog::BuildRadioGroups(const fw::DialogTemplate& dialogTemplate) {
-  QButtonGroup* group = nullptr;
-  bool groupHasTabStop = false;
-  const auto finishGroup = [&]() {
-    if (group != nullptr) {
-      if (groupHasTabStop) m_tabStopGroups.insert(group);
-      UpdateGroupTabStop(group);
-      connect(group, &QButtonGroup::buttonToggled, this,
-              [this, group](QAbstractButton*, bool) { UpdateGroupTabStop(group); });
+  for (const std::vector<std::size_t>& indices : fw::RadioGroups(dialogTemplate)) {
+    auto* group = new QButtonGroup(this);
+    group->setExclusive(true);
+    m_radioGroups[dialogTemplate.controls[indices.front()].id] = group;
+    bool groupHasTabStop = false;
+    for (const std::size_t i : indices) {
+      group->addButton(static_cast<QAbstractButton*>(m_controls[i].widget),
+                       group->buttons().size());
+      groupHasTabStop = groupHasTabStop || Has(dialogTemplate.controls[i].style, fw::WS_TABSTOP);
     }
-    group = nullptr;
-    groupHasTabStop = false;
-  };
-  for (std::size_t i = 0; i < m_controls.size(); ++i) {
-    const fw::ControlTemplate& control = dialogTemplate.controls[i];
-    const bool isRadio = control.kind == fw::ControlKind::RadioButton;
-    if (!isRadio || Has(control.style, fw::WS_GROUP)) finishGroup();
-    if (!isRadio) continue;
-    if (group == nullptr) {
-      group = new QButtonGroup(this);
-      group->setExclusive(true);
-      m_radioGroups[control.id] = group;
-    }
-    auto* button = static_cast<QAbstractButton*>(m_controls[i].widget);
-    group->addButton(button, int(group->buttons().size()));
-    groupHasTabStop = groupHasTabStop || Has(control.style, fw::WS_TABSTOP);
+    if (groupHasTabStop) m_tabStopGroups.insert(group);
+    UpdateGroupTabStop(group);
+    connect(group, &QButtonGroup::buttonToggled, this,
+            [this, group](QAbstractButton*, bool) { UpdateGroupTabStop(group); });
   }
-  finishGroup();
 }
 
 // A radio group is one tab stop, as in native dialogs: Tab lands on its
@@ -305,7 +290,7 @@ void QtDialog::SetRadioGroupIndex(int firstId, int index) {
 }
 
 void QtDialog::ReportExchangeFailure(int id, const std::string& message) {
-  ShowMessage(this, FromUtf8(message), fw::MB_ICONEXCLAMATION);
+  ShowMessage(this, m_messageTitle, FromUtf8(message), fw::MB_ICONEXCLAMATION);
   // The dialog takes the activation back from the closed message box, so
   // that the edit keeps its selection when the window becomes active.
   activateWindow();

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "app/resources/Resources.h"
 #include "fw/DataExchange.h"
 #include "fw/Dialog.h"
 #include "qt/Fonts.h"
 #include "qt/QtDialog.h"
+#include "res/Resources.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ QRect TemplateRect(const fw::ControlTemplate& c, const QFontMetrics& metrics) {
 void ExpectLabelsFit(const fw::DialogTemplate& t, bool textFits = true) {
   fw::Dialog probe(t.id);
   fwqt::QtDialog dialog(probe, t);
-  const QFontMetrics metrics(fwqt::DialogFont());
+  const QFontMetrics metrics(fwqt::DialogFont(t.fontName, t.fontPoints));
   const QList<QWidget*> children = dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
   ASSERT_EQ(children.size(), qsizetype(t.controls.size()));
   for (std::size_t i = 0; i < t.controls.size(); ++i) {
@@ -54,7 +54,8 @@ void ExpectLabelsFit(const fw::DialogTemplate& t, bool textFits = true) {
     SCOPED_TRACE(c.text);
     auto* label = qobject_cast<QLabel*>(children[qsizetype(i)]);
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(QFontInfo(label->font()).family(), QFontInfo(fwqt::DialogFont()).family());
+    EXPECT_EQ(QFontInfo(label->font()).family(),
+              QFontInfo(fwqt::DialogFont(t.fontName, t.fontPoints)).family());
 
     // The template's place, at most wider.
     const QRect home = TemplateRect(c, metrics);
@@ -136,7 +137,7 @@ TEST_P(LabelGrowth, StopsAtTheFirstThingInTheWay) {
 
   fw::Dialog probe(t.id);
   fwqt::QtDialog dialog(probe, t);
-  const QFontMetrics metrics(fwqt::DialogFont());
+  const QFontMetrics metrics(fwqt::DialogFont(t.fontName, t.fontPoints));
   const auto* label = dialog.findChildren<QLabel*>(Qt::FindDirectChildrenOnly).front();
   const int left = label->x();
   const int text = metrics.horizontalAdvance(QStringLiteral("A label that is much too long"));
@@ -171,7 +172,7 @@ TEST(LabelFit, ANewTextRefitsTheLabel) {
   fwqt::QtDialog dialog(probe, t);
   const int narrow = dialog.Control(1005)->width();
   dialog.SetControlText(1005, "a longer text than before");
-  const QFontMetrics metrics(fwqt::DialogFont());
+  const QFontMetrics metrics(fwqt::DialogFont(t.fontName, t.fontPoints));
   EXPECT_GE(dialog.Control(1005)->width(),
             metrics.horizontalAdvance(QStringLiteral("a longer text than before")));
   dialog.SetControlText(1005, "x");

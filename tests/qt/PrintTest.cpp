@@ -19,6 +19,7 @@
 
 #include "fw/scripted/ScriptedHost.h"
 #include "qt/QtPrinting.h"
+#include "res/Resources.h"
 #include "view/TapwrightView.h"
 
 namespace {
@@ -53,7 +54,7 @@ std::optional<Gray> ReadPgm(const QString& path) {
 
 class Printing : public ::testing::Test {
  protected:
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightView view{host};
   QTemporaryDir folder;
   QString pdfPath;
