@@ -2,8 +2,9 @@
 # Builds the Debian package and tries it in a throw-away root: installs it
 # there with dpkg (its own package database, no maintainer scripts run),
 # checks the files and the dependencies, runs the installed tapwright-cli
-# (--version, a render of an installed example, the manual page), removes
-# the package again and checks that nothing of it is left.
+# (--version, a render of an installed example, the README's command-line
+# examples word for word, the manual page), removes the package again and
+# checks that nothing of it is left.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -53,6 +54,8 @@ version=$("$cli" --version)
 [ ! -s "$scratch/render.err" ] || { cat "$scratch/render.err" >&2; fail "render wrote to stderr"; }
 [ "$(head -c 8 "$scratch/waves.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
   fail "render wrote no PNG"
+PATH=$target/usr/bin:$PATH python3 "$root/scripts/readme_examples.py" "$root/README.md" \
+  "$target/usr/share/tapwright/examples" "$scratch" || fail "the README's command-line examples differ"
 man -l "$target/usr/share/man/man1/tapwright-cli.1.gz" 2>&1 | grep -q 'tapwright-cli filter' ||
   fail "the manual page does not read"
 
