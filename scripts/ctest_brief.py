@@ -4,7 +4,7 @@
     python3 scripts/ctest_brief.py BUILD LOG [CTEST ARGUMENTS...]
 
 The whole log (ctest --output-on-failure) goes to LOG. On the terminal: one
-line per test executable (tests passed and failed, their time), then every
+line per test executable (tests passed, skipped and failed, their time), then every
 failed test with its output in full, the path of the log, and ctest's own
 closing lines ("100% tests passed, 0 tests failed out of N", the failed
 tests, the total time). The exit status is ctest's.
@@ -49,7 +49,8 @@ def main():
         print(__doc__.strip(), file=sys.stderr)
         return 2
     build, log_path, ctest_args = sys.argv[1], sys.argv[2], sys.argv[3:]
-    owners = executables(build, ctest_args)
+    # ctest numbers every test of the folder, whatever the filters pick.
+    owners = executables(build, [])
     with open(log_path, "w", encoding="utf-8", errors="replace") as log:
         rc = subprocess.run(["ctest", "--output-on-failure", *ctest_args], cwd=build,
                             stdout=log, stderr=subprocess.STDOUT).returncode
@@ -72,10 +73,14 @@ def main():
                 result = rest.rsplit("***", 1)[1].strip()
             else:
                 result = rest.rsplit(" ", 1)[-1]
-            entry = counts.setdefault(owner, {"passed": 0, "failed": 0, "seconds": 0.0})
+            entry = counts.setdefault(owner, {"passed": 0, "failed": 0, "skipped": 0,
+                                              "seconds": 0.0})
             entry["seconds"] += float(seconds)
             if result == "Passed":
                 entry["passed"] += 1
+                current = None
+            elif result.startswith("Skipped") or result.startswith("Not Run (Disabled)"):
+                entry["skipped"] += 1
                 current = None
             else:
                 entry["failed"] += 1
@@ -92,6 +97,8 @@ def main():
     for owner in sorted(counts):
         entry = counts[owner]
         outcome = f"{entry['passed']} passed"
+        if entry["skipped"]:
+            outcome += f", {entry['skipped']} skipped"
         if entry["failed"]:
             outcome += f", {entry['failed']} FAILED"
         print(f"{owner:<{width}}  {outcome:<24} {entry['seconds']:8.2f} s")

@@ -50,7 +50,7 @@ for kind in "${kinds[@]}"; do
       dir=${TAPWRIGHT_ASAN_BUILD_DIR:-$build-asan}
       echo "sanitize: AddressSanitizer and UndefinedBehaviorSanitizer in $dir"
       configure "$dir" -DTAPWRIGHT_SANITIZE=address,undefined
-      cmake --build "$dir" -j "$jobs"
+      cmake --build "$dir" -j "$jobs" > "$dir.build.log" 2>&1 || { cat "$dir.build.log"; exit 1; }
       # Leaks inside the system's libraries (fontconfig's caches, which it
       # keeps for the life of the process) are not ours to fix; the file
       # names them one by one.
@@ -62,7 +62,8 @@ for kind in "${kinds[@]}"; do
       dir=${TAPWRIGHT_TSAN_BUILD_DIR:-$build-tsan}
       echo "sanitize: ThreadSanitizer over the filter's tests in $dir"
       configure "$dir" -DTAPWRIGHT_SANITIZE=thread -DTAPWRIGHT_WITH_QT=OFF
-      cmake --build "$dir" --target test_dsp -j "$jobs"
+      cmake --build "$dir" --target test_dsp -j "$jobs" > "$dir.build.log" 2>&1 || {
+        cat "$dir.build.log"; exit 1; }
       TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
         run_ctest "$dir" --no-tests=error -j "$jobs" -L '^dsp$' -R 'Fir|Filter'
       ;;
