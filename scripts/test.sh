@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, checks that every #include runs down the layers of src/, builds
-# and runs every test of Tapwright, then builds the Debian package and tries
-# it in a throw-away root (scripts/package-test.sh).
+# Sets up, checks that every #include runs down the layers of src/, builds,
+# builds the Debian package and tries it in a throw-away root
+# (scripts/package-test.sh), and runs every test of Tapwright.
 # With --full, or CI=true, it then runs the suite again under the sanitizers
 # (scripts/sanitize.sh) and each fuzzer for 60 s (fuzz/run.sh).
 #
