@@ -89,7 +89,7 @@ void CollectDebug(QtMsgType type, const QMessageLogContext&, const QString& text
 }
 
 // The trace line is a debug build's; a release build ends the start silently.
-TEST(StatusBarFailure, WritesTheTraceLineAndEndsTheStartWithoutAWindow) {
+TEST(StatusBarFailure, WritesTheTraceLineInDebugBuildsAndEndsTheStartWithoutAWindow) {
   std::vector<QString> lines;
   g_debugLines = &lines;
   const QtMessageHandler previous = qInstallMessageHandler(CollectDebug);
