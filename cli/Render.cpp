@@ -16,6 +16,7 @@
 #include "cli/Commands.h"
 #include "io/ByteSink.h"
 #include "qt/Fonts.h"
+#include "qt/QtMessages.h"
 #include "qt/QtPrinting.h"
 #include "qt/QtSurface.h"
 
@@ -133,15 +134,6 @@ int RenderPdf(Workspace& ws, const Options& options) {
   return kExitOk;
 }
 
-// Qt's notes about its environment (a missing runtime folder, fonts) are
-// for developers; the command line keeps stderr for its one error line.
-void QuietQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  (void)context;
-  if (type == QtCriticalMsg || type == QtFatalMsg) {
-    std::fprintf(stderr, "tapwright-cli: Qt: %s\n", message.toLocal8Bit().constData());
-  }
-}
-
 }  // namespace
 
 int RunRender(const Options& options, int argc, char** argv) {
@@ -151,7 +143,9 @@ int RunRender(const Options& options, int argc, char** argv) {
   if (options.wave && !ReadWave(ws, *options.wave)) return kExitFailed;
   if (auto problem = ApplySettings(ws, options.settings)) return UsageFailure(*problem);
 
-  qInstallMessageHandler(QuietQtMessages);
+  // Qt's routine notes (a missing runtime folder) stay off stderr, which
+  // keeps its one error line; Qt's real warnings still show, marked as Qt's.
+  fwqt::InstallQtMessageFilter(QStringLiteral("tapwright-cli: Qt: "));
   // Qt reads options such as -platform from its arguments: give it only the
   // program's name and the platform, the command line is the command's.
   int qtArgc = 3;
