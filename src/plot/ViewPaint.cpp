@@ -3,6 +3,7 @@
 // coefficients are loaded, the filter output on the first paint that finds
 // it out of date. The screen then follows from the flags and the display
 // mode alone.
+#include "view/ScreenLayout.h"
 #include "view/TapwrightView.h"
 
 namespace {
@@ -27,24 +28,26 @@ void CTapwrightView::OnDraw(fw::Surface& surface) {
 
   switch (m_displayMode) {
     case 0:
-      DrawFreqResponse(surface, 100, 60, m_gainDb.data(), m_phase.data());
+      DrawFreqResponse(surface, layout::kFreqX, layout::kFreqY, m_gainDb.data(), m_phase.data());
       break;
     case 1:
-      DrawCoeff(surface, 100, 160);
+      DrawCoeff(surface, layout::kCoeffX, layout::kCoeffY);
       break;
     default:
       if (!m_waveLoaded) {
         surface.TextOut(50, 110, "「Waveファイル」→「Wave読み込み」を選択してください。");
         break;
       }
+      // Both plots show the same channel: the left (or only) one, or the
+      // right one of a stereo file when the user switched to it.
       surface.TextOut(280, 30, "Input Wave");
-      DrawWave(surface, 80, 120, m_inL.get());
+      DrawWave(surface, layout::kWaveX, layout::kInputY, WaveInput());
       // When the filter could not run (no memory for the output), the output
       // buffer is missing or still the previous signal's: the output plot is
       // left out rather than drawn from it.
-      if (m_filtered && m_outL) {
+      if (m_filtered && WaveOutput() != nullptr) {
         surface.TextOut(280, 280, "Output Wave");
-        DrawWave(surface, 80, 370, m_outL.get());
+        DrawWave(surface, layout::kWaveX, layout::kOutputY, WaveOutput());
       }
       break;
   }

@@ -32,7 +32,7 @@ using plot::Line;
 long long BufferLength(const CTapwrightView& view, const double* samples) {
   if (samples == nullptr) return 0;
   const long long frames = std::max(view.m_frameCount, 0);
-  if (samples == view.m_outL.get()) {
+  if (samples == view.m_outL.get() || samples == view.m_outR.get()) {
     return view.m_filtered ? frames + CTapwrightView::kOutputMargin : 0;
   }
   return frames;
@@ -50,8 +50,13 @@ void CTapwrightView::DrawWave(fw::Surface& surface, int a, int b, const double* 
   surface.TextOut(a - 55, b + 92,
                   plot::FormatLabel("%6lld", -static_cast<long long>(m_ampFullScale)));
   surface.TextOut(a - 20, b - 8, "0");
-  surface.TextOut(a + 220, b + 108, plot::FormatLabel("%7.4f", (m_waveSpan / 2) / m_fs));
-  surface.TextOut(a + 470, b + 108, plot::FormatLabel("%7.4f", m_waveSpan / m_fs));
+  // The time labels give the times of the window's middle and end within
+  // the signal; at the start 0 that is half the window and the whole.
+  const long long start = WaveWindowStart();
+  surface.TextOut(a + 220, b + 108,
+                  plot::FormatLabel("%7.4f", static_cast<double>(start + m_waveSpan / 2) / m_fs));
+  surface.TextOut(a + 470, b + 108,
+                  plot::FormatLabel("%7.4f", static_cast<double>(start + m_waveSpan) / m_fs));
 
   fw::Pen pen(surface);
 
@@ -73,7 +78,6 @@ void CTapwrightView::DrawWave(fw::Surface& surface, int a, int b, const double* 
   pen.CreatePen(fw::PS_SOLID, 1, kTraceColor);
   kept = surface.SelectPen(pen.Handle());
   const long long length = BufferLength(*this, samples);
-  const long long start = plot::WaveStart(m_waveStartPct, m_frameCount);
   const long long segments = static_cast<long long>(m_waveSpan) - 1;
   // Segments before the buffer's first sample are skipped; the first one
   // past its last sample ends the trace, since every later one is past too.
