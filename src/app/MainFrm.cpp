@@ -3,6 +3,7 @@
 #include <QtDebug>
 
 #include "app/resources/resource.h"
+#include "fw/View.h"
 
 namespace {
 
@@ -29,5 +30,21 @@ int CMainFrame::OnCreate() {
     qDebug("%s", "Failed to create status bar\n");
     return -1;
   }
+  // The message pane is the bar's one normal widget; the files pane comes
+  // first of the permanent ones, left of the indicators.
+  m_filesPane = new QLabel(m_statusBar.Widget());
+  m_filesPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  m_filesPane->hide();
+  m_statusBar.Widget()->insertPermanentWidget(1, m_filesPane);
+  m_filesPane->hide();
   return 0;
+}
+
+void CMainFrame::UpdateStatusPanes() {
+  if (!m_filesPane) return;
+  fw::CmdUi ui;
+  if (!View().OnUpdateCmdUi(ID_INDICATOR_FILES, ui)) ui.text.clear();
+  const QString text = QString::fromStdString(ui.text);
+  if (m_filesPane->text() != text) m_filesPane->setText(text);
+  m_filesPane->setVisible(!text.isEmpty());
 }

@@ -4,9 +4,12 @@
 // bar of five panes (the message pane, then the kana, caps, num and scroll
 // lock indicators). When the bar cannot be made, it writes the trace line
 // "Failed to create status bar\n" to the debug output and the window is not
-// created. The toolbar member is never created.
+// created. The toolbar member is never created. A pane of the files loaded
+// stands left of the indicators once something is loaded.
 #pragma once
 
+#include <QLabel>
+#include <QPointer>
 #include <span>
 
 #include "app/FrameWnd.h"
@@ -25,6 +28,11 @@ class CMainFrame : public CFrameWnd {
   ~CMainFrame() override;
 
   CStatusBar& StatusBar() { return m_statusBar; }
+  // The pane of loaded files, left of the lock indicators; hidden while it
+  // has nothing to show.
+  QLabel* FilesPane() const { return m_filesPane; }
+  // Brings the panes that show the view's state up to date.
+  void UpdateStatusPanes();
 
  protected:
   int OnCreate() override;
@@ -34,4 +42,5 @@ class CMainFrame : public CFrameWnd {
   std::span<const int> m_indicators;
   CStatusBar m_statusBar;
   CToolBar m_toolBar;
+  QPointer<QLabel> m_filesPane;
 };

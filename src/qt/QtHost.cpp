@@ -18,6 +18,7 @@
 #include "fw/View.h"
 #include "qt/QtDialog.h"
 #include "qt/QtPrinting.h"
+#include "qt/ViewWidget.h"
 
 namespace fwqt {
 
@@ -49,8 +50,13 @@ void ShowMessage(QWidget* parent, const QString& text, unsigned type) {
   QMessageBox box(parent);
   box.setWindowTitle(AppTitle());
   box.setText(text);
-  box.setIcon((type & fw::MB_ICONEXCLAMATION) == fw::MB_ICONEXCLAMATION ? QMessageBox::Warning
-                                                                        : QMessageBox::NoIcon);
+  if ((type & fw::MB_ICONEXCLAMATION) == fw::MB_ICONEXCLAMATION) {
+    box.setIcon(QMessageBox::Warning);
+  } else if ((type & fw::MB_ICONINFORMATION) == fw::MB_ICONINFORMATION) {
+    box.setIcon(QMessageBox::Information);
+  } else {
+    box.setIcon(QMessageBox::NoIcon);
+  }
   box.setStandardButtons(QMessageBox::Ok);
   box.exec();
 }
@@ -136,7 +142,15 @@ void QtHost::InvalidateView(bool erase) {
   // The view widget always paints its whole area on white, so every repaint
   // erases.
   (void)erase;
-  if (m_viewWidget) m_viewWidget->update();
+  if (m_viewWidget) {
+    m_viewWidget->update();
+    if (auto* widget = qobject_cast<ViewWidget*>(m_viewWidget.data())) widget->SyncScrollBar();
+  }
+  if (m_viewChanged) m_viewChanged();
+}
+
+void QtHost::SetMessageText(const std::optional<std::string>& text) {
+  if (m_messageSink) m_messageSink(text);
 }
 
 bool QtHost::DoPreparePrinting(fw::PrintInfo& info) {
