@@ -66,7 +66,7 @@ class CFrameWnd : public QMainWindow {
   void UpdateCommandUi();
 
   // Puts `text` into the message pane of the status bar, if there is one.
-  void SetMessageText(const QString& text);
+  virtual void SetMessageText(const QString& text);
   // The idle text, "ﾚﾃﾞｨ".
   static QString IdleMessage();
 

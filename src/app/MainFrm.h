@@ -33,14 +33,21 @@ class CMainFrame : public CFrameWnd {
   QLabel* FilesPane() const { return m_filesPane; }
   // Brings the panes that show the view's state up to date.
   void UpdateStatusPanes();
+  // The files pane gives way to the message pane: its text is cut short
+  // (whole in its tooltip) so that the message and the indicators fit.
+  void SetMessageText(const QString& text) override;
 
  protected:
   int OnCreate() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   CStatusBar* GetMessageBar() override { return m_statusBar.IsCreated() ? &m_statusBar : nullptr; }
 
  private:
   std::span<const int> m_indicators;
   CStatusBar m_statusBar;
   CToolBar m_toolBar;
+  void FitFilesPane();
+
   QPointer<QLabel> m_filesPane;
+  QString m_filesText;  // the whole text of the files pane
 };
