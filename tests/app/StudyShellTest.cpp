@@ -114,13 +114,26 @@ TEST_F(StudyShell, TheFilesPaneStandsLeftOfTheLockIndicators) {
   QLabel* pane = Frame().FilesPane();
   ASSERT_NE(pane, nullptr);
   EXPECT_TRUE(pane->isVisible());
-  EXPECT_EQ(
-      pane->text(),
-      QStringLiteral("lp.txt（2 タップ）  st.wav（8000 Hz・16 ビット・2 チャンネル・0.250 秒）"));
+  const QString whole =
+      QStringLiteral("lp.txt（2 タップ）  st.wav（8000 Hz・16 ビット・2 チャンネル・0.250 秒）");
+  EXPECT_EQ(pane->toolTip(), whole);
+  // The pane shows as much as leaves room for the message pane's text.
+  const QString shown = pane->text();
+  ASSERT_FALSE(shown.isEmpty());
+  EXPECT_TRUE(shown == whole ||
+              (shown.endsWith(QChar(0x2026)) && whole.startsWith(shown.chopped(1))))
+      << shown.toStdString();
   QApplication::processEvents();
   CStatusBar& bar = Frame().StatusBar();
   EXPECT_LT(bar.Pane(0)->geometry().right(), pane->geometry().left());
   EXPECT_LT(pane->geometry().right(), bar.Pane(1)->geometry().left());
+  // A long read-out takes the room: the files pane is cut further or
+  // hidden, and the window keeps its width.
+  const int width = Frame().width();
+  MoveMouse(180, 120);
+  QApplication::processEvents();
+  EXPECT_EQ(Frame().width(), width);
+  EXPECT_TRUE(pane->isHidden() || pane->text().size() < shown.size());
 }
 
 TEST_F(StudyShell, TheMessagePaneShowsTheReadoutOverABoxAndReadyElsewhere) {
