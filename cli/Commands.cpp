@@ -8,11 +8,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/resources/resource.h"
 #include "cli/Progress.h"
 #include "dsp/CoeffStats.h"
-#include "fw/scripted/RecordingSurface.h"
 #include "io/CoeffFile.h"
+#include "res/resource.h"
 
 namespace cli {
 
@@ -232,10 +231,9 @@ std::optional<std::string> CheckSettings(const Settings& settings) {
   return ApplySettings(scratch, settings);
 }
 
-bool PaintOffscreen(Workspace& ws, const std::string& subject) {
+bool UpdateDerived(Workspace& ws, const std::string& subject) {
   ws.host.ClearProblems();
-  fw::scripted::RecordingSurface surface;
-  ws.view.OnDraw(surface);
+  ws.view.UpdateDerivedData();
   return ReportProblems(ws, subject);
 }
 
@@ -253,7 +251,7 @@ int RunFilter(const Options& options) {
   progress.Step("reading " + *options.wave);
   if (!ReadWave(ws, *options.wave)) return kExitFailed;
   progress.Step("filtering");
-  if (!PaintOffscreen(ws, *options.wave)) return kExitFailed;
+  if (!UpdateDerived(ws, *options.wave)) return kExitFailed;
   progress.Step("writing " + options.output);
   ws.host.ClearProblems();
   ws.host.AnswerFile(FullPath(options.output));
@@ -266,7 +264,7 @@ int RunFilter(const Options& options) {
 int RunResponse(const Options& options) {
   Workspace ws;
   if (!LoadCoefficients(ws, *options.coeff)) return kExitFailed;
-  if (!PaintOffscreen(ws, *options.coeff)) return kExitFailed;
+  if (!UpdateDerived(ws, *options.coeff)) return kExitFailed;
   for (int i = 0; i < 360; ++i) {
     std::printf("%d\t%.17g\t%.17g\n", i, ws.view.m_gainDb[i], ws.view.m_phase[i]);
   }
@@ -281,7 +279,7 @@ int RunInfo(const Options& options) {
   if (options.wave && !ReadWave(ws, *options.wave)) return kExitFailed;
   if (auto problem = ApplySettings(ws, options.settings)) return UsageFailure(*problem);
   if (auto problem = ApplyWaveView(ws, options.waveView)) return UsageFailure(*problem);
-  if (!PaintOffscreen(ws, PaintSubject(options))) return kExitFailed;
+  if (!UpdateDerived(ws, PaintSubject(options))) return kExitFailed;
 
   const CTapwrightView& v = ws.view;
   PrintInt("coeffXOffset", v.m_coeffXOffset);
@@ -334,7 +332,7 @@ int RunReadout(const Options& options) {
   if (auto problem = ApplyWaveView(ws, options.waveView)) return UsageFailure(*problem);
   // The window has painted before the mouse comes: the response and the
   // output are up to date.
-  if (!PaintOffscreen(ws, PaintSubject(options))) return kExitFailed;
+  if (!UpdateDerived(ws, PaintSubject(options))) return kExitFailed;
   if (const auto text = ws.view.ReadoutAt(options.pointX, options.pointY)) {
     std::printf("%s\n", text->c_str());
   }

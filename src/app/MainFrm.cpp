@@ -5,8 +5,8 @@
 #include <QStatusBar>
 #include <QtDebug>
 
-#include "app/resources/resource.h"
 #include "fw/View.h"
+#include "res/resource.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // outside the menus (the command line, drops).
 #include <cstdio>
 
-#include "app/resources/resource.h"
+#include "res/resource.h"
 #include "io/FileKind.h"
 #include "plot/Label.h"
 #include "plot/Mapping.h"

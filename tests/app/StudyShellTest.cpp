@@ -20,7 +20,7 @@
 #include <string>
 
 #include "AppTestSupport.h"
-#include "app/resources/resource.h"
+#include "res/resource.h"
 #include "fw/scripted/RecordingSurface.h"
 #include "qt/ViewWidget.h"
 #include "view/TapwrightView.h"

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
+#include "io/ByteSource.h"
 #include "io/CoeffFile.h"
 #include "io/CoeffReport.h"
 
@@ -11,6 +15,32 @@ namespace {
 
 using io::CoeffBehind;
 using io::CoeffStop;
+
+// A byte source that hands out what `read` gives on each call (the size
+// put into the buffer, or nothing for a failure), as a pipe does.
+class PipeSource final : public io::ByteSource {
+ public:
+  explicit PipeSource(std::function<std::optional<std::size_t>(std::span<std::uint8_t>)> read)
+      : m_read(std::move(read)) {}
+  std::uint64_t Size() const override { return UINT64_MAX; }
+  std::uint64_t Position() const override { return m_pos; }
+  std::size_t Read(std::span<std::uint8_t> buffer) override {
+    if (m_failed) return 0;
+    const std::optional<std::size_t> n = m_read(buffer);
+    m_failed = !n;
+    m_pos += n.value_or(0);
+    return n.value_or(0);
+  }
+  std::size_t Peek(std::span<std::uint8_t>) override { return 0; }
+  void Skip(std::uint64_t) override {}
+  bool Failed() const override { return m_failed; }
+  std::string FailureReason() const override { return "Input/output error"; }
+
+ private:
+  std::function<std::optional<std::size_t>(std::span<std::uint8_t>)> m_read;
+  std::uint64_t m_pos = 0;
+  bool m_failed = false;
+};
 
 std::string Numbers(int n, const char* sep = "\n") {
   std::string text;
@@ -95,12 +125,14 @@ TEST(CoeffParseBehind, EndlessWhiteSpaceIsNotFollowedForever) {
   const std::size_t numbers = text.size();
   std::size_t offset = 0;
   long long served = 0;
-  const auto endless = [&](std::span<char> buffer) {
+  PipeSource endless([&](std::span<std::uint8_t> buffer) -> std::optional<std::size_t> {
     std::size_t n = 0;
-    for (; n < buffer.size(); ++n, ++offset) buffer[n] = offset < numbers ? text[offset] : ' ';
+    for (; n < buffer.size(); ++n, ++offset) {
+      buffer[n] = static_cast<std::uint8_t>(offset < numbers ? text[offset] : ' ');
+    }
     served += static_cast<long long>(n);
-    return io::ChunkRead{n, false, {}};
-  };
+    return n;
+  });
   const io::CoeffParseResult r = io::ParseCoefficients(endless);
   EXPECT_EQ(r.count, 400);
   EXPECT_EQ(r.behind, CoeffBehind::Nothing);
@@ -111,12 +143,12 @@ TEST(CoeffParseBehind, AFailureWhileLookingChangesNothingThatWasRead) {
   // The 400 numbers and their white space arrive; then the source breaks.
   const std::string text = Numbers(400, " ");
   bool given = false;
-  const auto breaking = [&](std::span<char> buffer) {
-    if (given) return io::ChunkRead{0, true, "broken"};
+  PipeSource breaking([&](std::span<std::uint8_t> buffer) -> std::optional<std::size_t> {
+    if (given) return std::nullopt;
     given = true;
     std::memcpy(buffer.data(), text.data(), text.size());
-    return io::ChunkRead{text.size(), false, {}};
-  };
+    return text.size();
+  });
   const io::CoeffParseResult r = io::ParseCoefficients(breaking);
   EXPECT_EQ(r.count, 400);
   EXPECT_EQ(r.stop, CoeffStop::Full);

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/resources/resource.h"
+#include "res/resource.h"
 #include "fw/scripted/RecordingSurface.h"
 #include "fw/scripted/ScriptedHost.h"
 #include "view/TapwrightDoc.h"
