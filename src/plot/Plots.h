@@ -49,6 +49,10 @@ struct WavePlotInput {
   int startPct;                     // start of the window [%]
   int ampFullScale;                 // sample value at full plot height
   double fs;                        // sampling frequency [Hz], for the time labels
+  // A float file's full scale in its own units (10000 / 32768), which then
+  // takes the place of ampFullScale and is labelled with decimals; 0.0 for
+  // integer files.
+  double floatFullScale = 0.0;
   // First sample of the window counted on from the start startPct gives:
   // the window moved over the signal (0: the start itself).
   long long startSample = 0;

@@ -48,6 +48,7 @@ plot::WavePlotInput CTapwrightView::WavePlotInputs(const double* samples) const 
           m_waveStartPct,
           m_ampFullScale,
           m_fs,
+          m_floatFullScale,
           m_waveStart};
 }
 
