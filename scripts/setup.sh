@@ -7,8 +7,8 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  fonts-ipafont-gothic
-  xvfb xauth x11-apps imagemagick poppler-utils xdotool
+  fonts-ipafont-gothic qt6-translations-l10n
+  xvfb xauth x11-apps xdotool imagemagick poppler-utils
   clang libclang-rt-14-dev
   python3
   sox
