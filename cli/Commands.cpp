@@ -16,14 +16,26 @@
 
 namespace cli {
 
-namespace {
-
-// The file choosers of the window hand back full paths.
 std::string FullPath(const std::string& path) {
   std::error_code error;
   const auto full = std::filesystem::absolute(path, error);
   return error ? path : full.string();
 }
+
+bool ReportProblems(const Workspace& ws, const std::string& path, bool warn) {
+  const auto& problems = ws.host.Problems();
+  for (const Problem& problem : problems) {
+    if (problem.kind == Problem::Note) continue;
+    PrintError(path, problem.text);
+    return false;
+  }
+  if (warn) {
+    for (const Problem& problem : problems) PrintWarning(path, problem.text);
+  }
+  return true;
+}
+
+namespace {
 
 // The window says nothing about an input it cannot open; the command line
 // does, with the system's reason.
@@ -39,21 +51,6 @@ bool CheckReadable(const std::string& path) {
     return false;
   }
   std::fclose(file);
-  return true;
-}
-
-// Prints the first thing the window would have shown while working on `path`
-// that stops the command, or else each note as a warning (when `warn`).
-bool ReportProblems(const Workspace& ws, const std::string& path, bool warn = true) {
-  const auto& problems = ws.host.Problems();
-  for (const Problem& problem : problems) {
-    if (problem.kind == Problem::Note) continue;
-    PrintError(path, problem.text);
-    return false;
-  }
-  if (warn) {
-    for (const Problem& problem : problems) PrintWarning(path, problem.text);
-  }
   return true;
 }
 

@@ -32,6 +32,8 @@ int main(int argc, char** argv) {
       return cli::RunInfo(options);
     case cli::Command::Readout:
       return cli::RunReadout(options);
+    case cli::Command::Design:
+      return cli::RunDesign(options);
     case cli::Command::Render:
       return cli::RunRender(options, argc, argv);
   }

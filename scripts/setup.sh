@@ -10,7 +10,7 @@ packages=(
   fonts-ipafont-gothic qt6-translations-l10n
   xvfb xauth x11-apps xdotool imagemagick poppler-utils
   clang libclang-rt-14-dev
-  python3
+  python3 python3-numpy python3-scipy
   sox
 )
 

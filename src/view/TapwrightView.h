@@ -34,20 +34,18 @@ class CTapwrightView : public fw::View {
   ~CTapwrightView() override;
 
   // --- Workspace -----------------------------------------------------------
-  int m_coeffXOffset;   // first coefficient shown: 0..300
-  int m_inAllocated;    // flag: the input buffers exist
-  int m_outAllocated;   // flag: the output buffers exist
-  SampleBuffer m_inL;   // input, channel 1: m_frameCount samples
-  SampleBuffer m_inR;   // input, channel 2 (0.0 for mono)
-  SampleBuffer m_outL;  // output, channel 1: m_frameCount + 1000
-  SampleBuffer m_outR;  // output, channel 2
-  int m_waveSpan;       // samples drawn by a wave plot: 500
-  int m_waveXStep;      // units between drawn samples: 1
-  int m_waveStartPct;   // start of the drawn stretch [%]: 0
-  // First sample of the drawn window, counted on from the start that
-  // m_waveStartPct gives: 0, moved by the scroll bar, keys and wheel.
-  int m_waveStart;
-  int m_waveChannel;                      // channel the wave screen shows: 1, or 2 (stereo)
+  int m_coeffXOffset;                     // first coefficient shown: 0..300
+  int m_inAllocated;                      // flag: the input buffers exist
+  int m_outAllocated;                     // flag: the output buffers exist
+  SampleBuffer m_inL;                     // input, channel 1: m_frameCount samples
+  SampleBuffer m_inR;                     // input, channel 2 (0.0 for mono)
+  SampleBuffer m_outL;                    // output, channel 1: m_frameCount + 1000
+  SampleBuffer m_outR;                    // output, channel 2
+  int m_waveSpan;                         // samples drawn by a wave plot: 500
+  int m_waveXStep;                        // units between drawn samples: 1
+  int m_waveStartPct;                     // start of the drawn stretch [%]: 0
+  int m_waveStart;                        // window's first sample past that start: 0
+  int m_waveChannel;                      // channel the wave screen shows: 1 or 2
   int m_ampFullScale;                     // sample value at full plot height
   short m_channels;                       // from the WAV header
   int m_sampleRate;                       // [Hz], from the WAV header
@@ -72,10 +70,7 @@ class CTapwrightView : public fw::View {
   int m_tapCount;                         // coefficients in use: 0..400
   double m_pi;                            // 3.14159, the grid's value of pi
   double m_fs;                            // sampling frequency [Hz]
-  // What the coefficients came from, for the pane of loaded files: the
-  // file's name once one is loaded (a designer may name its design here);
-  // and the name of the WAV file read.
-  std::string m_coeffSourceName;
+  // The path of the WAV file read last, for the pane of loaded files.
   std::string m_waveSourceName;
   // Output samples that the clip changed in the last filtering pass, over
   // both channels: a statistic of that pass, not part of the saved state.
@@ -89,6 +84,19 @@ class CTapwrightView : public fw::View {
   // units, 10000 / 32768 (where a 16-bit file has 10000), which takes the
   // place of m_ampFullScale; 0.0 for integer files.
   double m_floatFullScale = 0.0;
+  // What the coefficients came from, for the window to name: the path of
+  // the file loaded last, or the name of the design ("ローパス 窓関数法
+  // Hamming 31 タップ"); empty before either.
+  std::string m_coeffSourceName;
+  // The design dialog's values as OK left them, offered the next time.
+  int m_designBand = 0;    // 0 lowpass, 1 highpass, 2 bandpass, 3 bandstop
+  int m_designMethod = 2;  // a CDlgDesign::Method: Hamming window
+  int m_designTaps = 31;
+  std::vector<double> m_designEdges{2000.0};  // [Hz]
+  double m_designBeta = 5.0;
+  double m_designTransition = 500.0;  // [Hz]
+  double m_designRipple = 0.0;        // [dB]
+  double m_designAtten = 0.0;         // [dB]
 
   // --- Buffers ---------------------------------------------------------------
   // Both allocate two zero-filled channels (the output 1000 elements longer)
@@ -113,6 +121,13 @@ class CTapwrightView : public fw::View {
   // --- Commands ----------------------------------------------------------------
   void OnFirLoad();
   void OnFirFs();
+  void OnFirDesign();
+  void OnFirSave();
+  // Puts taps into the workspace as loading a file of them would: each
+  // rounded to a 32-bit float, the rest of the table 0.0, m_tapCount,
+  // m_coeffLoaded set, m_filtered cleared; `sourceName` names them. Taps
+  // beyond 400 are not taken.
+  void TakeCoefficients(std::span<const double> taps, const std::string& sourceName);
   void OnDrawSwitch();
   void OnDrawRange();
   void OnWaveRead();

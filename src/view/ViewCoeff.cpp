@@ -51,10 +51,10 @@ void CTapwrightView::LoadCoefficientFile(const std::string& path) {
   m_coeffLoaded = 1;
   m_filtered = 0;
   m_outOfMemoryShown = false;
-  m_coeffSourceName = NameOf(m_coeffFileName);
+  m_coeffSourceName = m_coeffFileName;
   // The coefficients are those read; the user learns what was left behind.
   if (const std::optional<std::string> report = io::CoeffStopReport(parsed)) {
-    GetHost().MessageBox("「" + m_coeffSourceName + "」\n" + *report, fw::MB_ICONINFORMATION);
+    GetHost().MessageBox("「" + NameOf(m_coeffFileName) + "」\n" + *report, fw::MB_ICONINFORMATION);
   }
   Invalidate(true);
 }

@@ -3,15 +3,24 @@
 // outside the menus (the command line, drops).
 #include <cstdio>
 
-#include "res/resource.h"
 #include "io/FileKind.h"
 #include "plot/Label.h"
 #include "plot/Mapping.h"
 #include "plot/Pick.h"
 #include "plot/Readout.h"
+#include "res/resource.h"
 #include "view/ScreenLayout.h"
 #include "view/TapwrightView.h"
 #include "view/WaveNavigation.h"
+
+namespace {
+
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
 
 bool CTapwrightView::WaveScreenShown() const {
   return m_coeffLoaded && m_displayMode != 0 && m_displayMode != 1 && m_waveLoaded;
@@ -76,16 +85,22 @@ std::optional<std::string> CTapwrightView::ReadoutAt(int x, int y) const {
 
 std::string CTapwrightView::LoadedFilesText() const {
   std::string text;
+  // A file (its full path) is named by its file name and tap count; a
+  // design by its own name, which tells its taps.
   if (m_coeffLoaded && !m_coeffSourceName.empty()) {
-    text += m_coeffSourceName + plot::FormatLabel("（%d タップ）", m_tapCount);
+    if (m_coeffSourceName.find('/') == std::string::npos) {
+      text += m_coeffSourceName;
+    } else {
+      text += NameOf(m_coeffSourceName) + plot::FormatLabel("（%d タップ）", m_tapCount);
+    }
   }
   if (m_waveLoaded && !m_waveSourceName.empty()) {
     if (!text.empty()) text += "  ";
     const double seconds =
         m_sampleRate > 0 ? static_cast<double>(m_frameCount) / m_sampleRate : 0.0;
-    text +=
-        m_waveSourceName + plot::FormatLabel("（%d Hz・%d ビット・%d チャンネル・%.3f 秒）",
-                                             m_sampleRate, m_bitsPerSample, m_channels, seconds);
+    text += NameOf(m_waveSourceName) +
+            plot::FormatLabel("（%d Hz・%d ビット・%d チャンネル・%.3f 秒）", m_sampleRate,
+                              m_bitsPerSample, m_channels, seconds);
   }
   return text;
 }

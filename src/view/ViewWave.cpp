@@ -111,7 +111,7 @@ void LoadWavePath(CTapwrightView& v, const std::string& path) {
                            fw::MB_ICONEXCLAMATION);
     return;
   }
-  v.m_waveSourceName = NameOf(path);
+  v.m_waveSourceName = path;
 }
 
 }  // namespace

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "res/resource.h"
 #include "fw/scripted/RecordingSurface.h"
 #include "fw/scripted/ScriptedHost.h"
+#include "res/resource.h"
 #include "view/TapwrightDoc.h"
 #include "view/TapwrightView.h"
 
@@ -275,6 +275,16 @@ TEST_F(Study, TheFilesPaneIsEmptyUntilSomethingIsLoaded) {
   view.LoadFiles({(dir_ / "missing.txt").string()});
   EXPECT_EQ(view.LoadedFilesText(), "");
   EXPECT_EQ(view.m_coeffLoaded, 0);
+}
+
+TEST_F(Study, TheFilesPaneNamesADesignByItsOwnName) {
+  // A design names its coefficients (and their taps) where a file has a path.
+  view.m_coeffLoaded = 1;
+  view.m_tapCount = 31;
+  view.m_coeffSourceName = "ローパス 窓関数法 Hamming 31 タップ";
+  EXPECT_EQ(view.LoadedFilesText(), "ローパス 窓関数法 Hamming 31 タップ");
+  view.m_coeffSourceName = "/data/lp.txt";
+  EXPECT_EQ(view.LoadedFilesText(), "lp.txt（31 タップ）");
 }
 
 struct LoadReport {
