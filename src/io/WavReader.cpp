@@ -344,20 +344,17 @@ double SampleAt(const std::uint8_t* bytes, std::size_t i) {
   }
 }
 
-// Decodes `count` whole samples that begin with sample number `first`,
-// counted over both channels of a stereo file. Every block but the last
-// holds whole frames, so a stereo block begins with a left sample, and only
-// the last may end with a left sample whose right one is missing.
+// Decodes `count` whole samples into frames 0.. of the channels; only a
+// last block may end with a left sample whose right one is missing.
 template <int Width>
-void DecodeBlock(const std::uint8_t* bytes, std::size_t count, std::uint64_t first, bool stereo,
-                 double* left, double* right) {
+void DecodeBlock(const std::uint8_t* bytes, std::size_t count, bool stereo, double* left,
+                 double* right) {
   if (!stereo) {
-    double* out = left + first;
-    for (std::size_t i = 0; i < count; ++i) out[i] = SampleAt<Width>(bytes, i);
+    for (std::size_t i = 0; i < count; ++i) left[i] = SampleAt<Width>(bytes, i);
     return;
   }
-  double* l = left + first / 2;
-  double* r = right + first / 2;
+  double* l = left;
+  double* r = right;
   const std::size_t frames = count / 2;
   for (std::size_t f = 0; f < frames; ++f) {
     l[f] = SampleAt<Width>(bytes, 2 * f);
@@ -367,6 +364,16 @@ void DecodeBlock(const std::uint8_t* bytes, std::size_t count, std::uint64_t fir
 }
 
 }  // namespace
+
+void DecodeWavBlock(const WavLayout& layout, const std::uint8_t* bytes, std::size_t count,
+                    double* left, double* right) {
+  const bool stereo = layout.format.channels == 2;
+  if (layout.bytesPerSample == 2) {
+    DecodeBlock<2>(bytes, count, stereo, left, right);
+  } else {
+    DecodeBlock<1>(bytes, count, stereo, left, right);
+  }
+}
 
 WavHeaderResult ParseWavHeader(ByteSource& source) {
   WavHeaderResult result;
@@ -415,12 +422,10 @@ WavOutcome DecodeWavSamples(ByteSource& source, const WavLayout& layout, double*
     const std::size_t wantBytes = static_cast<std::size_t>(want * bytesPerSample);
     const std::size_t got = source.Read(std::span(block.data(), wantBytes));
     const std::size_t whole = got / static_cast<std::size_t>(bytesPerSample);
-    const bool stereo = layout.format.channels == 2;
-    if (layout.bytesPerSample == 2) {
-      DecodeBlock<2>(block.data(), whole, done, stereo, left, right);
-    } else {
-      DecodeBlock<1>(block.data(), whole, done, stereo, left, right);
-    }
+    // Every block but the last holds whole frames, so a block begins with
+    // a left sample.
+    const std::uint64_t frame = channels == 2 ? done / 2 : done;
+    DecodeWavBlock(layout, block.data(), whole, left + frame, right + frame);
     done += whole;
     if (got < wantBytes) break;
   }

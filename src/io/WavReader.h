@@ -109,6 +109,14 @@ WavOutcome CheckWavMemory(const WavLayout& layout, std::uint64_t memoryBytes);
 WavOutcome DecodeWavSamples(ByteSource& source, const WavLayout& layout, double* left,
                             double* right);
 
+// Decodes `count` whole samples of the layout's format from `bytes`, which
+// begin with a left sample (or the only one), into frames 0.. of `left` and
+// `right`: for a stereo layout sample s goes to left[s / 2] when s is even
+// and to right[s / 2] when it is odd, for a mono one to left[s]. An odd
+// count of stereo samples ends with the left sample of the last frame.
+void DecodeWavBlock(const WavLayout& layout, const std::uint8_t* bytes, std::size_t count,
+                    double* left, double* right);
+
 // A whole signal: the header and the two channels.
 struct WavAudio {
   WavLayout layout;

@@ -36,23 +36,23 @@ void Store(std::uint8_t* p, double value) {
   }
 }
 
-// Encodes `frames` frames starting at frame `first` into `out`.
+// Encodes `frames` frames of l (and r) into `out`.
 template <int Width>
-void EncodeBlock(const WavSignal& signal, std::size_t first, std::size_t frames,
+void EncodeBlock(std::uint16_t channels, const double* l, const double* r, std::size_t frames,
                  std::uint8_t* out) {
-  const double* l = signal.left + first;
-  if (signal.format.channels == 1) {
+  if (channels == 1) {
     for (std::size_t f = 0; f < frames; ++f) Store<Width>(out + Width * f, l[f]);
     return;
   }
-  const double* r = signal.right + first;
   for (std::size_t f = 0; f < frames; ++f) {
     Store<Width>(out + 2 * Width * f, l[f]);
     Store<Width>(out + 2 * Width * f + Width, r[f]);
   }
 }
 
-bool WriteHeader(ByteSink& sink, const WavFormat& f, std::uint32_t dataBytes) {
+}  // namespace
+
+bool WriteWavHeader(ByteSink& sink, const WavFormat& f, std::uint32_t dataBytes) {
   static constexpr std::uint8_t kRiff[4] = {'R', 'I', 'F', 'F'};
   static constexpr std::uint8_t kWaveFmt[8] = {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
   static constexpr std::uint8_t kData[4] = {'d', 'a', 't', 'a'};
@@ -63,13 +63,24 @@ bool WriteHeader(ByteSink& sink, const WavFormat& f, std::uint32_t dataBytes) {
          sink.Write(kData) && le32(dataBytes);
 }
 
-template <int Width>
+void EncodeWavFrames(const WavFormat& format, const double* left, const double* right,
+                     std::size_t frames, std::uint8_t* out) {
+  if (format.bitsPerSample == 16) {
+    EncodeBlock<2>(format.channels, left, right, frames, out);
+  } else {
+    EncodeBlock<1>(format.channels, left, right, frames, out);
+  }
+}
+
+namespace {
+
 bool WriteSamples(ByteSink& sink, const WavSignal& signal) {
-  const std::size_t frameBytes = static_cast<std::size_t>(Width) * signal.format.channels;
+  const std::size_t frameBytes = static_cast<std::size_t>(WavFrameBytes(signal.format));
   std::vector<std::uint8_t> block(std::min(signal.frameCount, kEncodeFrames) * frameBytes);
   for (std::size_t first = 0; first < signal.frameCount; first += kEncodeFrames) {
     const std::size_t frames = std::min(kEncodeFrames, signal.frameCount - first);
-    EncodeBlock<Width>(signal, first, frames, block.data());
+    const double* right = signal.format.channels == 1 ? nullptr : signal.right + first;
+    EncodeWavFrames(signal.format, signal.left + first, right, frames, block.data());
     if (!sink.Write(std::span(block.data(), frames * frameBytes))) return false;
   }
   return true;
@@ -77,16 +88,15 @@ bool WriteSamples(ByteSink& sink, const WavSignal& signal) {
 
 }  // namespace
 
-std::uint64_t WavDataBytes(const WavSignal& signal) {
-  const std::uint64_t frameBytes =
-      std::uint64_t{signal.format.channels} * (signal.format.bitsPerSample / 8u);
-  return static_cast<std::uint64_t>(signal.frameCount) * frameBytes;
+std::uint64_t WavFrameBytes(const WavFormat& format) {
+  return std::uint64_t{format.channels} * (format.bitsPerSample / 8u);
 }
 
-namespace {
+std::uint64_t WavDataBytes(const WavSignal& signal) {
+  return static_cast<std::uint64_t>(signal.frameCount) * WavFrameBytes(signal.format);
+}
 
-// What the writer can write, checked before anything is written.
-WavWriteResult CheckSignal(const WavSignal& signal) {
+WavWriteResult CheckWavSignal(const WavSignal& signal) {
   if (!Supported(signal.format)) {
     return {WavWriteStatus::Unsupported,
             "書き込めるのは 8 ビットまたは 16 ビットのモノラルかステレオの信号だけです。"};
@@ -97,14 +107,11 @@ WavWriteResult CheckSignal(const WavSignal& signal) {
   return {};
 }
 
-}  // namespace
-
 WavWriteResult WriteWav(ByteSink& sink, const WavSignal& signal) {
-  if (WavWriteResult check = CheckSignal(signal); !check.Ok()) return check;
+  if (WavWriteResult check = CheckWavSignal(signal); !check.Ok()) return check;
   const std::uint64_t dataBytes = WavDataBytes(signal);
-  const bool ok = WriteHeader(sink, signal.format, static_cast<std::uint32_t>(dataBytes)) &&
-                  (signal.format.bitsPerSample == 16 ? WriteSamples<2>(sink, signal)
-                                                     : WriteSamples<1>(sink, signal));
+  const bool ok = WriteWavHeader(sink, signal.format, static_cast<std::uint32_t>(dataBytes)) &&
+                  WriteSamples(sink, signal);
   if (!ok || sink.Failed()) {
     std::string reason = sink.FailureReason();
     if (reason.empty()) reason = "書き込みに失敗しました。";
@@ -115,7 +122,7 @@ WavWriteResult WriteWav(ByteSink& sink, const WavSignal& signal) {
 
 WavWriteResult WriteWavFile(const std::string& path, const WavSignal& signal) {
   // Checked before the file is touched, so that an existing file stays.
-  if (WavWriteResult check = CheckSignal(signal); !check.Ok()) return check;
+  if (WavWriteResult check = CheckWavSignal(signal); !check.Ok()) return check;
   WavWriteResult written;
   const SaveResult saved = SaveFile(path, [&](ByteSink& sink) {
     written = WriteWav(sink, signal);

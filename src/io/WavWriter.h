@@ -47,8 +47,23 @@ struct WavWriteResult {
   bool Ok() const { return status == WavWriteStatus::Ok; }
 };
 
+// Bytes of one frame of the format: channels x bitsPerSample / 8.
+std::uint64_t WavFrameBytes(const WavFormat& format);
 // Data size [bytes] of the samples of `signal`: whole frames only.
 std::uint64_t WavDataBytes(const WavSignal& signal);
+
+// What the writer can write (the channels, sample width and data size of
+// `signal`; its samples are not looked at): Ok, or the reason it cannot.
+WavWriteResult CheckWavSignal(const WavSignal& signal);
+
+// The 44-byte header for `dataBytes` of samples; false when the sink failed.
+bool WriteWavHeader(ByteSink& sink, const WavFormat& format, std::uint32_t dataBytes);
+
+// Encodes `frames` frames into `out` (frames x WavFrameBytes bytes) by the
+// conversion rule above: left (and right, unused for mono) interleaved.
+// Every writer of samples goes through this one conversion.
+void EncodeWavFrames(const WavFormat& format, const double* left, const double* right,
+                     std::size_t frames, std::uint8_t* out);
 
 // Writes the header and the samples into the sink, in blocks.
 WavWriteResult WriteWav(ByteSink& sink, const WavSignal& signal);
