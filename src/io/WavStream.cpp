@@ -67,7 +67,8 @@ std::uint64_t SamplesToRead(const WavLayout& layout, std::uint64_t storedBytes) 
 bool MayBeCut(const WavHeaderResult& header, const std::vector<std::uint8_t>& prefix) {
   if (header.status != WavStatus::Malformed) return false;
   if (prefix.size() < 12) return true;
-  return std::memcmp(prefix.data(), "RIFF", 4) == 0 && std::memcmp(prefix.data() + 8, "WAVE", 4) == 0;
+  return std::memcmp(prefix.data(), "RIFF", 4) == 0 &&
+         std::memcmp(prefix.data() + 8, "WAVE", 4) == 0;
 }
 
 // Copies `prefix` and the rest of the pipe into a temporary file that has
@@ -248,11 +249,14 @@ WavInput ReadWavPipe(int fd, bool owned) {
   WavInput input;
   // Where the pipe has ended the header read the whole file; otherwise the
   // data runs to its declared size, or to where the pipe ends.
-  const std::uint64_t stored = ended ? layout.storedBytes : static_cast<std::uint64_t>(layout.dataBytes);
+  const std::uint64_t stored =
+      ended ? layout.storedBytes : static_cast<std::uint64_t>(layout.dataBytes);
   if (!ended) layout.storedBytes = stored;
   input.samplesToRead = SamplesToRead(layout, stored);
   const auto dataOffset = static_cast<std::size_t>(layout.dataOffset);
-  std::vector<std::uint8_t> samples(prefix.begin() + static_cast<std::ptrdiff_t>(std::min(dataOffset, prefix.size())), prefix.end());
+  std::vector<std::uint8_t> samples(
+      prefix.begin() + static_cast<std::ptrdiff_t>(std::min(dataOffset, prefix.size())),
+      prefix.end());
   input.source = std::make_unique<PipeSource>(fd, owned, std::move(samples));
   owner.owned = false;
   input.header = std::move(header);

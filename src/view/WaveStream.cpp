@@ -65,12 +65,13 @@ class Pipeline {
     m_totalFrames = static_cast<std::size_t>(std::max(m_layout.frameCount, 0));
     m_blockFrames = std::max<std::size_t>(options.blockFrames, 1);
     m_blocks = (m_totalFrames + m_blockFrames - 1) / m_blockFrames;
-    m_threads = dsp::FilterThreadCount(std::max<std::size_t>(m_totalFrames, 1), 1, 1,
-                                       options.threads, 1);
+    m_threads =
+        dsp::FilterThreadCount(std::max<std::size_t>(m_totalFrames, 1), 1, 1, options.threads, 1);
     m_threads = std::min(m_threads, kMaxThreads);
     m_pieceFrames = options.pieceFrames;
     if (m_pieceFrames == 0) {
-      m_pieceFrames = std::max(kMinPieceFrames, (m_blockFrames + 2 * m_threads - 1) / (2 * m_threads));
+      m_pieceFrames =
+          std::max(kMinPieceFrames, (m_blockFrames + 2 * m_threads - 1) / (2 * m_threads));
     }
     m_pieceFrames = std::min(m_pieceFrames, m_blockFrames);
   }
@@ -138,13 +139,13 @@ void Pipeline::ReadLoop() {
     std::memcpy(slot.in.data(), tail.data(), tailFrames * m_frameBytes);
     std::size_t got = 0;
     if (!ended) {
-      const std::size_t want = static_cast<std::size_t>(
-          std::min<std::uint64_t>(frames * m_channels, m_samplesLeft));
+      const std::size_t want =
+          static_cast<std::size_t>(std::min<std::uint64_t>(frames * m_channels, m_samplesLeft));
       const std::size_t wantBytes = want * m_bytesPerSample;
       const std::size_t bytes =
-          wantBytes == 0 ? 0
-                         : m_source.Read(std::span(slot.in.data() + tailFrames * m_frameBytes,
-                                                   wantBytes));
+          wantBytes == 0
+              ? 0
+              : m_source.Read(std::span(slot.in.data() + tailFrames * m_frameBytes, wantBytes));
       if (m_source.Failed()) {
         Fail(Status::ReadFailed, m_source.FailureReason());
         return;
@@ -206,9 +207,8 @@ long long Pipeline::FilterPiece(Slot& slot, std::size_t piece, PieceBuffers& buf
   dsp::FirOptions options;
   options.threads = 1;
   options.history = reach;
-  const long long clipped = dsp::FilterAndClip(m_h, m_taps, m_limit,
-                                               std::span(channels.data(), m_channels),
-                                               end - begin, options);
+  const long long clipped = dsp::FilterAndClip(
+      m_h, m_taps, m_limit, std::span(channels.data(), m_channels), end - begin, options);
   io::EncodeWavFrames(m_layout.format, buffers.outL.data(), buffers.outR.data(), end - begin,
                       slot.out.data() + begin * m_frameBytes);
   return clipped;
@@ -250,9 +250,8 @@ bool Pipeline::WriteLoop() {
     Slot& slot = m_slots[b % kSlots];
     {
       std::unique_lock lock(m_mutex);
-      m_changed.wait(lock, [&] {
-        return m_stop || (slot.state == Slot::State::Filtered && slot.block == b);
-      });
+      m_changed.wait(
+          lock, [&] { return m_stop || (slot.state == Slot::State::Filtered && slot.block == b); });
       if (m_stop) return false;
     }
     if (!m_sink.Write(std::span<const std::uint8_t>(slot.out.data(), slot.frames * m_frameBytes))) {

@@ -37,7 +37,7 @@ struct WaveStreamResult {
     NoResources,  // threads or buffers could not be had
   };
   Status status = Status::Ok;
-  std::string reason;  // one line in Japanese; empty for Ok
+  std::string reason;            // one line in Japanese; empty for Ok
   long long clippedSamples = 0;  // outputs the clip changed, as the window counts them
   bool Ok() const { return status == Status::Ok; }
 };
