@@ -8,12 +8,11 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/resources/resource.h"
 #include "cli/FilterStream.h"
 #include "cli/Progress.h"
 #include "dsp/CoeffStats.h"
-#include "fw/scripted/RecordingSurface.h"
 #include "io/CoeffFile.h"
+#include "res/resource.h"
 
 namespace cli {
 
@@ -200,10 +199,9 @@ std::optional<std::string> CheckSettings(const Settings& settings) {
   return ApplySettings(scratch, settings);
 }
 
-bool PaintOffscreen(Workspace& ws, const std::string& subject) {
+bool UpdateDerived(Workspace& ws, const std::string& subject) {
   ws.host.ClearProblems();
-  fw::scripted::RecordingSurface surface;
-  ws.view.OnDraw(surface);
+  ws.view.UpdateDerivedData();
   return ReportProblems(ws, subject);
 }
 
@@ -226,7 +224,7 @@ int RunFilter(const Options& options) {
 int RunResponse(const Options& options) {
   Workspace ws;
   if (!LoadCoefficients(ws, *options.coeff)) return kExitFailed;
-  if (!PaintOffscreen(ws, *options.coeff)) return kExitFailed;
+  if (!UpdateDerived(ws, *options.coeff)) return kExitFailed;
   for (int i = 0; i < 360; ++i) {
     std::printf("%d\t%.17g\t%.17g\n", i, ws.view.m_gainDb[i], ws.view.m_phase[i]);
   }
@@ -239,7 +237,7 @@ int RunInfo(const Options& options) {
   if (options.coeff && !LoadCoefficients(ws, *options.coeff)) return kExitFailed;
   if (options.wave && !ReadWave(ws, *options.wave)) return kExitFailed;
   if (auto problem = ApplySettings(ws, options.settings)) return UsageFailure(*problem);
-  if (!PaintOffscreen(ws, PaintSubject(options))) return kExitFailed;
+  if (!UpdateDerived(ws, PaintSubject(options))) return kExitFailed;
 
   const CTapwrightView& v = ws.view;
   PrintInt("coeffXOffset", v.m_coeffXOffset);
