@@ -11,7 +11,7 @@ packages=(
   xvfb xauth x11-apps imagemagick poppler-utils
   clang libclang-rt-14-dev
   python3
-  sox
+  sox time
 )
 
 missing=()
