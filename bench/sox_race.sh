@@ -144,8 +144,7 @@ for race in $cases; do
   printf '%-14s %5s %7s %8ss %8ss %6.2fx %11.1f %11.1f\n' "$race" "$used" "$frames" "$tw" "$sx" \
     "$(awk -v s="$sx" -v t="$tw" 'BEGIN { print s / t }')" \
     "$(awk -v k="$tw_kb" 'BEGIN { print k / 1024 }')" "$(awk -v k="$sx_kb" 'BEGIN { print k / 1024 }')"
-  echo "  tapwright-cli: ${tw_times[*]}" >&2
-  echo "  sox + sync:    ${sx_times[*]}" >&2
+  echo "    runs [s]: tapwright-cli ${tw_times[*]}; sox + sync ${sx_times[*]}"
 done
 
 # Time against length: the 2-hour file is 40 times the 3-minute one.
