@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr std::size_t kSlots = 4;  // blocks in flight: read ahead, filtering, written
+constexpr std::size_t kSlots = 8;  // blocks in flight: read ahead, filtering, written
 constexpr std::size_t kMinPieceFrames = 2048;
 constexpr unsigned kMaxThreads = 64;
 
@@ -80,6 +80,7 @@ class Pipeline {
 
  private:
   void Fail(Status status, std::string reason);
+  void NotifyAll();
   void ReadLoop();
   void FilterLoop(PieceBuffers& buffers);
   long long FilterPiece(Slot& slot, std::size_t piece, PieceBuffers& buffers);
@@ -104,7 +105,11 @@ class Pipeline {
 
   std::array<Slot, kSlots> m_slots;
   std::mutex m_mutex;
-  std::condition_variable m_changed;
+  // Each waits for its own: the reader for a free slot, the filter threads
+  // for pieces, the writer for a filtered block.
+  std::condition_variable m_slotFree;
+  std::condition_variable m_workReady;
+  std::condition_variable m_blockFiltered;
   bool m_stop = false;
   std::size_t m_filteredBlocks = 0;
   long long m_clipped = 0;
@@ -118,7 +123,13 @@ void Pipeline::Fail(Status status, std::string reason) {
     m_result.status = status;
     m_result.reason = std::move(reason);
   }
-  m_changed.notify_all();
+  NotifyAll();
+}
+
+void Pipeline::NotifyAll() {
+  m_slotFree.notify_all();
+  m_workReady.notify_all();
+  m_blockFiltered.notify_all();
 }
 
 // Reads the blocks in order, each into the next free slot, behind the
@@ -132,7 +143,7 @@ void Pipeline::ReadLoop() {
     Slot& slot = m_slots[b % kSlots];
     {
       std::unique_lock lock(m_mutex);
-      m_changed.wait(lock, [&] { return m_stop || slot.state == Slot::State::Free; });
+      m_slotFree.wait(lock, [&] { return m_stop || slot.state == Slot::State::Free; });
       if (m_stop) return;
     }
     const std::size_t frames = std::min(m_blockFrames, m_totalFrames - b * m_blockFrames);
@@ -174,7 +185,7 @@ void Pipeline::ReadLoop() {
     slot.piecesDone = 0;
     slot.state = Slot::State::Ready;
     tailFrames = keep;
-    m_changed.notify_all();
+    m_workReady.notify_all();
   }
 }
 
@@ -219,7 +230,7 @@ void Pipeline::FilterLoop(PieceBuffers& buffers) {
   std::unique_lock lock(m_mutex);
   for (;;) {
     Slot* slot = nullptr;
-    m_changed.wait(lock, [&] {
+    m_workReady.wait(lock, [&] {
       if (m_stop || m_filteredBlocks == m_blocks) return true;
       slot = nullptr;
       for (Slot& s : m_slots) {
@@ -239,7 +250,9 @@ void Pipeline::FilterLoop(PieceBuffers& buffers) {
     if (++slot->piecesDone == slot->pieces) {
       slot->state = Slot::State::Filtered;
       ++m_filteredBlocks;
-      m_changed.notify_all();
+      m_blockFiltered.notify_one();
+      // The last block done: the filter threads that wait may end.
+      if (m_filteredBlocks == m_blocks) m_workReady.notify_all();
     }
   }
 }
@@ -250,7 +263,7 @@ bool Pipeline::WriteLoop() {
     Slot& slot = m_slots[b % kSlots];
     {
       std::unique_lock lock(m_mutex);
-      m_changed.wait(
+      m_blockFiltered.wait(
           lock, [&] { return m_stop || (slot.state == Slot::State::Filtered && slot.block == b); });
       if (m_stop) return false;
     }
@@ -261,7 +274,7 @@ bool Pipeline::WriteLoop() {
     }
     std::lock_guard lock(m_mutex);
     slot.state = Slot::State::Free;
-    m_changed.notify_all();
+    m_slotFree.notify_one();
   }
   return true;
 }
@@ -313,8 +326,8 @@ WaveStreamResult Pipeline::Run() {
   {
     std::lock_guard lock(m_mutex);
     m_stop = true;
-    m_changed.notify_all();
   }
+  NotifyAll();
   for (std::thread& t : threads) t.join();
   WaveStreamResult result = m_result;
   result.clippedSamples = m_clipped;

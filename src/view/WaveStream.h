@@ -10,8 +10,11 @@
 // channel carry over into the next block, so every output sums the taps the
 // window's pass sums, in the same order: the bits are the same.
 //
-// Memory: a few blocks of bytes and, per filter thread, one piece of
-// doubles; about 4 MB at the defaults whatever the length of the input.
+// Memory: eight blocks of bytes in flight (read ahead, filtering, being
+// written) and, per filter thread, one piece of doubles: about 20 MB at the
+// defaults on 15 cores (16-bit stereo), whatever the length of the input.
+// Large blocks keep the hand-overs between the threads few: each costs a
+// wake-up, which on a busy machine waits for a core.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +24,7 @@
 #include "io/WavStream.h"
 
 struct WaveStreamOptions {
-  std::size_t blockFrames = 65536;  // frames read and written at a time, >= 1
+  std::size_t blockFrames = 262144;  // frames read and written at a time, >= 1
   // Frames of a piece that one filter thread takes; 0 chooses by the block
   // size and the threads. Tests set it small to put piece edges among taps.
   std::size_t pieceFrames = 0;

@@ -112,7 +112,8 @@ struct BlockShape {
 };
 
 const BlockShape kShapes[] = {
-    {1, 1, 1}, {2, 1, 3}, {3, 2, 2}, {7, 3, 4}, {64, 5, 3}, {400, 128, 2}, {65536, 0, 0},
+    {1, 1, 1},  {2, 1, 3},     {3, 2, 2},     {7, 3, 4},
+    {64, 5, 3}, {400, 128, 2}, {65536, 0, 0}, {262144, 0, 0},
 };
 
 using StreamCase = std::tuple<wavtest::NamedWav, int /*taps*/>;
@@ -144,7 +145,7 @@ TEST_P(StreamMatchesTheWindow, TheBytesOfTheWindowsWriteFromAPipe) {
   const auto& [wav, taps] = GetParam();
   const std::vector<double> h = MakeTaps(taps, static_cast<unsigned>(taps) * 17 + 5);
   const WindowWrite window = WriteThroughTheWindow(wav.file, h);
-  for (const BlockShape& shape : {kShapes[2], kShapes[6]}) {
+  for (const BlockShape& shape : {kShapes[2], kShapes[7]}) {
     SCOPED_TRACE(testing::Message() << "block " << shape.block);
     PipeFeeder feeder(wav.file, 7);
     ASSERT_GE(feeder.ReadEnd(), 0);
