@@ -3,16 +3,19 @@
 // then the paint of the wave screen, which filters. With 400 and 31 taps.
 //
 // BM_ReadAndFirstPaint is the whole of it, as the user waits for it. The
-// other four split the same work into its parts, each on its own:
+// others split the same work into its parts, each on its own:
 //   Reading     the read command: parsing and decoding into the input
 //               buffers (the first touch of their pages included)
-//   ZeroFill    the output buffers allocated zeroed and each of their pages
-//               touched once, which is what the kernel's page zeroing costs
-//               the filter's first writes
-//   Filtering   the filter pass into output buffers already touched
+//   FilterWave  the view's pass as the paint runs it: fresh zeroed output
+//               buffers, whose pages the filter threads touch first, and
+//               the filter
+//   Filtering   the filter alone, into output buffers already touched; so
+//               FilterWave - Filtering is the zero-fill of the pass
+//   ZeroFill    the output buffers allocated and each page touched once by
+//               one thread: the kernel's page zeroing without the filter
 //   Painting    the paint with the output up to date: the response and the
 //               wave plot
-// Reading + ZeroFill + Filtering + Painting comes to about the whole.
+// Reading + FilterWave + Painting comes to about the whole.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -109,12 +112,18 @@ void SetUp(benchmark::State& state) {
 void BM_ReadAndFirstPaint(benchmark::State& state) {
   SetUp(state);
   for (auto _ : state) {
-    fw::scripted::ScriptedHost host{res::HostResourceTable()};
-    CTapwrightView view(host);
-    LoadTaps(view, static_cast<int>(state.range(0)));
-    if (!Read(host, view, state)) break;
-    Paint(view);
-    if (!view.m_filtered) state.SkipWithError("the paint did not filter");
+    state.PauseTiming();
+    {
+      fw::scripted::ScriptedHost host{res::HostResourceTable()};
+      CTapwrightView view(host);
+      LoadTaps(view, static_cast<int>(state.range(0)));
+      state.ResumeTiming();
+      if (!Read(host, view, state)) break;
+      Paint(view);
+      state.PauseTiming();
+      if (!view.m_filtered) state.SkipWithError("the paint did not filter");
+    }  // the buffers are released outside the timing
+    state.ResumeTiming();
   }
 }
 
@@ -164,6 +173,23 @@ void BM_ZeroFill(benchmark::State& state) {
   }
 }
 
+// The pass as the first paint runs it: fresh output buffers, whose pages
+// the filter threads touch first (so the kernel zeroes them in parallel),
+// and the filter. FilterWave - Filtering is the zero-fill of the real pass.
+void BM_FilterWave(benchmark::State& state) {
+  SetUp(state);
+  CTapwrightView& v = Workspace(state).view;
+  for (auto _ : state) {
+    state.PauseTiming();
+    v.m_outL.reset();
+    v.m_outR.reset();
+    v.m_filtered = 0;
+    state.ResumeTiming();
+    v.FilterWave();
+    if (!v.m_filtered) state.SkipWithError("no memory for the output");
+  }
+}
+
 void BM_Filtering(benchmark::State& state) {
   SetUp(state);
   CTapwrightView& v = Workspace(state).view;
@@ -195,20 +221,26 @@ void BM_Painting(benchmark::State& state) {
 BENCHMARK(BM_ReadAndFirstPaint)
     ->Arg(400)
     ->Arg(31)
-    ->Iterations(3)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_Reading)->Arg(400)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ZeroFill)->Arg(400)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Reading)->Arg(400)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZeroFill)->Arg(400)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FilterWave)
+    ->Arg(400)
+    ->Arg(31)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Filtering)
     ->Arg(400)
     ->Arg(31)
-    ->Iterations(3)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_Painting)
     ->Arg(400)
     ->Arg(31)
-    ->Iterations(3)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
