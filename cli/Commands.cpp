@@ -12,18 +12,25 @@
 #include "cli/Progress.h"
 #include "dsp/CoeffStats.h"
 #include "io/CoeffFile.h"
+#include "io/WavSamples.h"
 #include "res/resource.h"
 
 namespace cli {
 
-namespace {
-
-// The file choosers of the window hand back full paths.
 std::string FullPath(const std::string& path) {
   std::error_code error;
   const auto full = std::filesystem::absolute(path, error);
   return error ? path : full.string();
 }
+
+bool ReportProblems(const Workspace& ws, const std::string& path) {
+  const auto& problems = ws.host.Problems();
+  if (problems.empty()) return true;
+  PrintError(path, problems.front().text);
+  return false;
+}
+
+namespace {
 
 // The window says nothing about an input it cannot open; the command line
 // does, with the system's reason.
@@ -40,14 +47,6 @@ bool CheckReadable(const std::string& path) {
   }
   std::fclose(file);
   return true;
-}
-
-// Prints the first thing the window would have shown while working on `path`.
-bool ReportProblems(const Workspace& ws, const std::string& path) {
-  const auto& problems = ws.host.Problems();
-  if (problems.empty()) return true;
-  PrintError(path, problems.front().text);
-  return false;
 }
 
 // The option that fills a control of a settings dialog.
@@ -246,10 +245,16 @@ int RunInfo(const Options& options) {
   PrintInt("waveSpan", v.m_waveSpan);
   PrintInt("waveXStep", v.m_waveXStep);
   PrintInt("waveStartPct", v.m_waveStartPct);
-  PrintInt("ampFullScale", v.m_ampFullScale);
+  // A float file's full scale is a fraction, in its own units as well.
+  if (v.m_floatFullScale > 0.0) {
+    PrintDouble("ampFullScale", v.m_floatFullScale);
+  } else {
+    PrintInt("ampFullScale", v.m_ampFullScale);
+  }
   PrintInt("channels", v.m_channels);
   PrintInt("sampleRate", v.m_sampleRate);
   PrintInt("bitsPerSample", v.m_bitsPerSample);
+  std::printf("format=%s\n", v.m_subFormat == io::kWaveFormatFloat ? "float" : "pcm");
   PrintInt("dataBytes", v.m_dataBytes);
   PrintInt("blockAlign", v.m_blockAlign);
   PrintInt("bytesPerSample", v.m_bytesPerSample);

@@ -41,5 +41,6 @@ void CTapwrightView::OnFirLoad() {
   m_coeffLoaded = 1;
   m_filtered = 0;
   m_outOfMemoryShown = false;
+  m_coeffSourceName = m_coeffFileName;
   Invalidate(true);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "dsp/FirFilter.h"
+#include "io/WavSamples.h"
 #include "io/WavWriter.h"
 
 namespace {
@@ -56,7 +58,11 @@ class Pipeline {
         m_samplesLeft(input.samplesToRead),
         m_h(h),
         m_taps(std::clamp(tapCount, 0, 400)),
-        m_limit(dsp::OutputLimit(m_layout.format.bitsPerSample)),
+        m_coding(m_layout.coding),
+        // Float files are not clipped, as the window's pass does not clip
+        // them; their count is of the values beyond +-1.0.
+        m_limit(io::IsFloatCoding(m_coding) ? std::numeric_limits<double>::infinity()
+                                            : dsp::OutputLimit(m_layout.format.bitsPerSample)),
         m_sink(sink) {
     m_history = static_cast<std::size_t>(std::max(m_taps - 1, 0));
     m_channels = m_layout.format.channels == 2 ? 2 : 1;
@@ -91,6 +97,7 @@ class Pipeline {
   std::uint64_t m_samplesLeft;
   const double* m_h;
   int m_taps;
+  io::SampleCoding m_coding;
   double m_limit;
   io::ByteSink& m_sink;
   std::size_t m_history = 0;
@@ -203,7 +210,14 @@ long long Pipeline::FilterPiece(Slot& slot, std::size_t piece, PieceBuffers& buf
       slot.validSamples > firstSample ? std::min(samples, slot.validSamples - firstSample) : 0;
   double* l = buffers.inL.data();
   double* r = buffers.inR.data();
-  io::DecodeWavBlock(m_layout, slot.in.data() + firstSample * m_bytesPerSample, read, l, r);
+  // Whole frames, then the left sample of a frame whose right one is missing.
+  const std::uint8_t* bytes = slot.in.data() + firstSample * m_bytesPerSample;
+  const int channels = static_cast<int>(m_channels);
+  io::DecodeFrames(m_coding, channels, bytes, read / m_channels, l, r);
+  if (read % m_channels != 0) {
+    io::DecodeFrames(m_coding, 1, bytes + (read - 1) * m_bytesPerSample, 1, l + read / m_channels,
+                     nullptr);
+  }
   if (m_channels == 2) {
     std::fill(l + (read + 1) / 2, l + frames, 0.0);
     std::fill(r + read / 2, r + frames, 0.0);
@@ -211,18 +225,20 @@ long long Pipeline::FilterPiece(Slot& slot, std::size_t piece, PieceBuffers& buf
     std::fill(l + read, l + frames, 0.0);
   }
 
-  const std::array<dsp::FirChannel, 2> channels{{
+  const std::array<dsp::FirChannel, 2> firChannels{{
       {l + reach, buffers.outL.data()},
       {r + reach, buffers.outR.data()},
   }};
   dsp::FirOptions options;
   options.threads = 1;
   options.history = reach;
-  const long long clipped = dsp::FilterAndClip(
-      m_h, m_taps, m_limit, std::span(channels.data(), m_channels), end - begin, options);
-  io::EncodeWavFrames(m_layout.format, buffers.outL.data(), buffers.outR.data(), end - begin,
-                      slot.out.data() + begin * m_frameBytes);
-  return clipped;
+  long long clipped = dsp::FilterAndClip(
+      m_h, m_taps, m_limit, std::span(firChannels.data(), m_channels), end - begin, options);
+  long long beyond = 0;
+  io::EncodeFrames(m_coding, static_cast<int>(m_channels), buffers.outL.data(),
+                   m_channels == 2 ? buffers.outR.data() : nullptr, end - begin,
+                   slot.out.data() + begin * m_frameBytes, &beyond);
+  return io::IsFloatCoding(m_coding) ? beyond : clipped;
 }
 
 // Takes pieces of the oldest block read until every block is filtered.
@@ -286,8 +302,7 @@ WaveStreamResult Pipeline::Run() {
   if (io::WavWriteResult check = io::CheckWavSignal(signal); !check.Ok()) {
     return {Status::Refused, check.reason, 0};
   }
-  if (!io::WriteWavHeader(m_sink, m_layout.format,
-                          static_cast<std::uint32_t>(io::WavDataBytes(signal)))) {
+  if (!io::WriteWavHeader(m_sink, signal)) {
     std::string reason = m_sink.FailureReason();
     return {Status::WriteFailed, reason.empty() ? "書き込みに失敗しました。" : reason, 0};
   }

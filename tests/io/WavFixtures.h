@@ -2,10 +2,15 @@
 // one file through two paths and compare what comes out: the layouts of
 // the reader's own tests (format chunks of 16, 17, 18 and 40 bytes, chunks
 // before and between, odd chunks with and without pad byte, streamed and
-// 2^31 sizes, truncated data, partial frames, no frames), the example
-// files, and signals long enough for 400 taps and many blocks.
+// 2^31 sizes, truncated data, partial frames, no frames), every sample
+// coding (8, 16, 24 and 32-bit PCM, 32 and 64-bit float, plain and
+// extensible), the example files, and signals long enough for 400 taps and
+// many blocks.
 #pragma once
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -100,6 +105,50 @@ inline std::vector<NamedWav> WavFixtures() {
   std::vector<int> extremes;
   for (int i = 0; i < 1500; ++i) extremes.push_back(i % 3 == 0 ? -32768 : (i % 3 == 1 ? 32767 : 0));
   all.push_back({"Long16BitExtremes", Canonical(2, 44100, 16, Samples16(extremes))});
+
+  // The wider codings: 24- and 32-bit PCM, 32- and 64-bit float (values
+  // beyond +-1.0 among them), plain and extensible, one of them cut short.
+  const auto pcm = [](int count, int bytes) {
+    Bytes b;
+    const double full = std::ldexp(1.0, 8 * bytes - 1);
+    for (int i = 0; i < count; ++i) {
+      const auto v =
+          static_cast<std::int64_t>(std::fmod(i * 0.61803398875, 1.0) * 2.0 * full - full);
+      for (int k = 0; k < bytes; ++k) b.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
+    }
+    return b;
+  };
+  const auto floats = [](int count, bool wide) {
+    Bytes b;
+    for (int i = 0; i < count; ++i) {
+      const double v = 1.25 * std::sin(i * 0.37) * std::cos(i * 0.011);
+      if (wide) {
+        std::uint8_t raw[8];
+        std::memcpy(raw, &v, 8);
+        b.insert(b.end(), raw, raw + 8);
+      } else {
+        const float f = static_cast<float>(v);
+        std::uint8_t raw[4];
+        std::memcpy(raw, &f, 4);
+        b.insert(b.end(), raw, raw + 4);
+      }
+    }
+    return b;
+  };
+  Bytes floatFrames;
+  PutLE32(floatFrames, 1500);
+  all.push_back({"Long24BitStereo", Canonical(2, 48000, 24, pcm(2 * 1500, 3))});
+  all.push_back({"Long32BitMono", Canonical(1, 48000, 32, pcm(1700, 4))});
+  all.push_back({"LongFloat32Stereo",
+                 Riff(Cat({Chunk("fmt ", Fmt(2, 48000, 32, 3, Bytes{0, 0})),
+                           Chunk("fact", floatFrames), Chunk("data", floats(2 * 1500, false))}))});
+  all.push_back({"LongFloat64Mono", Riff(Cat({Chunk("fmt ", Fmt(1, 44100, 64, 3, Bytes{0, 0})),
+                                              Chunk("data", floats(1300, true))}))});
+  all.push_back({"LongExtensible24BitStereo", Riff(Cat({Chunk("fmt ", ExtensibleFmt(2, 96000, 24)),
+                                                        Chunk("data", pcm(2 * 1200, 3))}))});
+  all.push_back({"LongExtensibleFloat32CutInsideAFrame",
+                 Riff(Cat({Chunk("fmt ", ExtensibleFmt(2, 48000, 32, 3)),
+                           Chunk("data", floats(2 * 1100 + 1, false), 8 * 3000)}))});
 
   for (const char* example : {"chirp8.wav", "chirp16.wav", "tones16s.wav"}) {
     all.push_back({std::string("Example_") + example,
