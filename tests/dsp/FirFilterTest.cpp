@@ -199,7 +199,9 @@ TEST_P(FirBlocksTest, BlocksWithHistoryHaveTheBitsOfTheLiteralLoop) {
     const std::array<dsp::FirChannel, 2> channels{
         {{s.left.data() + start, blocks.left.data() + start},
          {s.right.data() + start, blocks.right.data() + start}}};
-    dsp::FirOptions o{2, kernel, 1};
+    // Two threads split the larger blocks; a thread per block of a few
+    // frames would only slow the test.
+    dsp::FirOptions o{n >= 48 ? 2u : 1u, kernel, 1};
     // Exactly what the taps reach, or everything before the block.
     o.history = allHistory ? start : std::min(start, static_cast<std::size_t>(taps - 1));
     blocks.clipped += dsp::FilterAndClip(h.data(), taps, 32767.0, channels, n, o);

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "fw/scripted/ScriptedHost.h"
@@ -279,7 +280,8 @@ TEST(StreamFailures, AReadErrorInsideTheSamplesIsNotSilence) {
   // The first 50 samples, then a failure.
   class CutSource final : public io::ByteSource {
    public:
-    explicit CutSource(const Bytes& bytes) : m_inner(bytes) {}
+    // Owns its bytes: a memory source only looks at them.
+    explicit CutSource(Bytes bytes) : m_bytes(std::move(bytes)), m_inner(m_bytes) {}
     std::uint64_t Size() const override { return UINT64_MAX; }
     std::uint64_t Position() const override { return m_inner.Position(); }
     std::size_t Read(std::span<std::uint8_t> buffer) override {
@@ -293,6 +295,7 @@ TEST(StreamFailures, AReadErrorInsideTheSamplesIsNotSilence) {
     std::string FailureReason() const override { return "読めません。"; }
 
    private:
+    Bytes m_bytes;
     io::MemorySource m_inner;
     bool m_failed = false;
   };
