@@ -69,7 +69,7 @@ int StreamFilter(Workspace& ws, const std::string& wave, const std::string& outp
     return kExitFailed;
   }
 
-  progress.Step("filtering " + wave + " into " + output);
+  progress.Step("filtering");
   const CTapwrightView& v = ws.view;
   WaveStreamResult streamed;
   const std::string target = output == "-" ? "/dev/stdout" : output;
