@@ -2,11 +2,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTimer>
+#include <QUrl>
+#include <string>
+#include <vector>
 
 #include "app/CmdTarget.h"
 #include "app/StatusBar.h"
@@ -73,7 +80,9 @@ QIcon ResourceIcon(int id) {
   return icon;
 }
 
-CFrameWnd::CFrameWnd(fw::View& view, CCmdTarget& app) : m_view(view), m_app(app) {}
+CFrameWnd::CFrameWnd(fw::View& view, CCmdTarget& app) : m_view(view), m_app(app) {
+  setAcceptDrops(true);
+}
 
 CFrameWnd::~CFrameWnd() = default;
 
@@ -187,6 +196,37 @@ void CFrameWnd::UpdateCommandUi() {
     CStatusBar* bar = GetMessageBar();
     action->setChecked(bar != nullptr && bar->Widget() != nullptr && !bar->Widget()->isHidden());
   }
+  for (const auto& [id, action] : m_actions) {
+    fw::CmdUi ui;
+    if (m_view.OnUpdateCmdUi(id, ui)) action->setEnabled(ui.enabled);
+  }
+}
+
+namespace {
+
+std::vector<std::string> LocalFiles(const QMimeData* data) {
+  std::vector<std::string> paths;
+  if (data == nullptr || !data->hasUrls()) return paths;
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+  }
+  return paths;
+}
+
+}  // namespace
+
+void CFrameWnd::dragEnterEvent(QDragEnterEvent* event) {
+  if (!LocalFiles(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void CFrameWnd::dropEvent(QDropEvent* event) {
+  std::vector<std::string> paths = LocalFiles(event->mimeData());
+  if (paths.empty()) return;
+  event->acceptProposedAction();
+  QTimer::singleShot(0, this, [this, paths = std::move(paths)]() {
+    m_view.OnDropFiles(paths);
+    UpdateCommandUi();
+  });
 }
 
 QAction* CFrameWnd::CommandAction(int id) const {

@@ -13,6 +13,8 @@
 //   handles does nothing.
 // - The message pane of the status bar shows "ﾚﾃﾞｨ" (string 57345) while no
 //   menu is open, and the prompt of the item under the pointer while one is.
+// - Before a menu opens, the view says which of its items can be chosen.
+// - Files dropped on the window are handed to the view.
 #pragma once
 
 #include <QIcon>
@@ -60,8 +62,11 @@ class CFrameWnd : public QMainWindow {
   QAction* CommandAction(int id) const;
   fwqt::ViewWidget* ViewWidget() const { return m_viewWidget; }
 
+  // Brings the menu items' enabled states up to date from the view.
+  void UpdateCommandUi();
+
   // Puts `text` into the message pane of the status bar, if there is one.
-  void SetMessageText(const QString& text);
+  virtual void SetMessageText(const QString& text);
   // The idle text, "ﾚﾃﾞｨ".
   static QString IdleMessage();
 
@@ -72,14 +77,18 @@ class CFrameWnd : public QMainWindow {
   // The status bar that carries the message pane, or nullptr.
   virtual CStatusBar* GetMessageBar() { return nullptr; }
 
+  fw::View& View() const { return m_view; }
+
   bool event(QEvent* event) override;
+  // Local files dropped on the window go to the view, in order, once the
+  // drop itself is over (the loads may show message boxes).
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void CreateActions();
   void CreateMenus();
   void CreateAccelerators();
-  // Brings the check marks up to date (the status-bar item).
-  void UpdateCommandUi();
   bool OnStandardCommand(int id);
 
   fw::View& m_view;

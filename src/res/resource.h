@@ -50,6 +50,8 @@ constexpr int ID_DRAW_SWITCH = 32775;
 constexpr int ID_DRAW_RANGE = 32776;
 constexpr int ID_FIR_DESIGN = 32777;
 constexpr int ID_FIR_SAVE = 32778;
+constexpr int ID_DRAW_CHANNEL = 32790;      // wave screen: channel 1 or 2
+constexpr int ID_INDICATOR_FILES = 32791;   // status pane: the files loaded
 
 // The framework's commands.
 constexpr int ID_FILE_NEW = 57600;

@@ -11,6 +11,8 @@ CTapwrightView::CTapwrightView(fw::Host& host) : fw::View(host), m_coeffFileName
   m_waveSpan = 500;
   m_waveXStep = 1;
   m_waveStartPct = 0;
+  m_waveStart = 0;
+  m_waveChannel = 1;
   m_ampFullScale = 10000;
   m_channels = 1;
   m_sampleRate = 22050;
@@ -85,6 +87,7 @@ std::span<const fw::CommandEntry<CTapwrightView>> CTapwrightView::CommandTable()
       {ID_DRAW_SWITCH, &CTapwrightView::OnDrawSwitch},
       {ID_WAVE_WRITE, &CTapwrightView::OnWaveWrite},
       {ID_WAVE_READ, &CTapwrightView::OnWaveRead},
+      {ID_DRAW_CHANNEL, &CTapwrightView::OnDrawChannel},
       {ID_FILE_PRINT, &CTapwrightView::OnFilePrint},
       {ID_FILE_PRINT_DIRECT, &CTapwrightView::OnFilePrintDirect},
       {ID_FILE_PRINT_PREVIEW, &CTapwrightView::OnFilePrintPreview},

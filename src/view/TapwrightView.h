@@ -10,8 +10,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fw/Command.h"
@@ -42,6 +44,8 @@ class CTapwrightView : public fw::View {
   int m_waveSpan;                         // samples drawn by a wave plot: 500
   int m_waveXStep;                        // units between drawn samples: 1
   int m_waveStartPct;                     // start of the drawn stretch [%]: 0
+  int m_waveStart;                        // window's first sample past that start: 0
+  int m_waveChannel;                      // channel the wave screen shows: 1 or 2
   int m_ampFullScale;                     // sample value at full plot height
   short m_channels;                       // from the WAV header
   int m_sampleRate;                       // [Hz], from the WAV header
@@ -66,6 +70,8 @@ class CTapwrightView : public fw::View {
   int m_tapCount;                         // coefficients in use: 0..400
   double m_pi;                            // 3.14159, the grid's value of pi
   double m_fs;                            // sampling frequency [Hz]
+  // The path of the WAV file read last, for the pane of loaded files.
+  std::string m_waveSourceName;
   // Output samples that the clip changed in the last filtering pass, over
   // both channels: a statistic of that pass, not part of the saved state.
   long long m_clippedSamples = 0;
@@ -128,6 +134,40 @@ class CTapwrightView : public fw::View {
   void OnWaveWrite();
   void ReadWaveFile();
   void WriteWaveFile();
+  void OnDrawChannel();
+  // The loads of the menu commands without their choosers: `path` is what
+  // the chooser would have returned. Each ends with a repaint request.
+  void LoadCoefficientFile(const std::string& path);
+  void ReadWavePath(const std::string& path);
+  // Loads each file by its content, in order: a RIFF file as WAV, anything
+  // else as coefficients.
+  void LoadFiles(const std::vector<std::string>& paths);
+
+  // --- Studying the screen -------------------------------------------------------
+  // The text of the status bar's message pane with the mouse at client
+  // point (x, y): the values of the item drawn nearest the mouse's x in the
+  // plot box under it; none outside every box.
+  std::optional<std::string> ReadoutAt(int x, int y) const;
+  // The text of the pane of loaded files; empty before anything is loaded.
+  std::string LoadedFilesText() const;
+  // Whether the wave screen with its plots is what the paint shows.
+  bool WaveScreenShown() const;
+  // Buffer index of the drawn window's first sample.
+  long long WaveWindowStart() const;
+  // The buffers of the channel the wave screen shows.
+  const double* WaveInput() const;
+  const double* WaveOutput() const;
+  // Moves the window (within the signal) and repaints when it moved.
+  void SetWaveStart(long long start);
+
+  void OnMouseMove(int x, int y) override;
+  void OnMouseLeave() override;
+  bool OnKeyDown(fw::Key key) override;
+  bool OnMouseWheel(int notches) override;
+  fw::ScrollBarState GetHScrollState() const override;
+  void OnHScroll(int pos) override;
+  void OnDropFiles(const std::vector<std::string>& paths) override;
+  bool OnUpdateCmdUi(int id, fw::CmdUi& ui) override;
 
   bool OnCmdMsg(int id) override;
   static std::span<const fw::CommandEntry<CTapwrightView>> CommandTable();
@@ -162,4 +202,10 @@ class CTapwrightView : public fw::View {
   // pass that succeeds clear the flag.
   bool m_outOfMemoryShown = false;
   const double* m_outOfMemoryInput = nullptr;
+
+  // Shows the read-out at the last mouse point in the message pane, or
+  // gives the pane back when there is none.
+  void ShowReadout();
+  std::optional<std::pair<int, int>> m_mouse;  // last point in the view
+  std::optional<std::string> m_readoutShown;   // what the pane shows of ours
 };

@@ -36,7 +36,9 @@ const std::vector<Popup>& ExpectedMenus() {
       {"Waveファイル(&W)",
        {{ID_WAVE_READ, "Wave読み込み(&L)", "", ""}, {ID_WAVE_WRITE, "Wave書き込み(&S)", "", ""}}},
       {"描画(&B)",
-       {{ID_DRAW_SWITCH, "表示切替え(&S)", "", ""}, {ID_DRAW_RANGE, "レンジ(&R)", "", ""}}},
+       {{ID_DRAW_SWITCH, "表示切替え(&S)", "", ""},
+        {ID_DRAW_RANGE, "レンジ(&R)", "", ""},
+        {ID_DRAW_CHANNEL, "チャンネル切替え(&C)", "", ""}}},
       {"印刷(&P)",
        {{ID_FILE_PRINT, "印刷(&P)...", "Ctrl+P", "作業中のﾌｧｲﾙを印刷"},
         {ID_FILE_PRINT_PREVIEW, "印刷ﾌﾟﾚﾋﾞｭｰ(&V)", "", "印刷ｲﾒｰｼﾞを表示"},
@@ -74,7 +76,8 @@ TEST_F(MenuBar, HasTheSixMenusWithTheirItemsMnemonicsShortcutAndPromptsInOrder) 
       EXPECT_EQ(items[i]->data().toInt(), item.command);
       EXPECT_EQ(items[i]->shortcut().toString(QKeySequence::PortableText), item.shortcut);
       EXPECT_EQ(items[i]->statusTip(), item.statusTip);
-      EXPECT_TRUE(items[i]->isEnabled());
+      // The channel item is greyed until a stereo file is read.
+      EXPECT_EQ(items[i]->isEnabled(), item.command != ID_DRAW_CHANNEL);
     }
   }
 }
