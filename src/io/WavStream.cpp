@@ -154,7 +154,7 @@ void PipeSource::Fill(std::size_t wanted) {
 
 std::size_t PipeSource::Read(std::span<std::uint8_t> buffer) {
   const std::size_t buffered = std::min(buffer.size(), m_buffer.size() - m_begin);
-  std::memcpy(buffer.data(), m_buffer.data() + m_begin, buffered);
+  std::copy_n(m_buffer.begin() + static_cast<std::ptrdiff_t>(m_begin), buffered, buffer.begin());
   m_begin += buffered;
   std::size_t done = buffered;
   if (done < buffer.size() && !m_ended && !m_failed) {
@@ -177,7 +177,7 @@ std::size_t PipeSource::Peek(std::span<std::uint8_t> buffer) {
   const std::size_t wanted = std::min(buffer.size(), kMaxPeek);
   Fill(wanted);
   const std::size_t n = std::min(wanted, m_buffer.size() - m_begin);
-  std::memcpy(buffer.data(), m_buffer.data() + m_begin, n);
+  std::copy_n(m_buffer.begin() + static_cast<std::ptrdiff_t>(m_begin), n, buffer.begin());
   return n;
 }
 

@@ -4,7 +4,6 @@
 #include <array>
 #include <condition_variable>
 #include <cstdint>
-#include <cstring>
 #include <exception>
 #include <limits>
 #include <mutex>
@@ -154,7 +153,9 @@ void Pipeline::ReadLoop() {
       if (m_stop) return;
     }
     const std::size_t frames = std::min(m_blockFrames, m_totalFrames - b * m_blockFrames);
-    std::memcpy(slot.in.data(), tail.data(), tailFrames * m_frameBytes);
+    // std::copy: an empty tail (one tap) may have no storage at all.
+    std::copy(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(tailFrames * m_frameBytes),
+              slot.in.begin());
     std::size_t got = 0;
     if (!ended) {
       const std::size_t want =
@@ -178,7 +179,8 @@ void Pipeline::ReadLoop() {
     const std::size_t valid = tailValid + got;
     const std::size_t all = tailFrames + frames;
     const std::size_t keep = std::min(m_history, all);
-    std::memcpy(tail.data(), slot.in.data() + (all - keep) * m_frameBytes, keep * m_frameBytes);
+    const auto from = slot.in.begin() + static_cast<std::ptrdiff_t>((all - keep) * m_frameBytes);
+    std::copy(from, from + static_cast<std::ptrdiff_t>(keep * m_frameBytes), tail.begin());
     const std::size_t dropped = (all - keep) * m_channels;
     tailValid = valid > dropped ? valid - dropped : 0;
 
