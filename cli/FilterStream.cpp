@@ -45,7 +45,9 @@ int StreamFilter(Workspace& ws, const std::string& wave, const std::string& outp
   if (wave != "-") {
     // The window says nothing about an input it cannot open; the command
     // line does, with the system's reason.
-    fd = ::open(wave.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Without blocking: a FIFO without a writer opens at once, and the
+    // reader then waits for its data with the stream's patience.
+    fd = ::open(wave.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
       PrintError(wave, std::strerror(errno));
       return kExitFailed;

@@ -325,6 +325,25 @@ Target ResolveTarget(const std::string& path) {
       t.exists = true;
       return t;
     }
+    // A link to something that exists: the kernel follows it, also the
+    // links of /proc whose text names no path (a pipe behind /dev/stdout).
+    struct stat target {};
+    if (::stat(t.path.c_str(), &target) == 0) {
+      t.exists = true;
+      t.st = target;
+      if (S_ISREG(target.st_mode)) {
+        std::unique_ptr<char, void (*)(void*)> real(::realpath(t.path.c_str(), nullptr),
+                                                    &std::free);
+        if (real) t.path = real.get();
+      }
+      return t;
+    }
+    if (errno != ENOENT) {
+      t.refusal = WithError("保存先を調べられませんでした", errno);
+      return t;
+    }
+    // A link whose file does not exist yet: followed by hand to the name
+    // that the save creates.
     if (links == kMaxLinks) {
       t.refusal = WithError("保存先を調べられませんでした", ELOOP);
       return t;

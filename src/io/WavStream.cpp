@@ -1,13 +1,18 @@
 #include "io/WavStream.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+
+#include "io/StreamSource.h"
 
 namespace io {
 
@@ -24,23 +29,55 @@ std::string WithError(const char* what, int error) {
 }
 
 std::string ReadFailure(int error) {
+  if (error == ETIMEDOUT) {
+    return std::to_string(StreamSource::kPatienceMs / 1000) +
+           " 秒待っても使えるデータが届かないため、読み込みをやめました。";
+  }
   return WithError("ファイルの読み込み中にエラーが発生しました", error);
 }
 
+std::int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 // Reads into `buffer` until it is full or the descriptor ends; the bytes
-// read, and the error number of a failure (0 for none).
+// read, and the error number of a failure (0 for none). A descriptor opened
+// without blocking (a named pipe or a device given by its path) is read
+// with the stream's patience: ETIMEDOUT when nothing has come for that
+// long. A pipe that never had a writer reads as ended at once, but poll
+// waits for one, so poll is asked first.
 std::size_t ReadFully(int fd, std::uint8_t* buffer, std::size_t count, int& error) {
   std::size_t done = 0;
   error = 0;
+  const int flags = ::fcntl(fd, F_GETFL);
+  const bool patient = flags >= 0 && (flags & O_NONBLOCK) != 0;
+  std::int64_t deadline = NowMs() + StreamSource::kPatienceMs;
   while (done < count) {
+    if (patient) {
+      const std::int64_t left = deadline - NowMs();
+      pollfd p{fd, POLLIN, 0};
+      const int ready = left > 0 ? ::poll(&p, 1, static_cast<int>(left)) : 0;
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready < 0) {
+        error = errno;
+        break;
+      }
+      if (ready == 0) {
+        error = ETIMEDOUT;
+        break;
+      }
+    }
     const ssize_t got = ::read(fd, buffer + done, count - done);
     if (got < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR || (patient && (errno == EAGAIN || errno == EWOULDBLOCK))) continue;
       error = errno;
       break;
     }
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
+    deadline = NowMs() + StreamSource::kPatienceMs;
   }
   return done;
 }
@@ -67,8 +104,14 @@ std::uint64_t SamplesToRead(const WavLayout& layout, std::uint64_t storedBytes) 
 bool MayBeCut(const WavHeaderResult& header, const std::vector<std::uint8_t>& prefix) {
   if (header.status != WavStatus::Malformed) return false;
   if (prefix.size() < 12) return true;
-  return std::memcmp(prefix.data(), "RIFF", 4) == 0 &&
-         std::memcmp(prefix.data() + 8, "WAVE", 4) == 0;
+  // The tags in any letter case, as the reader takes them.
+  const auto is = [&](std::size_t at, const char* tag) {
+    for (std::size_t i = 0; i < 4; ++i) {
+      if (std::toupper(prefix[at + i]) != tag[i]) return false;
+    }
+    return true;
+  };
+  return is(0, "RIFF") && is(8, "WAVE");
 }
 
 // Copies `prefix` and the rest of the pipe into a temporary file that has
@@ -265,8 +308,9 @@ WavInput ReadWavPipe(int fd, bool owned) {
 
 WavInputResult OpenWavInput(const std::string& path) {
   if (path == "-") return OpenWavInput(STDIN_FILENO, false);
-  // Blocking: a FIFO waits for its writer, as a command line reader does.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  // Not blocking: a FIFO without a writer opens at once, and its reads wait
+  // for a writer with the stream's patience.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     WavInputResult result;
     result.reason = WithError("ファイルを開けませんでした", errno);

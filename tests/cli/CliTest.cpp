@@ -946,7 +946,7 @@ TEST_F(CliTest, FilterFollowsADanglingLinkAndRefusesOneIntoNoFolder) {
 
 // Runs `script` with bash in the test's folder, $CLI naming tapwright-cli,
 // under a 30 s timeout: a command that hangs fails with status 124.
-Result RunShell(const fs::path& dir, const std::string& script) {
+Result RunBash(const fs::path& dir, const std::string& script) {
   const std::string out = (dir / ".stdout").string();
   const std::string err = (dir / ".stderr").string();
   const std::string command = "cd '" + dir.string() + "' && CLI='" + TAPWRIGHT_CLI +
@@ -975,7 +975,7 @@ class NoPathHangs : public CliTest, public ::testing::WithParamInterface<NoHangC
 TEST_P(NoPathHangs, TheCommandEndsWithAMessage) {
   const NoHangCase& c = GetParam();
   ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0644), 0);
-  const Result r = RunShell(Dir(), c.script);
+  const Result r = RunBash(Dir(), c.script);
   EXPECT_EQ(r.status, c.status) << r.err;
   EXPECT_NE(r.err.find(c.errPart), std::string::npos) << r.err;
   EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
@@ -995,10 +995,23 @@ INSTANTIATE_TEST_SUITE_P(
                    "tapwright-cli: pipe: 「pipe」を読み込めませんでした。"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A named pipe that a writer fills, whichever of the two opens it first:
+// read as the file.
+TEST_F(CliTest, FilterReadsANamedPipeLikeTheFile) {
+  const std::string coeff = kExamples + "coeff0.txt";
+  const std::string wave = kExamples + "tones16s.wav";
+  const std::string window = WindowWrite(coeff, wave, Path("window.wav"));
+  ASSERT_EQ(::mkfifo(Path("pipe").c_str(), 0644), 0);
+  const Result r = RunBash(Dir(), "(cat \"" + wave + "\" > pipe) & \"$CLI\" filter \"" + coeff +
+                                      "\" pipe out.wav; s=$?; wait; exit $s");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(ReadFile(Dir() / "out.wav") == window);
+}
+
 // info reads the coefficient file once: its stop facts are those of the
 // coefficients it shows, also for a pipe that can be read only once.
 TEST_F(CliTest, InfoReadsTheCoefficientFileOnce) {
-  const Result r = RunShell(Dir(), "\"$CLI\" info --coeff <(printf \"0.5 0.25 x\")");
+  const Result r = RunBash(Dir(), "\"$CLI\" info --coeff <(printf \"0.5 0.25 x\")");
   ASSERT_EQ(r.status, 0) << r.err;
   const auto fields = Fields(r.out);
   EXPECT_EQ(fields.at("tapCount"), "2");
