@@ -13,10 +13,6 @@ namespace {
 constexpr std::size_t kEncodeFrames = 64 * 1024;  // frames per block written
 constexpr std::uint64_t kMaxDataBytes = 0xFFFFFFFFull - (kWavHeaderBytes - 8);
 
-bool Supported(const WavFormat& f) {
-  return (f.channels == 1 || f.channels == 2) && (f.bitsPerSample == 8 || f.bitsPerSample == 16);
-}
-
 // The sample value as the integer that is written: truncated toward zero,
 // held inside [low, high], NaN as 0. The value is held before the
 // conversion, since converting a NaN or an out-of-range double to an
@@ -77,6 +73,23 @@ bool WriteSamples(ByteSink& sink, const WavSignal& signal) {
 
 }  // namespace
 
+bool WavWritable(const WavFormat& f) {
+  return (f.channels == 1 || f.channels == 2) && (f.bitsPerSample == 8 || f.bitsPerSample == 16);
+}
+
+std::size_t WavFrameBytes(const WavFormat& f) {
+  return std::size_t{f.channels} * (f.bitsPerSample / 8u);
+}
+
+void EncodeWavFrames(const WavSignal& signal, std::size_t first, std::size_t frames,
+                     std::uint8_t* out) {
+  if (signal.format.bitsPerSample == 16) {
+    EncodeBlock<2>(signal, first, frames, out);
+  } else {
+    EncodeBlock<1>(signal, first, frames, out);
+  }
+}
+
 std::uint64_t WavDataBytes(const WavSignal& signal) {
   const std::uint64_t frameBytes =
       std::uint64_t{signal.format.channels} * (signal.format.bitsPerSample / 8u);
@@ -87,7 +100,7 @@ namespace {
 
 // What the writer can write, checked before anything is written.
 WavWriteResult CheckSignal(const WavSignal& signal) {
-  if (!Supported(signal.format)) {
+  if (!WavWritable(signal.format)) {
     return {WavWriteStatus::Unsupported,
             "書き込めるのは 8 ビットまたは 16 ビットのモノラルかステレオの信号だけです。"};
   }

@@ -50,6 +50,20 @@ struct WavWriteResult {
 // Data size [bytes] of the samples of `signal`: whole frames only.
 std::uint64_t WavDataBytes(const WavSignal& signal);
 
+// Whether the writer writes samples of this format: 1 or 2 channels of 8 or
+// 16 bits.
+bool WavWritable(const WavFormat& format);
+
+// Bytes of one frame as written: channels * (bitsPerSample / 8).
+std::size_t WavFrameBytes(const WavFormat& format);
+
+// Encodes frames first .. first + frames - 1 of `signal` into `out`
+// (frames * WavFrameBytes bytes), interleaved and converted exactly as
+// WriteWav writes them. The format must be writable and the frames must lie
+// inside the signal's arrays.
+void EncodeWavFrames(const WavSignal& signal, std::size_t first, std::size_t frames,
+                     std::uint8_t* out);
+
 // Writes the header and the samples into the sink, in blocks.
 WavWriteResult WriteWav(ByteSink& sink, const WavSignal& signal);
 
