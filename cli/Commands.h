@@ -52,5 +52,7 @@ int RunResponse(const Options& options);
 int RunInfo(const Options& options);
 // Needs Qt: starts its own application object from argc and argv.
 int RunRender(const Options& options, int argc, char** argv);
+// Needs Qt too: plays through the sound server until the signal ends.
+int RunPlay(const Options& options, int argc, char** argv);
 
 }  // namespace cli

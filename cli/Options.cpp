@@ -1,5 +1,6 @@
 #include "cli/Options.h"
 
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +32,24 @@ bool ParseSize(std::string_view text, int& width, int& height) {
   return true;
 }
 
+// A number of seconds: a plain decimal, 0 or more.
+std::optional<double> ParseSeconds(const std::string& text) {
+  if (text.empty() || text.size() > 32) return std::nullopt;
+  bool point = false;
+  for (char c : text) {
+    if (c == '.' && !point) {
+      point = true;
+    } else if (c < '0' || c > '9') {
+      return std::nullopt;
+    }
+  }
+  if (text == ".") return std::nullopt;
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !(value >= 0.0) || value > 1e9) return std::nullopt;
+  return value;
+}
+
 bool EndsWith(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
@@ -43,6 +62,8 @@ const char* UsageText() {
          "       tapwright-cli info [--coeff FILE] [--wave FILE] [SETTINGS]\n"
          "       tapwright-cli render [--coeff FILE] [--wave FILE] [SETTINGS] [--size WxH]\n"
          "                            [--print] OUT.png|OUT.pdf\n"
+         "       tapwright-cli play [--coeff FILE] --wave FILE [--input|--output]\n"
+         "                          [--from SECONDS]\n"
          "       tapwright-cli --help | --version\n"
          "\n"
          "Runs the Tapwright window's own commands without a window: loads the\n"
@@ -55,6 +76,9 @@ const char* UsageText() {
          "             coefficient file holds (where reading stopped, gains, symmetry)\n"
          "  render     paints the client area into a PNG (default 640x520), or with\n"
          "             --print the printed page into a one-page PDF\n"
+         "  play       plays the input or, with --output (the default when --coeff is\n"
+         "             given), the filtered signal that \"Wave書き込み\" would write, from\n"
+         "             --from SECONDS on, to the end, on the sound server's default output\n"
          "\n"
          "Settings, with the rules of the window's dialogs:\n"
          "  --mode N            display: 0 response, 1 coefficients, 2 input/output waves\n"
@@ -64,7 +88,8 @@ const char* UsageText() {
          "  --coeff-ymax V      coefficient value at full height of the coefficient plot\n"
          "  --coeff-xoffset N   first coefficient shown, 0 to 300\n"
          "\n"
-         "Exit status: 0 done; 1 a file could not be read or written; 2 usage error.\n";
+         "Exit status: 0 done; 1 a file could not be read or written, or no sound\n"
+         "device could be opened; 2 usage error.\n";
 }
 
 std::variant<Options, UsageError> ParseOptions(int argc, char** argv) {
@@ -88,10 +113,14 @@ std::variant<Options, UsageError> ParseOptions(int argc, char** argv) {
     options.command = Command::Info;
   } else if (command == "render") {
     options.command = Command::Render;
+  } else if (command == "play") {
+    options.command = Command::Play;
   } else {
     return UsageError{"unknown command '" + std::string(command) + "'"};
   }
-  const bool takesOptions = options.command == Command::Info || options.command == Command::Render;
+  const bool takesOptions = options.command == Command::Info ||
+                            options.command == Command::Render || options.command == Command::Play;
+  const bool play = options.command == Command::Play;
 
   std::vector<std::string> operands;
   bool onlyOperands = false;
@@ -117,6 +146,18 @@ std::variant<Options, UsageError> ParseOptions(int argc, char** argv) {
       name.resize(eq);
     }
     if (!takesOptions) return UsageError{"'" + std::string(command) + "' takes no option " + name};
+    if (name == "--input" || name == "--output") {
+      if (!play) return UsageError{"unknown option " + name};
+      if (inlineValue) return UsageError{name + " takes no value"};
+      if (options.playOutput && *options.playOutput != (name == "--output")) {
+        return UsageError{"give --input or --output, not both"};
+      }
+      options.playOutput = name == "--output";
+      continue;
+    }
+    if (play && name != "--coeff" && name != "--wave" && name != "--from") {
+      return UsageError{"'play' takes no option " + name};
+    }
     if (name == "--print") {
       if (inlineValue) return UsageError{"--print takes no value"};
       if (options.command != Command::Render) return UsageError{"--print belongs to render"};
@@ -151,6 +192,12 @@ std::variant<Options, UsageError> ParseOptions(int argc, char** argv) {
       s.coeffYMax = value;
     } else if (name == "--coeff-xoffset") {
       s.coeffXOffset = value;
+    } else if (name == "--from" && play) {
+      const auto seconds = ParseSeconds(value);
+      if (!seconds) {
+        return UsageError{"--from: give the seconds, as 0 or more, not '" + value + "'"};
+      }
+      options.from = *seconds;
     } else if (name == "--size" && options.command == Command::Render) {
       if (!ParseSize(value, options.width, options.height)) {
         return UsageError{"--size: give WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxSide) +
@@ -181,6 +228,13 @@ std::variant<Options, UsageError> ParseOptions(int argc, char** argv) {
       if (options.print ? !EndsWith(options.output, ".pdf") : !EndsWith(options.output, ".png")) {
         return UsageError{options.print ? "render --print writes a .pdf file"
                                         : "render writes a .png file (or a .pdf with --print)"};
+      }
+      break;
+    case Command::Play:
+      if (!operands.empty()) return UsageError{"play takes no operand '" + operands[0] + "'"};
+      if (!options.wave) return UsageError{"play needs --wave FILE"};
+      if (options.playOutput.value_or(false) && !options.coeff) {
+        return UsageError{"play --output needs --coeff FILE"};
       }
       break;
     default:

@@ -32,6 +32,8 @@ int main(int argc, char** argv) {
       return cli::RunInfo(options);
     case cli::Command::Render:
       return cli::RunRender(options, argc, argv);
+    case cli::Command::Play:
+      return cli::RunPlay(options, argc, argv);
   }
   return cli::kExitUsage;
 }

@@ -5,8 +5,8 @@
 #   asan  the whole suite (Qt tests included) under AddressSanitizer, its
 #         LeakSanitizer, and UndefinedBehaviorSanitizer; the first error
 #         ends the test.
-#   tsan  the filter's tests, the ones that run threads, under
-#         ThreadSanitizer.
+#   tsan  the tests that run threads, the filter's and the playback
+#         stream's, under ThreadSanitizer.
 #
 #   scripts/sanitize.sh [asan] [tsan]     (both when none is named)
 set -euo pipefail
@@ -46,11 +46,12 @@ for kind in "${kinds[@]}"; do
       ;;
     tsan)
       dir=${TAPWRIGHT_TSAN_BUILD_DIR:-$build-tsan}
-      echo "sanitize: ThreadSanitizer over the filter's tests in $dir"
+      echo "sanitize: ThreadSanitizer over the threaded tests in $dir"
       configure "$dir" -DTAPWRIGHT_SANITIZE=thread -DTAPWRIGHT_WITH_QT=OFF
-      cmake --build "$dir" --target test_dsp -j "$jobs"
+      cmake --build "$dir" --target test_dsp test_io -j "$jobs"
       TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-        ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" -L '^dsp$' -R 'Fir|Filter'
+        ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" -L '^(dsp|io)$' \
+          -R 'Fir|Filter|PlaybackStream|SideSwitch'
       ;;
     *)
       echo "sanitize: unknown kind '$kind' (asan or tsan)" >&2

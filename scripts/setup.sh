@@ -10,7 +10,7 @@ packages=(
   fonts-ipafont-gothic
   xvfb xauth x11-apps imagemagick poppler-utils
   clang libclang-rt-14-dev
-  python3
+  python3 python3-numpy
   sox
   pulseaudio pulseaudio-utils
 )

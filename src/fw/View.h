@@ -29,6 +29,8 @@ class View {
 
   // Routes a command to the view's table; false when it has no entry.
   virtual bool OnCmdMsg(int id) { (void)id; return false; }
+  // Whether command `id` can be chosen now; the frame greys it otherwise.
+  virtual bool IsCommandEnabled(int id) const { (void)id; return true; }
 
   // Printing steps, in the order the framework calls them.
   virtual bool OnPreparePrinting(PrintInfo& info) { return DoPreparePrinting(info); }

@@ -20,6 +20,7 @@
 #include "fw/Host.h"
 #include "fw/View.h"
 #include "fw/scripted/RecordingSurface.h"
+#include "fw/scripted/ScriptedAudio.h"
 
 namespace fw::scripted {
 
@@ -82,6 +83,13 @@ class ScriptedHost : public Host {
   RecordingSurface lastPage;
   // Unexpected calls: a chooser or dialog with nothing queued for it.
   std::vector<std::string> unexpected;
+  // The sound output; with hasAudio false the host has none.
+  ScriptedAudioOutput audio;
+  bool hasAudio = true;
+  // Texts put into the status bar, in order ("" for the idle text), and how
+  // often the frame was asked to update its commands.
+  std::vector<std::string> statusTexts;
+  int commandUiUpdates = 0;
 
   std::optional<std::string> RunFileDialog(const FileDialogRequest& request) override;
   int MessageBox(std::string_view text, unsigned type, unsigned helpId) override;
@@ -92,6 +100,9 @@ class ScriptedHost : public Host {
   void RunPrintSetup() override { ++printSetups; }
   void BeginWaitCursor() override;
   void EndWaitCursor() override { --waitCursorDepth; }
+  AudioOutput* Audio() override { return hasAudio ? &audio : nullptr; }
+  void SetStatusText(std::string_view text) override { statusTexts.emplace_back(text); }
+  void UpdateCommandUi() override { ++commandUiUpdates; }
 
   // Queue helpers.
   void AnswerFile(std::string path) { fileAnswers.emplace_back(std::move(path)); }

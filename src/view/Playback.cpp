@@ -1,0 +1,93 @@
+#include "view/Playback.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr const char* kNoOutput =
+    "音声出力装置が見つかりません。\n"
+    "サウンドサーバー（PulseAudio または PipeWire）が動いているかを確かめてください。";
+constexpr const char* kUnsupported =
+    "再生できるのは 8 ビットまたは 16 ビットのモノラルかステレオの信号だけです。";
+
+}  // namespace
+
+std::string PlaybackTimeText(std::int64_t frame, std::int64_t sampleRate) {
+  const std::int64_t ms = sampleRate > 0 && frame > 0 ? frame * 1000 / sampleRate : 0;
+  char text[48];
+  std::snprintf(text, sizeof text, "%lld:%02lld.%03lld", static_cast<long long>(ms / 60000),
+                static_cast<long long>(ms / 1000 % 60), static_cast<long long>(ms % 1000));
+  return text;
+}
+
+std::optional<std::string> Playback::Start(const io::PlaybackSignal& signal, io::PlaybackSide side,
+                                           std::size_t first) {
+  Stop();
+  m_failure.clear();
+  fw::AudioOutput* output = m_host.Audio();
+  if (output == nullptr) return kNoOutput;
+  switch (m_stream.Start(signal, side, first)) {
+    case io::PlaybackStart::Ok:
+      break;
+    case io::PlaybackStart::Unsupported:
+      return kUnsupported;
+    case io::PlaybackStart::NoSignal:
+    case io::PlaybackStart::PastEnd:
+      // The commands are greyed then; nothing to say.
+      return std::string();
+  }
+  fw::AudioFormat format;
+  format.sampleRate = static_cast<int>(signal.format.sampleRate);
+  format.channels = signal.format.channels;
+  format.bitsPerSample = signal.format.bitsPerSample;
+  if (std::optional<std::string> refused = output->Start(format, *this, *this)) {
+    m_stream.Stop();
+    return refused;
+  }
+  m_output = output;
+  m_playing = true;
+  m_sampleRate = format.sampleRate;
+  return std::nullopt;
+}
+
+void Playback::Stop() {
+  if (!m_playing) return;
+  // The output first, so that its thread no longer reads the stream.
+  m_output->Stop();
+  m_stream.Stop();
+  m_output = nullptr;
+  m_playing = false;
+}
+
+std::int64_t Playback::PositionFrame() const {
+  const auto count = static_cast<std::int64_t>(m_stream.FrameCount());
+  const auto first = static_cast<std::int64_t>(m_stream.FirstFrame());
+  if (!m_playing || count == 0) return first;
+  return std::min(first + m_output->PlayedFrames(), count - 1);
+}
+
+std::string Playback::StatusText() const {
+  const char* side = Side() == io::PlaybackSide::Input ? "入力" : "出力";
+  return std::string("再生中 ") + side + " " + PlaybackTimeText(PositionFrame(), m_sampleRate) +
+         " / " + PlaybackTimeText(static_cast<std::int64_t>(m_stream.FrameCount()), m_sampleRate);
+}
+
+void Playback::OnAudioProgress() {
+  if (m_playing && onChange) onChange(Change::Progress);
+}
+
+void Playback::OnAudioFinished() { Ended(Change::Finished); }
+
+void Playback::OnAudioFailed(const std::string& reason) {
+  m_failure = reason;
+  Ended(Change::Failed);
+}
+
+void Playback::Ended(Change change) {
+  // The output has stopped itself.
+  m_stream.Stop();
+  m_output = nullptr;
+  m_playing = false;
+  if (onChange) onChange(change);
+}
