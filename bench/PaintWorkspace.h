@@ -6,6 +6,7 @@
 #include <random>
 
 #include "fw/scripted/ScriptedHost.h"
+#include "res/Resources.h"
 #include "view/TapwrightView.h"
 
 namespace bench {
@@ -15,7 +16,7 @@ inline constexpr int kPaintFrames = 180 * 44100;
 // One workspace for every benchmark: filtering three minutes once is the
 // expensive part of the set-up, and no paint changes the workspace.
 inline CTapwrightView& PaintWorkspace() {
-  static fw::scripted::ScriptedHost host;
+  static fw::scripted::ScriptedHost host{res::HostResourceTable()};
   static CTapwrightView* view = [] {
     auto* v = new CTapwrightView(host);
     std::mt19937 random(7);

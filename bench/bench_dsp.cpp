@@ -16,6 +16,7 @@
 #include "dsp/FirFilter.h"
 #include "dsp/FreqResponse.h"
 #include "fw/scripted/ScriptedHost.h"
+#include "res/Resources.h"
 #include "view/TapwrightView.h"
 
 namespace {
@@ -93,7 +94,7 @@ void BM_FilterLiteral(benchmark::State& state) {
 // The whole pass of the view: output allocation, zero fill, filter on every core.
 void BM_ViewFilterWave(benchmark::State& state) {
   const Workload& w = GetWorkload();
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightView view(host);
   view.m_frameCount = static_cast<int>(kFrames);
   view.m_bitsPerSample = 16;

@@ -15,6 +15,7 @@
 #include "io/ByteSink.h"
 #include "io/WavReader.h"
 #include "io/WavWriter.h"
+#include "res/Resources.h"
 #include "view/TapwrightView.h"
 
 namespace {
@@ -97,7 +98,7 @@ void BM_ParseWavFromMemory(benchmark::State& state) {
 BENCHMARK(BM_ParseWavFromMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ReadCommand(benchmark::State& state) {
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightView view(host);
   for (auto _ : state) {
     host.AnswerFile(Files().input);

@@ -1,9 +1,9 @@
 #include "cli/CliHost.h"
 
-#include "app/resources/Resources.h"
-#include "app/resources/resource.h"
 #include "fw/DialogTemplate.h"
 #include "fw/MapControls.h"
+#include "res/Resources.h"
+#include "res/resource.h"
 
 namespace cli {
 

@@ -8,11 +8,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/resources/resource.h"
 #include "cli/Progress.h"
 #include "dsp/CoeffStats.h"
-#include "fw/scripted/RecordingSurface.h"
 #include "io/CoeffFile.h"
+#include "res/resource.h"
 
 namespace cli {
 
@@ -199,10 +198,9 @@ std::optional<std::string> CheckSettings(const Settings& settings) {
   return ApplySettings(scratch, settings);
 }
 
-bool PaintOffscreen(Workspace& ws, const std::string& subject) {
+bool UpdateDerived(Workspace& ws, const std::string& subject) {
   ws.host.ClearProblems();
-  fw::scripted::RecordingSurface surface;
-  ws.view.OnDraw(surface);
+  ws.view.UpdateDerivedData();
   return ReportProblems(ws, subject);
 }
 
@@ -220,7 +218,7 @@ int RunFilter(const Options& options) {
   progress.Step("reading " + *options.wave);
   if (!ReadWave(ws, *options.wave)) return kExitFailed;
   progress.Step("filtering");
-  if (!PaintOffscreen(ws, *options.wave)) return kExitFailed;
+  if (!UpdateDerived(ws, *options.wave)) return kExitFailed;
   progress.Step("writing " + options.output);
   ws.host.ClearProblems();
   ws.host.AnswerFile(FullPath(options.output));
@@ -233,7 +231,7 @@ int RunFilter(const Options& options) {
 int RunResponse(const Options& options) {
   Workspace ws;
   if (!LoadCoefficients(ws, *options.coeff)) return kExitFailed;
-  if (!PaintOffscreen(ws, *options.coeff)) return kExitFailed;
+  if (!UpdateDerived(ws, *options.coeff)) return kExitFailed;
   for (int i = 0; i < 360; ++i) {
     std::printf("%d\t%.17g\t%.17g\n", i, ws.view.m_gainDb[i], ws.view.m_phase[i]);
   }
@@ -246,7 +244,7 @@ int RunInfo(const Options& options) {
   if (options.coeff && !LoadCoefficients(ws, *options.coeff)) return kExitFailed;
   if (options.wave && !ReadWave(ws, *options.wave)) return kExitFailed;
   if (auto problem = ApplySettings(ws, options.settings)) return UsageFailure(*problem);
-  if (!PaintOffscreen(ws, PaintSubject(options))) return kExitFailed;
+  if (!UpdateDerived(ws, PaintSubject(options))) return kExitFailed;
 
   const CTapwrightView& v = ws.view;
   PrintInt("coeffXOffset", v.m_coeffXOffset);

@@ -40,10 +40,10 @@ bool ReadWave(Workspace& ws, const std::string& path);
 std::optional<std::string> ApplySettings(Workspace& ws, const Settings& settings);
 // Checks the settings by the dialogs' rules before any file is touched.
 std::optional<std::string> CheckSettings(const Settings& settings);
-// Paints once without a screen: computes the response and filters. A
-// message the paint shows (the signal too long for memory) is printed as
-// the error of `subject`, and false returned.
-bool PaintOffscreen(Workspace& ws, const std::string& subject);
+// Brings the derived data up to date as the window's next paint would:
+// computes the response and filters. A message that shows (the signal too
+// long for memory) is printed as the error of `subject`, and false returned.
+bool UpdateDerived(Workspace& ws, const std::string& subject);
 // The input a paint's message is about: the WAV file, else the coefficients.
 std::string PaintSubject(const Options& options);
 

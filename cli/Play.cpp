@@ -47,7 +47,7 @@ int RunPlay(const Options& options, int argc, char** argv) {
   if (!ReadWave(ws, *options.wave)) return kExitFailed;
   if (output) {
     ws.host.ClearProblems();
-    if (!ws.view.m_filtered) ws.view.FilterWave();
+    ws.view.UpdateDerivedData();
     if (!ws.host.Problems().empty() || !ws.view.m_filtered) {
       PrintError(*options.wave, ws.host.Problems().empty() ? "the signal could not be filtered"
                                                            : ws.host.Problems().front().text);

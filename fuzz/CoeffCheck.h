@@ -84,7 +84,8 @@ inline io::CoeffParseResult ReferenceCoefficients(std::string_view text) {
     // strtof reads the same form in the C locale, which the fuzzer and the
     // tests run in; the copy keeps it from reading past the token.
     const std::string token(text.substr(i, j - i));
-    r.values[static_cast<std::size_t>(r.count++)] = static_cast<double>(std::strtof(token.c_str(), nullptr));
+    r.values[static_cast<std::size_t>(r.count++)] =
+        static_cast<double>(std::strtof(token.c_str(), nullptr));
     advance(j - i);
   }
 }
@@ -105,6 +106,29 @@ inline std::string Compare(const io::CoeffParseResult& got, const io::CoeffParse
   return {};
 }
 
+// Hands out the text 1 to 7 bytes per read, the sizes taken from the text
+// itself, as a pipe hands out what has arrived.
+class TrickleSource final : public io::ByteSource {
+ public:
+  TrickleSource(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+  std::uint64_t Size() const override { return UINT64_MAX; }
+  std::uint64_t Position() const override { return m_offset; }
+  std::size_t Read(std::span<std::uint8_t> buffer) override {
+    std::size_t n = m_offset < m_size ? 1 + (m_data[m_offset] * 7u + m_offset) % 7u : 0;
+    n = std::min({n, buffer.size(), m_size - m_offset});
+    if (n > 0) std::memcpy(buffer.data(), m_data + m_offset, n);  // data is null for no bytes
+    m_offset += n;
+    return n;
+  }
+  std::size_t Peek(std::span<std::uint8_t>) override { return 0; }
+  void Skip(std::uint64_t) override {}
+
+ private:
+  const std::uint8_t* m_data;
+  std::size_t m_size;
+  std::size_t m_offset = 0;
+};
+
 }  // namespace detail
 
 // Empty when the text passes; else what disagreed.
@@ -114,22 +138,16 @@ inline std::string CheckCoefficients(const std::uint8_t* data, std::size_t size)
   if (whole.count < 0 || whole.count > io::kMaxCoefficients) return "count out of range";
   if (whole.stop == io::CoeffStop::ReadError) return "read error from memory";
   if (whole.reason.empty()) return "no reason";
-  if (std::string e = detail::Compare(whole, detail::ReferenceCoefficients(text), "differs from the grammar");
+  if (std::string e =
+          detail::Compare(whole, detail::ReferenceCoefficients(text), "differs from the grammar");
       !e.empty()) {
     return e;
   }
 
   // Chunks of 1 to 7 bytes, the sizes taken from the text itself, so that
   // every number, exponent and line break also falls across a boundary.
-  std::size_t offset = 0;
-  const io::ChunkReader read = [&](std::span<char> buffer) {
-    std::size_t n = offset < size ? 1 + (data[offset] * 7u + offset) % 7u : 0;
-    n = std::min({n, buffer.size(), size - offset});
-    if (n > 0) std::memcpy(buffer.data(), data + offset, n);  // data is null for no bytes
-    offset += n;
-    return io::ChunkRead{n, false, {}};
-  };
-  return detail::Compare(io::ParseCoefficients(read), whole, "chunked reading differs");
+  detail::TrickleSource source(data, size);
+  return detail::Compare(io::ParseCoefficients(source), whole, "chunked reading differs");
 }
 
 }  // namespace fuzzcheck

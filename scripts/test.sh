@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test of Tapwright.
+# Sets up, checks that every #include runs down the layers of src/, builds
+# and runs every test of Tapwright.
 # With --full, or CI=true, it then runs the suite again under the sanitizers
 # (scripts/sanitize.sh) and each fuzzer for 60 s (fuzz/run.sh).
 set -euo pipefail
@@ -15,6 +16,7 @@ for arg in "$@"; do
 done
 
 bash "$root/scripts/setup.sh"
+bash "$root/scripts/check_layers.sh"
 bash "$root/scripts/build.sh"
 export QT_QPA_PLATFORM=offscreen
 (cd "$build" && ctest --output-on-failure -j "$(nproc)")

@@ -1,6 +1,6 @@
 #include "app/AboutDlg.h"
 
-#include "app/resources/resource.h"
+#include "res/resource.h"
 
 CAboutDlg::CAboutDlg() : fw::Dialog(IDD_ABOUTBOX) {}
 

@@ -10,17 +10,16 @@
 
 #include "app/CmdTarget.h"
 #include "app/StatusBar.h"
-#include "app/resources/Menu.h"
-#include "app/resources/Resources.h"
-#include "app/resources/resource.h"
 #include "fw/View.h"
+#include "qt/QtText.h"
 #include "qt/ViewWidget.h"
+#include "res/Menu.h"
+#include "res/Resources.h"
+#include "res/resource.h"
+
+using fwqt::FromUtf8;
 
 namespace {
-
-QString FromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 // The first line of a command's string row: its status-bar prompt.
 QString Prompt(int command) {

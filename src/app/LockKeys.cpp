@@ -2,7 +2,7 @@
 
 #include <QGuiApplication>
 
-#include "app/resources/resource.h"
+#include "res/resource.h"
 
 // Xlib's headers define macros (None, Bool, Status...) that clash with Qt's
 // names, so they come after every Qt header and only here.

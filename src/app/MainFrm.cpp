@@ -2,7 +2,7 @@
 
 #include <QtDebug>
 
-#include "app/resources/resource.h"
+#include "res/resource.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <QStatusBar>
 
 #include "app/LockKeys.h"
-#include "app/resources/Resources.h"
-#include "app/resources/resource.h"
+#include "res/Resources.h"
+#include "res/resource.h"
 
 namespace {
 

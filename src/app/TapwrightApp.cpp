@@ -7,24 +7,24 @@
 
 #include "app/AboutDlg.h"
 #include "app/MainFrm.h"
-#include "app/resources/Resources.h"
-#include "app/resources/Version.h"
-#include "app/resources/resource.h"
+#include "qt/QtText.h"
 #include "qt/ViewWidget.h"
+#include "res/Resources.h"
+#include "res/Version.h"
+#include "res/resource.h"
 #include "view/TapwrightDoc.h"
 #include "view/TapwrightView.h"
 
-namespace {
+using fwqt::FromUtf8;
 
-QString FromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
+namespace {
 
 const QString kRecentFileSection = QStringLiteral("Recent File List");
 
 }  // namespace
 
-CTapwrightApp::CTapwrightApp(QStringList arguments) : m_arguments(std::move(arguments)) {}
+CTapwrightApp::CTapwrightApp(QStringList arguments)
+    : m_arguments(std::move(arguments)), m_host(res::HostResourceTable()) {}
 
 CTapwrightApp::~CTapwrightApp() = default;
 

@@ -1,6 +1,6 @@
 #include "dialogs/DlgDisp.h"
 
-#include "app/resources/resource.h"
+#include "res/resource.h"
 
 CDlgDisp::CDlgDisp(fw::View* /*pParent*/) : fw::Dialog(IDD_DISP), m_mode(-1) {}
 

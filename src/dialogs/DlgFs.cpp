@@ -1,6 +1,6 @@
 #include "dialogs/DlgFs.h"
 
-#include "app/resources/resource.h"
+#include "res/resource.h"
 
 CDlgFs::CDlgFs(fw::View* /*pParent*/) : fw::Dialog(IDD_FS), m_editFs(0.0) {}
 

@@ -1,6 +1,6 @@
 #include "dialogs/DlgRng.h"
 
-#include "app/resources/resource.h"
+#include "res/resource.h"
 
 CDlgRng::CDlgRng(fw::View* /*pParent*/)
     : fw::Dialog(IDD_RANGE),

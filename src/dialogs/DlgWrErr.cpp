@@ -1,6 +1,6 @@
 #include "dialogs/DlgWrErr.h"
 
-#include "app/resources/resource.h"
+#include "res/resource.h"
 
 CDlgWrErr::CDlgWrErr(fw::View* /*pParent*/) : fw::Dialog(IDD_WRERR) {}
 

@@ -4,6 +4,7 @@
 // (x * width / 4, y * height / 8).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,8 @@ enum class ControlKind {
   Label,          // static text
   Edit,
   GroupBox,
-  RadioButton,    // automatic radio button
-  Icon,           // text holds nothing; iconId names the icon group
+  RadioButton,  // automatic radio button
+  Icon,         // text holds nothing; iconId names the icon group
 };
 
 // Style bits, with the values the templates were written with.
@@ -52,5 +53,25 @@ struct DialogTemplate {
   // In tab order; a radio button with WS_GROUP starts a group.
   std::vector<ControlTemplate> controls;
 };
+
+// The radio groups of a template, each as the indices of its buttons in
+// `controls`, in order: a group starts at a radio button with WS_GROUP or
+// at the first radio button after another kind of control.
+inline std::vector<std::vector<std::size_t>> RadioGroups(const DialogTemplate& dialogTemplate) {
+  std::vector<std::vector<std::size_t>> groups;
+  bool inGroup = false;
+  for (std::size_t i = 0; i < dialogTemplate.controls.size(); ++i) {
+    const ControlTemplate& control = dialogTemplate.controls[i];
+    const bool radio = control.kind == ControlKind::RadioButton;
+    if (!radio || (control.style & WS_GROUP) != 0) inGroup = false;
+    if (!radio) continue;
+    if (!inGroup) {
+      groups.emplace_back();
+      inGroup = true;
+    }
+    groups.back().push_back(i);
+  }
+  return groups;
+}
 
 }  // namespace fw

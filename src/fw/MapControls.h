@@ -35,21 +35,11 @@ class MapDialogControls : public DialogControls {
   std::map<int, int> groupSizes;  // first id -> buttons
 };
 
-// The radio groups of a template, first id -> buttons: a group starts at a
-// radio button with WS_GROUP or after another kind of control.
+// The radio groups of a template (RadioGroups), first id -> buttons.
 inline std::map<int, int> RadioGroupSizes(const DialogTemplate& dialogTemplate) {
   std::map<int, int> sizes;
-  int first = 0;
-  bool inGroup = false;
-  for (const ControlTemplate& control : dialogTemplate.controls) {
-    const bool radio = control.kind == ControlKind::RadioButton;
-    if (!radio || (control.style & WS_GROUP) != 0) inGroup = false;
-    if (!radio) continue;
-    if (!inGroup) {
-      first = control.id;
-      inGroup = true;
-    }
-    ++sizes[first];
+  for (const auto& group : RadioGroups(dialogTemplate)) {
+    sizes[dialogTemplate.controls[group.front()].id] += static_cast<int>(group.size());
   }
   return sizes;
 }

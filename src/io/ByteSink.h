@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "io/Outcome.h"
+
 namespace io {
 
 class ByteSink {
@@ -39,16 +41,11 @@ class MemorySink final : public ByteSink {
   bool m_failed = false;
 };
 
-enum class SaveStatus {
-  Ok,
-  CannotOpen,   // nothing was written: folder missing, a folder, read-only...
-  WriteFailed,  // writing, flushing, closing or renaming failed
-};
-
-struct SaveResult {
-  SaveStatus status = SaveStatus::Ok;
-  std::string reason;  // one line in Japanese; empty for Ok
-};
+// Ok, CannotOpen (nothing was written: folder missing, a folder,
+// read-only...) or WriteFailed (writing, flushing, closing or renaming
+// failed), with the reason.
+using SaveStatus = Status;
+using SaveResult = Outcome;
 
 // Writes the bytes that `produce` puts into the sink to the file at `path`
 // (UTF-8). `produce` returns false when it could not produce them all.

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "io/Outcome.h"
+
 namespace io {
 
 class ByteSource {
@@ -66,10 +68,9 @@ class MemorySource final : public ByteSource {
   std::uint64_t m_pos = 0;
 };
 
-enum class OpenStatus {
-  Ok,
-  CannotOpen,  // no such file, no permission, a folder, or not a regular file
-};
+// Ok, or CannotOpen: no such file, no permission, a folder, or not a
+// regular file.
+using OpenStatus = Status;
 
 // A regular file opened for reading, read through a buffer of kBufferSize
 // bytes; the file is closed when the source is destroyed.

@@ -1,14 +1,12 @@
 #include "io/CoeffFile.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <span>
 #include <vector>
+
+#include "io/StreamSource.h"
 
 namespace io {
 
@@ -27,12 +25,10 @@ bool IsSpace(int c) {
 // and column of the next byte.
 class Scanner {
  public:
-  static constexpr std::size_t kLookAhead = 3;
+  explicit Scanner(ByteSource& source) : m_source(source), m_buffer(kChunkSize) {}
 
-  explicit Scanner(const ChunkReader& read) : m_read(read), m_buffer(kChunkSize) {}
-
-  // The byte `ahead` positions after the next one (ahead < kLookAhead), or
-  // -1 when the source ends (or fails) before it.
+  // The byte `ahead` positions after the next one (ahead: 0..2, all that the
+  // grammar looks ahead), or -1 when the source ends (or fails) before it.
   int Peek(std::size_t ahead) {
     while (m_pos + ahead >= m_end && !m_done) Refill();
     if (m_pos + ahead >= m_end) return -1;
@@ -61,22 +57,21 @@ class Scanner {
     std::memmove(m_buffer.data(), m_buffer.data() + m_pos, m_end - m_pos);
     m_end -= m_pos;
     m_pos = 0;
-    const std::span<char> free(m_buffer.data() + m_end, m_buffer.size() - m_end);
-    ChunkRead chunk = m_read(free);
-    if (chunk.failed) {
-      m_failed = true;
-      m_failureReason = std::move(chunk.reason);
+    const std::span<std::uint8_t> free(reinterpret_cast<std::uint8_t*>(m_buffer.data()) + m_end,
+                                       m_buffer.size() - m_end);
+    const std::size_t got = m_source.Read(free);
+    if (got == 0) {
+      if (m_source.Failed()) {
+        m_failed = true;
+        m_failureReason = m_source.FailureReason();
+      }
       m_done = true;
       return;
     }
-    if (chunk.size == 0) {
-      m_done = true;
-      return;
-    }
-    m_end += std::min(chunk.size, free.size());
+    m_end += std::min(got, free.size());
   }
 
-  const ChunkReader& m_read;
+  ByteSource& m_source;
   std::vector<char> m_buffer;
   std::size_t m_pos = 0;
   std::size_t m_end = 0;
@@ -211,17 +206,11 @@ float ReadNumber(Scanner& in) {
   return number.ToFloat();
 }
 
-std::string ErrnoText(int error) { return std::strerror(error); }
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 }  // namespace
 
-CoeffParseResult ParseCoefficients(const ChunkReader& read) {
+CoeffParseResult ParseCoefficients(ByteSource& source) {
   CoeffParseResult result;
-  Scanner in(read);
+  Scanner in(source);
   while (true) {
     if (result.count == kMaxCoefficients) {
       result.stop = CoeffStop::Full;
@@ -264,44 +253,22 @@ CoeffParseResult ParseCoefficients(const ChunkReader& read) {
 }
 
 CoeffParseResult ParseCoefficients(std::string_view text) {
-  std::size_t offset = 0;
-  const ChunkReader read = [&](std::span<char> buffer) {
-    const std::size_t n = std::min(buffer.size(), text.size() - offset);
-    // An empty view may hold a null pointer, which memcpy must not see even
-    // for 0 bytes.
-    if (n > 0) std::memcpy(buffer.data(), text.data() + offset, n);
-    offset += n;
-    return ChunkRead{n, false, {}};
-  };
-  return ParseCoefficients(read);
+  // An empty view may hold a null pointer; the source then reads nothing.
+  MemorySource source(std::span<const std::uint8_t>(
+      reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  return ParseCoefficients(source);
 }
 
 CoeffFileResult ReadCoefficientFile(const std::string& path) {
   CoeffFileResult result;
-  const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "r"));
-  if (!file) {
-    result.status = CoeffFileStatus::CannotOpen;
-    result.reason = "ファイルを開けません: " + ErrnoText(errno);
+  StreamSource::OpenResult opened = StreamSource::Open(path);
+  if (!opened.Ok()) {
+    static_cast<Outcome&>(result) = std::move(opened);
     return result;
   }
-  struct stat info {};
-  if (fstat(fileno(file.get()), &info) == 0 && S_ISDIR(info.st_mode)) {
-    result.status = CoeffFileStatus::CannotOpen;
-    result.reason = "ファイルを開けません: " + ErrnoText(EISDIR);
-    return result;
-  }
-  const ChunkReader read = [&](std::span<char> buffer) {
-    ChunkRead chunk;
-    chunk.size = std::fread(buffer.data(), 1, buffer.size(), file.get());
-    if (chunk.size == 0 && std::ferror(file.get())) {
-      chunk.failed = true;
-      chunk.reason = ErrnoText(errno);
-    }
-    return chunk;
-  };
-  result.coefficients = ParseCoefficients(read);
+  result.coefficients = ParseCoefficients(*opened.source);
   if (result.coefficients.stop == CoeffStop::ReadError) {
-    result.status = CoeffFileStatus::ReadError;
+    result.status = Status::ReadError;
     result.reason = result.coefficients.reason;
   }
   return result;

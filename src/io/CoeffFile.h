@@ -20,12 +20,12 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <span>
 #include <string>
 #include <string_view>
+
+#include "io/ByteSource.h"
+#include "io/Outcome.h"
 
 namespace io {
 
@@ -52,36 +52,27 @@ struct CoeffParseResult {
 // Parses a whole text held in memory.
 CoeffParseResult ParseCoefficients(std::string_view text);
 
-// One read of a byte source: `size` bytes were put into the buffer; a size
-// of 0 is the end of the source, or a failure when `failed` is set.
-struct ChunkRead {
-  std::size_t size = 0;
-  bool failed = false;
-  std::string reason;  // of a failure
-};
-using ChunkReader = std::function<ChunkRead(std::span<char> buffer)>;
+// Parses the text of a byte source from its position on, reading it in
+// blocks and asking for the next block only when the scan needs it: it
+// stops reading once 400 numbers are in or the stop text is met. A read
+// that returns fewer bytes than asked for is not taken for the end: only a
+// read that returns none is. The source's Size and Peek are not used, so a
+// source of unknown length (a FIFO, a device) is read alike.
+CoeffParseResult ParseCoefficients(ByteSource& source);
 
-// Parses a text that arrives in chunks, asking for the next chunk only when
-// the scan needs it: it stops reading once 400 numbers are in or the stop
-// text is met.
-CoeffParseResult ParseCoefficients(const ChunkReader& read);
+// The statuses a coefficient file comes to: Ok (the coefficients hold what
+// the file gave), CannotOpen (the path names no readable file, or a
+// folder), ReadError (the file broke off with an error; the numbers before
+// it are in the coefficients but should not be used).
+using CoeffFileStatus = Status;
 
-enum class CoeffFileStatus {
-  Ok,          // the coefficients hold what the file gave
-  CannotOpen,  // the path names no readable file, or a folder
-  ReadError,   // the file broke off with an error; the numbers before it are
-               // in the coefficients but should not be used
-};
-
-struct CoeffFileResult {
-  CoeffFileStatus status = CoeffFileStatus::Ok;
-  std::string reason;  // why the file could not be opened or read
+struct CoeffFileResult : Outcome {  // the reason: why it could not be opened or read
   CoeffParseResult coefficients;
 };
 
-// Opens the file at `path` (a UTF-8 path), parses it as it reads, and
-// closes it. A huge file or one that never ends (a device) is read only as
-// far as the numbers go.
+// Opens the file at `path` (a UTF-8 path) as a StreamSource, parses it as
+// it reads, and closes it. A huge file or one that never ends (a device) is
+// read only as far as the numbers go.
 CoeffFileResult ReadCoefficientFile(const std::string& path);
 
 }  // namespace io

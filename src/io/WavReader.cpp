@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "fw/Format.h"
 #include "io/LittleEndian.h"
 
 namespace io {
@@ -28,18 +29,7 @@ constexpr std::size_t kDecodeBlock = 256 * 1024;  // a multiple of every frame s
 constexpr std::array<std::uint8_t, 14> kGuidTail = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                                     0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
-__attribute__((format(printf, 1, 2))) std::string Format(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  const int length = std::vsnprintf(nullptr, 0, format, args);
-  va_end(args);
-  std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-  if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
-  va_end(again);
-  return text;
-}
+using fw::Format;
 
 WavOutcome Problem(WavStatus status, std::string reason) { return {status, std::move(reason)}; }
 
@@ -378,7 +368,7 @@ WavHeaderResult ParseWavHeader(ByteSource& source) {
 
 std::uint64_t WavBufferBytes(int frameCount) {
   const std::uint64_t frames = frameCount > 0 ? static_cast<std::uint64_t>(frameCount) : 0;
-  return 2 * sizeof(double) * frames + 2 * sizeof(double) * (frames + 1000);
+  return 2 * sizeof(double) * frames + 2 * sizeof(double) * (frames + kOutputMarginSamples);
 }
 
 std::uint64_t PhysicalMemoryBytes() {
@@ -452,8 +442,9 @@ WavReadResult ParseWav(ByteSource& source, const WavReadOptions& options) {
   SampleBuffer right = left ? AllocateSamples(frames) : nullptr;
   if (!left || !right) {
     result.status = WavStatus::TooLarge;
-    result.reason = "信号を格納するメモリ（" + BytesText(2 * sizeof(double) * frames) +
-                    "）を確保できませんでした。";
+    result.reason =
+        "信号を格納するメモリを確保できませんでした。\n"
+        "他のアプリケーションを終了してから、もう一度読み込んでください。";
     return result;
   }
   if (WavOutcome decoded = DecodeWavSamples(source, layout, left.get(), right.get());

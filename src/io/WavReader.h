@@ -28,32 +28,22 @@
 #include <span>
 #include <string>
 
+#include "fw/SampleBuffer.h"
 #include "io/ByteSource.h"
-#include "view/SampleBuffer.h"
+#include "io/Outcome.h"
 
 namespace io {
 
 inline constexpr std::uint16_t kWaveFormatPcm = 1;
 inline constexpr std::uint16_t kWaveFormatExtensible = 0xFFFE;
-// The workspace counts frames in an int, and its output buffers are 1000
-// frames longer than the signal.
-inline constexpr std::int64_t kMaxWavFrames = INT32_MAX - 1000;
+// The workspace counts frames in an int, and its output buffers are
+// kOutputMarginSamples frames longer than the signal.
+inline constexpr std::int64_t kMaxWavFrames = INT32_MAX - kOutputMarginSamples;
 
-enum class WavStatus {
-  Ok,
-  CannotOpen,   // the file could not be opened for reading
-  Malformed,    // not a WAV file, or a damaged one
-  Unsupported,  // a WAV file of a kind this reader does not read
-  TooLarge,     // more samples than the workspace or the memory can hold
-  ReadError,    // the file could not be read to its end (an I/O error)
-};
-
-// The outcome of a step: Ok, or a category and the reason for the user.
-struct WavOutcome {
-  WavStatus status = WavStatus::Ok;
-  std::string reason;  // one line in Japanese; empty for Ok
-  bool Ok() const { return status == WavStatus::Ok; }
-};
+// The outcome of a step: Ok, or a category (CannotOpen, Malformed,
+// Unsupported, TooLarge, ReadError) and the reason for the user.
+using WavStatus = Status;
+using WavOutcome = Outcome;
 
 // The fields of the "fmt " chunk, as stored in the file.
 struct WavFormat {

@@ -33,19 +33,12 @@ struct WavSignal {
   const double* right = nullptr;  // frameCount samples of channel 2; unused for mono
 };
 
-enum class WavWriteStatus {
-  Ok,
-  Unsupported,  // a channel count or sample width the writer does not write
-  TooLarge,     // the data would not fit the 32-bit sizes of the header
-  CannotOpen,   // the file: nothing was written
-  WriteFailed,  // the sink or the file failed; an existing file is untouched
-};
-
-struct WavWriteResult {
-  WavWriteStatus status = WavWriteStatus::Ok;
-  std::string reason;  // one line in Japanese; empty for Ok
-  bool Ok() const { return status == WavWriteStatus::Ok; }
-};
+// Ok, or Unsupported (a channel count or sample width the writer does not
+// write), TooLarge (the data would not fit the 32-bit sizes of the header),
+// CannotOpen (the file: nothing was written) or WriteFailed (the sink or
+// the file failed; an existing file is untouched), with the reason.
+using WavWriteStatus = Status;
+using WavWriteResult = Outcome;
 
 // Data size [bytes] of the samples of `signal`: whole frames only.
 std::uint64_t WavDataBytes(const WavSignal& signal);

@@ -1,12 +1,11 @@
-// The coefficient plot: a window of 100 coefficients h[n], 4 units apart, as
-// a connected trace in a box 400 wide and 200 high around the zero axis.
+// The coefficient plot.
 #include <array>
 #include <optional>
 
 #include "plot/Draw.h"
 #include "plot/Label.h"
 #include "plot/Mapping.h"
-#include "view/TapwrightView.h"
+#include "plot/Plots.h"
 
 namespace {
 
@@ -17,7 +16,9 @@ using plot::Line;
 
 }  // namespace
 
-void CTapwrightView::DrawCoeff(fw::Surface& surface, int a, int b) {
+namespace plot {
+
+void DrawCoeff(fw::Surface& surface, int a, int b, const CoeffPlotInput& in) {
   using plot::kCoeffHalfHeight;
   using plot::kCoeffShown;
   using plot::kCoeffWidth;
@@ -25,11 +26,12 @@ void CTapwrightView::DrawCoeff(fw::Surface& surface, int a, int b) {
   // The range command keeps the offset within 0..300, so the window lies in
   // the table; an entry outside it all the same reads as 0.0, like the
   // entries past the loaded taps, rather than outside the array.
+  const auto size = static_cast<long long>(in.coeff.size());
   std::array<double, kCoeffShown> v;
   for (int k = 0; k < kCoeffShown; ++k) {
-    const long long n = static_cast<long long>(m_coeffXOffset) + k;
-    const double h = (n >= 0 && n < kMaxTaps) ? m_coeff[static_cast<std::size_t>(n)] : 0.0;
-    v[k] = plot::ScaleCoeff(h, m_coeffYMax);
+    const long long n = static_cast<long long>(in.xOffset) + k;
+    const double h = (n >= 0 && n < size) ? in.coeff[static_cast<std::size_t>(n)] : 0.0;
+    v[k] = plot::ScaleCoeff(h, in.yMax);
   }
 
   // The frame, with the pen the surface had on entry.
@@ -65,13 +67,15 @@ void CTapwrightView::DrawCoeff(fw::Surface& surface, int a, int b) {
 
   // The index labels are computed in long long so that no offset can
   // overflow them; the texts are those of "%d".
-  const long long first = m_coeffXOffset;
+  const long long first = in.xOffset;
   surface.TextOut(a - 10, b + 110, plot::FormatLabel("h[%lld]", first));
   surface.TextOut(a + 190, b + 110, plot::FormatLabel("h[%lld]", first + 50));
   surface.TextOut(a + 390, b + 110, plot::FormatLabel("h[%lld]", first + 99));
-  surface.TextOut(a - 50, b - 110, plot::FormatLabel("%6.3f", m_coeffYMax));
-  surface.TextOut(a - 50, b - 60, plot::FormatLabel("%6.3f", m_coeffYMax / 2.0));
-  surface.TextOut(a - 60, b + 90, plot::FormatLabel("-%6.3f", m_coeffYMax));
-  surface.TextOut(a - 60, b + 40, plot::FormatLabel("-%6.3f", m_coeffYMax / 2.0));
+  surface.TextOut(a - 50, b - 110, plot::FormatLabel("%6.3f", in.yMax));
+  surface.TextOut(a - 50, b - 60, plot::FormatLabel("%6.3f", in.yMax / 2.0));
+  surface.TextOut(a - 60, b + 90, plot::FormatLabel("-%6.3f", in.yMax));
+  surface.TextOut(a - 60, b + 40, plot::FormatLabel("-%6.3f", in.yMax / 2.0));
   surface.TextOut(a - 45, b - 10, "0.00");
 }
+
+}  // namespace plot

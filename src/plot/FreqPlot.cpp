@@ -1,13 +1,11 @@
-// The frequency-response plot: gain (red) and phase (green) of points 0..179
-// over a dotted grid, framed with the pen current on entry, labelled on three
-// sides, with a small legend above the graph.
+// The frequency-response plot.
 #include <array>
 #include <optional>
 
 #include "plot/Draw.h"
 #include "plot/Label.h"
 #include "plot/Mapping.h"
-#include "view/TapwrightView.h"
+#include "plot/Plots.h"
 
 namespace {
 
@@ -32,8 +30,9 @@ void CurveSegment(fw::Surface& surface, int x0, long long base, double step, int
 
 }  // namespace
 
-void CTapwrightView::DrawFreqResponse(fw::Surface& surface, int x0, int y0, const double* gainDb,
-                                      const double* phase) {
+namespace plot {
+
+void DrawFreqResponse(fw::Surface& surface, int x0, int y0, const FreqPlotInput& in) {
   using plot::kFreqHeight;
   using plot::kFreqWidth;
 
@@ -47,8 +46,8 @@ void CTapwrightView::DrawFreqResponse(fw::Surface& surface, int x0, int y0, cons
 
   // Frequency axis.
   surface.TextOut(x0 - 50, y0 + 250, plot::FormatLabel("%10.3f", 0.0));
-  surface.TextOut(x0 + 140, y0 + 250, plot::FormatLabel("%10.3f", m_nyquist / 2));
-  surface.TextOut(x0 + 320, y0 + 250, plot::FormatLabel("%10.3f", m_nyquist));
+  surface.TextOut(x0 + 140, y0 + 250, plot::FormatLabel("%10.3f", in.nyquist / 2));
+  surface.TextOut(x0 + 320, y0 + 250, plot::FormatLabel("%10.3f", in.nyquist));
   surface.TextOut(x0 + 400, y0 + 250, "[Hz]");
 
   // One pen object, created afresh for each kind of line and deleted after it.
@@ -74,14 +73,14 @@ void CTapwrightView::DrawFreqResponse(fw::Surface& surface, int x0, int y0, cons
   Line(surface, x0, y0, x0, y0 + kFreqHeight);
   Line(surface, x0 + kFreqWidth, y0, x0 + kFreqWidth, y0 + kFreqHeight);
 
-  const double step = plot::FreqStep(m_fs, m_nyquist);
+  const double step = plot::FreqStep(in.fs, in.nyquist);
 
   // Phase curve, not clamped: a point that is not a number (or infinite) has
   // no row, and the segments touching it are left out.
   pen.CreatePen(fw::PS_SOLID, 1, kPhaseColor);
   kept = surface.SelectPen(pen.Handle());
   std::array<double, plot::kFreqPoints> p;
-  for (int i = 0; i < plot::kFreqPoints; ++i) p[i] = plot::ScalePhase(phase[i]);
+  for (int i = 0; i < plot::kFreqPoints; ++i) p[i] = plot::ScalePhase(in.phase[i]);
   for (int i = 0; i < plot::kFreqPoints - 1; ++i) {
     if (plot::FreqSegmentFits(i, step)) {
       CurveSegment(surface, x0, static_cast<long long>(y0) + plot::kPhaseBase, step, i, p);
@@ -95,10 +94,10 @@ void CTapwrightView::DrawFreqResponse(fw::Surface& surface, int x0, int y0, cons
   // Gain curve, clamped to the graph.
   pen.CreatePen(fw::PS_SOLID, 1, kGainColor);
   kept = surface.SelectPen(pen.Handle());
-  const double scale = plot::GainScale(m_freqYMax);
+  const double scale = plot::GainScale(in.freqYMax);
   std::array<double, plot::kFreqPoints> g;
   for (int i = 0; i < plot::kFreqPoints; ++i) {
-    g[i] = plot::ScaleGain(gainDb[i], m_freqYOffset, scale);
+    g[i] = plot::ScaleGain(in.gainDb[i], in.freqYOffset, scale);
   }
   for (int i = 0; i < plot::kFreqPoints - 1; ++i) {
     if (plot::FreqSegmentFits(i, step)) {
@@ -106,12 +105,14 @@ void CTapwrightView::DrawFreqResponse(fw::Surface& surface, int x0, int y0, cons
     }
   }
   surface.TextOut(x0 - 50, y0 - 28, "Gain [dB]");
-  surface.TextOut(x0 - 50, y0 - 8, plot::FormatLabel("%5.1f", m_freqYMax / 5 + m_freqYOffset));
-  if (m_freqYOffset == 0) surface.TextOut(x0 - 30, y0 + 32, " 0");
-  surface.TextOut(x0 - 60, y0 + 132, plot::FormatLabel("%5.1f", -m_freqYMax / 2 + m_freqYOffset));
-  surface.TextOut(x0 - 60, y0 + 225, plot::FormatLabel("%5.1f", m_freqYOffset - m_freqYMax));
+  surface.TextOut(x0 - 50, y0 - 8, plot::FormatLabel("%5.1f", in.freqYMax / 5 + in.freqYOffset));
+  if (in.freqYOffset == 0) surface.TextOut(x0 - 30, y0 + 32, " 0");
+  surface.TextOut(x0 - 60, y0 + 132, plot::FormatLabel("%5.1f", -in.freqYMax / 2 + in.freqYOffset));
+  surface.TextOut(x0 - 60, y0 + 225, plot::FormatLabel("%5.1f", in.freqYOffset - in.freqYMax));
   surface.TextOut(x0 + 100, y0 - 40, "Gain");
   Line(surface, x0 + 140, y0 - 30, x0 + 160, y0 - 30);
   surface.SelectPen(kept);
   pen.DeleteObject();
 }
+
+}  // namespace plot

@@ -1,23 +1,15 @@
 #include "plot/Label.h"
 
 #include <cstdarg>
-#include <cstdio>
+
+#include "fw/Format.h"
 
 namespace plot {
 
 std::string FormatLabel(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  va_list measure;
-  va_copy(measure, args);
-  const int length = std::vsnprintf(nullptr, 0, format, measure);
-  va_end(measure);
-  std::string text;
-  if (length > 0) {
-    // The string's own terminator slot takes the NUL that vsnprintf writes.
-    text.resize(static_cast<std::size_t>(length));
-    std::vsnprintf(text.data(), text.size() + 1, format, args);
-  }
+  std::string text = fw::FormatV(format, args);
   va_end(args);
   return text;
 }

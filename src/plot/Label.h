@@ -1,7 +1,7 @@
 // Labels of the plots: numbers formatted with the C library's printf formats
-// ("%10.3f", "%5.1f", "%7d" ...), into a string sized by a first measuring
-// call, so that a label is drawn in full however long it turns out (a huge
-// or infinite value included).
+// ("%10.3f", "%5.1f", "%7d" ...) through fw::Format, so that a label is
+// drawn in full however long it turns out (a huge or infinite value
+// included).
 #pragma once
 
 #include <string>

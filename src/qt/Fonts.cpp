@@ -1,11 +1,11 @@
 #include "qt/Fonts.h"
 
-#include "app/resources/Resources.h"
+#include "qt/QtText.h"
 
 namespace fwqt {
 
 void InstallFontSubstitutions() {
-  QFont::insertSubstitution(QString::fromUtf8(res::kDialogFontName), QStringLiteral("IPAPGothic"));
+  QFont::insertSubstitution(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
 }
 
 QFont ScreenFont() {
@@ -17,9 +17,9 @@ QFont ScreenFont() {
   return font;
 }
 
-QFont DialogFont() {
-  QFont font(QString::fromUtf8(res::kDialogFontName));
-  font.setPointSize(res::kDialogFontPoints);
+QFont DialogFont(std::string_view face, int points) {
+  QFont font(FromUtf8(face));
+  font.setPointSize(points);
   return font;
 }
 

@@ -14,6 +14,7 @@
 #include "fw/Types.h"
 #include "qt/Fonts.h"
 #include "qt/QtHost.h"
+#include "qt/QtText.h"
 
 namespace fwqt {
 
@@ -26,10 +27,6 @@ int MulDiv(int value, int numerator, int denominator) {
   const long long half = denominator / 2;
   return static_cast<int>(product >= 0 ? (product + half) / denominator
                                        : (product - half) / denominator);
-}
-
-QString FromUtf8(const std::string& text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 bool Has(unsigned style, unsigned bit) { return (style & bit) != 0; }
@@ -47,7 +44,7 @@ QtDialog::QtDialog(fw::Dialog& dialog, const fw::DialogTemplate& dialogTemplate,
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setWindowTitle(FromUtf8(dialogTemplate.caption));
-  setFont(DialogFont());
+  setFont(DialogFont(dialogTemplate.fontName, dialogTemplate.fontPoints));
   const QFontMetrics metrics(font());
   setFixedSize(DialogUnitsToPixels(0, 0, dialogTemplate.cx, dialogTemplate.cy, metrics).size());
 
@@ -124,35 +121,22 @@ QWidget* QtDialog::CreateControl(const fw::ControlTemplate& control, const QFont
 }
 
 void QtDialog::BuildRadioGroups(const fw::DialogTemplate& dialogTemplate) {
-  QButtonGroup* group = nullptr;
-  bool groupHasTabStop = false;
-  std::vector<QAbstractButton*> members;
-  const auto finishGroup = [&]() {
+  for (const std::vector<std::size_t>& indices : fw::RadioGroups(dialogTemplate)) {
+    auto* group = new QButtonGroup(this);
+    group->setExclusive(true);
+    m_radioGroups[dialogTemplate.controls[indices.front()].id] = group;
+    bool groupHasTabStop = false;
+    for (const std::size_t i : indices) {
+      group->addButton(static_cast<QAbstractButton*>(m_controls[i].widget),
+                       group->buttons().size());
+      groupHasTabStop = groupHasTabStop || Has(dialogTemplate.controls[i].style, fw::WS_TABSTOP);
+    }
     // The group is reached by Tab when any of its buttons is a tab stop;
     // Qt then lets only the checked button take Tab focus.
-    for (QAbstractButton* button : members) {
+    for (QAbstractButton* button : group->buttons()) {
       button->setFocusPolicy(groupHasTabStop ? Qt::StrongFocus : Qt::ClickFocus);
     }
-    group = nullptr;
-    groupHasTabStop = false;
-    members.clear();
-  };
-  for (std::size_t i = 0; i < m_controls.size(); ++i) {
-    const fw::ControlTemplate& control = dialogTemplate.controls[i];
-    const bool isRadio = control.kind == fw::ControlKind::RadioButton;
-    if (!isRadio || Has(control.style, fw::WS_GROUP)) finishGroup();
-    if (!isRadio) continue;
-    if (group == nullptr) {
-      group = new QButtonGroup(this);
-      group->setExclusive(true);
-      m_radioGroups[control.id] = group;
-    }
-    auto* button = static_cast<QAbstractButton*>(m_controls[i].widget);
-    group->addButton(button, int(members.size()));
-    members.push_back(button);
-    groupHasTabStop = groupHasTabStop || Has(control.style, fw::WS_TABSTOP);
   }
-  finishGroup();
 }
 
 void QtDialog::SetTabOrder() {
@@ -251,7 +235,7 @@ void QtDialog::SetRadioGroupIndex(int firstId, int index) {
 }
 
 void QtDialog::ReportExchangeFailure(int id, const std::string& message) {
-  ShowMessage(this, FromUtf8(message), fw::MB_ICONEXCLAMATION);
+  ShowMessage(this, m_messageTitle, FromUtf8(message), fw::MB_ICONEXCLAMATION);
   // The dialog takes the activation back from the closed message box, so
   // that the edit keeps its selection when the window becomes active.
   activateWindow();

@@ -45,6 +45,9 @@ class QtDialog : public QDialog, public fw::DialogControls {
   // IDOK or IDCANCEL.
   int DoModal();
 
+  // The caption of the message box that refuses a value; empty until set.
+  void SetMessageTitle(const QString& title) { m_messageTitle = title; }
+
   // The control with this id, or nullptr; for IDC_STATIC the first one.
   QWidget* Control(int id) const;
   // The id of a control of this dialog, or 0 when it is none of them.
@@ -63,6 +66,7 @@ class QtDialog : public QDialog, public fw::DialogControls {
   void accept() override;
 
  private:
+  QString m_messageTitle;
   struct PlacedControl {
     int id;
     QWidget* widget;

@@ -12,22 +12,15 @@
 #include <QWidget>
 #include <QtDebug>
 
-#include "app/resources/Resources.h"
-#include "app/resources/resource.h"
 #include "fw/Dialog.h"
 #include "fw/View.h"
 #include "qt/QtDialog.h"
 #include "qt/QtPrinting.h"
+#include "qt/QtText.h"
 
 namespace fwqt {
 
 namespace {
-
-QString FromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-QString AppTitle() { return FromUtf8(res::String(AFX_IDS_APP_TITLE)); }
 
 bool IsPattern(const QString& name) {
   return name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'));
@@ -45,9 +38,9 @@ QString ToQtPatterns(const QString& patterns) {
 
 }  // namespace
 
-void ShowMessage(QWidget* parent, const QString& text, unsigned type) {
+void ShowMessage(QWidget* parent, const QString& title, const QString& text, unsigned type) {
   QMessageBox box(parent);
-  box.setWindowTitle(AppTitle());
+  box.setWindowTitle(title);
   box.setText(text);
   box.setIcon((type & fw::MB_ICONEXCLAMATION) == fw::MB_ICONEXCLAMATION ? QMessageBox::Warning
                                                                         : QMessageBox::NoIcon);
@@ -101,11 +94,14 @@ void ConfigureFileDialog(QFileDialog& dialog, const fw::FileDialogRequest& reque
   }
 }
 
-QtHost::QtHost() : m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+QtHost::QtHost(const fw::HostResources& resources)
+    : m_resources(resources), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
   m_printer->setResolution(600);
 }
 
 QtHost::~QtHost() = default;
+
+QString QtHost::MessageTitle() const { return FromUtf8(m_resources.AppTitle()); }
 
 std::optional<std::string> QtHost::RunFileDialog(const fw::FileDialogRequest& request) {
   QFileDialog dialog(m_mainWindow);
@@ -118,17 +114,18 @@ std::optional<std::string> QtHost::RunFileDialog(const fw::FileDialogRequest& re
 
 int QtHost::MessageBox(std::string_view text, unsigned type, unsigned helpId) {
   (void)helpId;
-  ShowMessage(m_mainWindow, FromUtf8(text), type);
+  ShowMessage(m_mainWindow, MessageTitle(), FromUtf8(text), type);
   return fw::IDOK;
 }
 
 int QtHost::RunModal(fw::Dialog& dialog) {
-  const fw::DialogTemplate* dialogTemplate = res::FindDialogTemplate(dialog.TemplateId());
+  const fw::DialogTemplate* dialogTemplate = m_resources.FindDialogTemplate(dialog.TemplateId());
   if (dialogTemplate == nullptr) {
     qWarning("no dialog template %d", dialog.TemplateId());
     return fw::IDCANCEL;
   }
   QtDialog window(dialog, *dialogTemplate, m_mainWindow);
+  window.SetMessageTitle(MessageTitle());
   return window.DoModal();
 }
 
@@ -151,7 +148,7 @@ void QtHost::RunPrintJob(fw::View& view, fw::PrintInfo& info) {
   if (info.preview) {
     ShowPrintPreview(view, info, *m_printer, m_mainWindow);
   } else if (!PrintView(view, info, *m_printer)) {
-    ShowMessage(m_mainWindow,
+    ShowMessage(m_mainWindow, MessageTitle(),
                 QStringLiteral("印刷を開始できませんでした。プリンタの設定を確かめてください。"),
                 fw::MB_ICONEXCLAMATION);
   }

@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "fw/Host.h"
+#include "fw/HostResources.h"
 
 class QFileDialog;
 
@@ -29,7 +30,7 @@ namespace fwqt {
 
 // Shows a modal message box with caption "Tapwright" over `parent`; the
 // warning icon when `type` holds MB_ICONEXCLAMATION.
-void ShowMessage(QWidget* parent, const QString& text, unsigned type);
+void ShowMessage(QWidget* parent, const QString& title, const QString& text, unsigned type);
 
 // Qt name filters for a chooser filter text: pairs of label and patterns
 // separated by '|' (patterns separated by ';'), ending in "||". Each label
@@ -43,7 +44,7 @@ void ConfigureFileDialog(QFileDialog& dialog, const fw::FileDialogRequest& reque
 
 class QtHost : public fw::Host {
  public:
-  QtHost();
+  explicit QtHost(const fw::HostResources& resources);
   ~QtHost() override;
 
   // The widget that paints the view, for repaint requests.
@@ -64,6 +65,9 @@ class QtHost : public fw::Host {
   void EndWaitCursor() override;
 
  private:
+  QString MessageTitle() const;
+
+  const fw::HostResources& m_resources;
   QPointer<QWidget> m_viewWidget;
   QPointer<QWidget> m_mainWindow;
   std::unique_ptr<QPrinter> m_printer;

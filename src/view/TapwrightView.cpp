@@ -1,12 +1,10 @@
 #include "view/TapwrightView.h"
 
-
-#include "app/resources/resource.h"
+#include "res/resource.h"
 #include "view/TapwrightDoc.h"
 
 CTapwrightView::CTapwrightView(fw::Host& host) : fw::View(host), m_coeffFileName("coeff0.txt") {
-  m_fs = 22050.0;
-  m_nyquist = m_fs / 2.0;
+  SetSamplingFrequency(22050.0);
   m_coeffXOffset = 0;
   m_inAllocated = 0;
   m_outAllocated = 0;
@@ -36,6 +34,11 @@ CTapwrightView::CTapwrightView(fw::Host& host) : fw::View(host), m_coeffFileName
   m_coeffYMax = 1.0;
   m_tapCount = 10;
   m_pi = 3.14159;
+}
+
+void CTapwrightView::SetSamplingFrequency(double fs) {
+  m_fs = fs;
+  m_nyquist = m_fs / 2.0;
 }
 
 // The buffers release themselves; the flags only say whether they exist.

@@ -1,6 +1,7 @@
 // The view: the whole workspace of Tapwright and every command of the
-// program. Painting (OnDraw) is the one place where the frequency response
-// and the filter output are brought up to date.
+// program. UpdateDerivedData is the one place where the frequency response
+// and the filter output are brought up to date; painting, the write command
+// and the command line call it.
 //
 // The members are public, in the order the workspace declares them, so that
 // tests and the command line can look at every one of them.
@@ -13,55 +14,56 @@
 
 #include "fw/Command.h"
 #include "fw/Host.h"
+#include "fw/SampleBuffer.h"
 #include "fw/Surface.h"
 #include "fw/View.h"
-#include "view/SampleBuffer.h"
+#include "plot/Plots.h"
 
 class CTapwrightDoc;
 
 class CTapwrightView : public fw::View {
  public:
   static constexpr int kMaxTaps = 400;
-  static constexpr int kOutputMargin = 1000;  // zeros behind the output signal
+  static constexpr int kOutputMargin = kOutputMarginSamples;  // zeros behind the output signal
 
   explicit CTapwrightView(fw::Host& host);
   ~CTapwrightView() override;
 
   // --- Workspace -----------------------------------------------------------
-  int m_coeffXOffset;                   // first coefficient shown: 0..300
-  int m_inAllocated;                    // flag: the input buffers exist
-  int m_outAllocated;                   // flag: the output buffers exist
-  SampleBuffer m_inL;                   // input, channel 1: m_frameCount samples
-  SampleBuffer m_inR;                   // input, channel 2 (0.0 for mono)
-  SampleBuffer m_outL;                  // output, channel 1: m_frameCount + 1000
-  SampleBuffer m_outR;                  // output, channel 2
-  int m_waveSpan;                       // samples drawn by a wave plot: 500
-  int m_waveXStep;                      // units between drawn samples: 1
-  int m_waveStartPct;                   // start of the drawn stretch [%]: 0
-  int m_ampFullScale;                   // sample value at full plot height
-  short m_channels;                     // from the WAV header
-  int m_sampleRate;                     // [Hz], from the WAV header
-  short m_bitsPerSample;                // from the WAV header
-  int m_dataBytes;                      // data chunk size [bytes]
-  short m_blockAlign;                   // [bytes per frame]
-  short m_bytesPerSample;               // m_bitsPerSample / 8
-  int m_byteRate;                       // [bytes per second]
-  int m_frameCount;                     // samples per channel
-  int m_displayMode;                    // 0 response, 1 coefficients, else waves
-  int m_coeffLoaded;                    // flag: a coefficient file was read
-  int m_waveLoaded;                     // flag: a WAV file was read
-  int m_filtered;                       // flag: the output is up to date
-  std::string m_coeffFileName;          // coefficient file chosen last
-  std::array<double, kMaxTaps> m_coeff; // h[0..399]; 0.0 from m_tapCount on
+  int m_coeffXOffset;                     // first coefficient shown: 0..300
+  int m_inAllocated;                      // flag: the input buffers exist
+  int m_outAllocated;                     // flag: the output buffers exist
+  SampleBuffer m_inL;                     // input, channel 1: m_frameCount samples
+  SampleBuffer m_inR;                     // input, channel 2 (0.0 for mono)
+  SampleBuffer m_outL;                    // output, channel 1: m_frameCount + 1000
+  SampleBuffer m_outR;                    // output, channel 2
+  int m_waveSpan;                         // samples drawn by a wave plot: 500
+  int m_waveXStep;                        // units between drawn samples: 1
+  int m_waveStartPct;                     // start of the drawn stretch [%]: 0
+  int m_ampFullScale;                     // sample value at full plot height
+  short m_channels;                       // from the WAV header
+  int m_sampleRate;                       // [Hz], from the WAV header
+  short m_bitsPerSample;                  // from the WAV header
+  int m_dataBytes;                        // data chunk size [bytes]
+  short m_blockAlign;                     // [bytes per frame]
+  short m_bytesPerSample;                 // m_bitsPerSample / 8
+  int m_byteRate;                         // [bytes per second]
+  int m_frameCount;                       // samples per channel
+  int m_displayMode;                      // 0 response, 1 coefficients, else waves
+  int m_coeffLoaded;                      // flag: a coefficient file was read
+  int m_waveLoaded;                       // flag: a WAV file was read
+  int m_filtered;                         // flag: the output is up to date
+  std::string m_coeffFileName;            // coefficient file chosen last
+  std::array<double, kMaxTaps> m_coeff;   // h[0..399]; 0.0 from m_tapCount on
   std::array<double, kMaxTaps> m_gainDb;  // [dB], entries 0..359 used
   std::array<double, kMaxTaps> m_phase;   // [rad], entries 0..359 used
-  double m_freqYMax;                    // gain span below the reference [dB]
-  double m_freqYOffset;                 // gain at the reference line [dB]
-  double m_nyquist;                     // always m_fs / 2.0 [Hz]
-  double m_coeffYMax;                   // coefficient at full plot height
-  int m_tapCount;                       // coefficients in use: 0..400
-  double m_pi;                          // 3.14159, the grid's value of pi
-  double m_fs;                          // sampling frequency [Hz]
+  double m_freqYMax;                      // gain span below the reference [dB]
+  double m_freqYOffset;                   // gain at the reference line [dB]
+  double m_nyquist;                       // always m_fs / 2.0 [Hz]
+  double m_coeffYMax;                     // coefficient at full plot height
+  int m_tapCount;                         // coefficients in use: 0..400
+  double m_pi;                            // 3.14159, the grid's value of pi
+  double m_fs;                            // sampling frequency [Hz]
   // Output samples that the clip changed in the last filtering pass, over
   // both channels: a statistic of that pass, not part of the saved state.
   long long m_clippedSamples = 0;
@@ -74,10 +76,17 @@ class CTapwrightView : public fw::View {
   bool AllocOutputBuffers();
 
   // --- Signal processing -------------------------------------------------------
+  // Sets m_fs [Hz] and m_nyquist, which is always half of it.
+  void SetSamplingFrequency(double fs);
+
   // Fills entries 0..359 of both arrays from m_coeff and m_tapCount.
   void CalcFreqResponse(double* gainDb, double* phase);
   // Filters both input channels into the output buffers; sets m_filtered.
   void FilterWave();
+  // Brings the derived data up to date: while coefficients are loaded, the
+  // frequency response (every call) and, when a signal is loaded and the
+  // output is out of date, the filter output. Nothing without coefficients.
+  void UpdateDerivedData();
 
   // --- Commands ----------------------------------------------------------------
   void OnFirLoad();
@@ -99,7 +108,15 @@ class CTapwrightView : public fw::View {
   void OnPrint(fw::Surface& surface, fw::PrintInfo& info) override;
   void OnEndPrinting(fw::Surface& surface, fw::PrintInfo& info) override;
 
-  // The plots, each relative to the origin it is given.
+  // What the plots draw, gathered from the workspace. A wave plot reads
+  // only what `samples` holds: m_frameCount samples for the input buffer,
+  // 1000 more for the output buffer while it is up to date, none while it
+  // is not (after a new read it may still be the previous signal's).
+  plot::FreqPlotInput FreqPlotInputs(const double* gainDb, const double* phase) const;
+  plot::CoeffPlotInput CoeffPlotInputs() const;
+  plot::WavePlotInput WavePlotInputs(const double* samples) const;
+
+  // The plots over the workspace, each relative to the origin it is given.
   void DrawFreqResponse(fw::Surface& surface, int x0, int y0, const double* gainDb,
                         const double* phase);
   void DrawCoeff(fw::Surface& surface, int a, int b);

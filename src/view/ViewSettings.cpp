@@ -13,8 +13,7 @@ void CTapwrightView::OnFirFs() {
   CDlgFs dlg;
   dlg.m_editFs = m_fs;
   if (dlg.DoModal(GetHost()) != fw::IDOK) return;
-  m_fs = dlg.m_editFs;
-  m_nyquist = m_fs / 2.0;
+  SetSamplingFrequency(dlg.m_editFs);
   Invalidate(true);
 }
 

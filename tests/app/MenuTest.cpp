@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
-#include "app/resources/resource.h"
+#include "res/resource.h"
 
 namespace {
 

@@ -14,9 +14,10 @@
 
 #include "AppTestSupport.h"
 #include "app/CmdTarget.h"
-#include "app/resources/resource.h"
 #include "fw/scripted/ScriptedHost.h"
 #include "qt/QtDialog.h"
+#include "res/Resources.h"
+#include "res/resource.h"
 #include "view/TapwrightView.h"
 
 namespace {
@@ -60,7 +61,7 @@ class Routing : public ::testing::TestWithParam<RouteCase> {};
 
 TEST_P(Routing, ATriggeredItemAsksTheViewThenTheApplication) {
   Journal journal;
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   SpyView view(host, journal);
   SpyApp app(journal);
   CMainFrame frame(view, app);
@@ -94,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RoutingExit, ExitClosesTheWindowAfterViewAndApplicationPassed) {
   Journal journal;
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   SpyView view(host, journal);
   SpyApp app(journal);
   CMainFrame frame(view, app);

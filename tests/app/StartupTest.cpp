@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "AppTestSupport.h"
-#include "app/resources/Version.h"
-#include "app/resources/resource.h"
+#include "res/Version.h"
+#include "res/resource.h"
 #include "qt/ViewWidget.h"
 #include "view/TapwrightDoc.h"
 #include "view/TapwrightView.h"

@@ -11,7 +11,7 @@
 
 #include "AppTestSupport.h"
 #include "app/LockKeys.h"
-#include "app/resources/resource.h"
+#include "res/resource.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 
 #include "fw/scripted/RecordingSurface.h"
 #include "fw/scripted/ScriptedHost.h"
+#include "res/Resources.h"
 #include "view/TapwrightDoc.h"
 #include "view/TapwrightView.h"
 
@@ -177,7 +178,7 @@ class CliTest : public ::testing::Test {
 // What the window writes for `coeff` and `wave`: its handlers in the
 // window's order, with the choosers answered by the scripted host.
 std::string WindowWrite(const std::string& coeff, const std::string& wave, const std::string& out) {
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightDoc document;
   CTapwrightView view(host);
   view.SetDocument(&document);
@@ -436,7 +437,7 @@ TEST_F(CliTest, ResponsePrintsTheWindowsValuesToTheLastBit) {
   const Result r = Run({"response", coeff});
   ASSERT_EQ(r.status, 0) << r.err;
 
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightView view(host);
   host.AnswerFile(coeff);
   view.OnFirLoad();

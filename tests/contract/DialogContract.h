@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/resources/resource.h"
+#include "res/resource.h"
 #include "fw/DataExchange.h"
 #include "fw/Dialog.h"
 #include "fw/Types.h"

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "app/resources/Resources.h"
-#include "app/resources/resource.h"
 #include "dialogs/DlgDisp.h"
 #include "dialogs/DlgFs.h"
 #include "dialogs/DlgRng.h"
 #include "fw/DataExchange.h"
 #include "fw/scripted/ScriptedHost.h"
+#include "res/Resources.h"
+#include "res/resource.h"
 
 namespace {
 
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, DispDialogRadio,
                                            RadioCase{-1, -1}));
 
 TEST(DispDialog, OkWithNoButtonSelectedGivesMinusOne) {
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   host.QueueDialog(IDD_DISP, {DialogAction::Radio(IDC_RADIO_FREQ, -1), DialogAction::PressOk()});
   CDlgDisp dlg;
   dlg.m_mode = 2;
@@ -181,7 +181,7 @@ void PrintTo(const StopCase& c, std::ostream* os) { *os << c.badId << " \"" << c
 class RangeDialogStop : public ::testing::TestWithParam<StopCase> {};
 
 TEST_P(RangeDialogStop, MembersFromTheFailingControlOnKeepTheirValues) {
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   std::vector<DialogAction> script = {DialogAction::Text(IDC_EDIT_COEFF_YMAX, "2.5"),
                                       DialogAction::Text(IDC_EDIT_FREQ_YMAX, "80"),
                                       DialogAction::Text(IDC_EDIT_FREQ_YOFFSET, "4"),
@@ -233,7 +233,7 @@ class RangeDialogFirstFailure : public ::testing::TestWithParam<FirstFailureCase
 // Only the first failing control in exchange order is reported, whatever the
 // order of the controls on screen.
 TEST_P(RangeDialogFirstFailure, IsTheOnlyOneReported) {
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   std::vector<DialogAction> script = GetParam().bad;
   script.push_back(DialogAction::PressOk());
   host.QueueDialog(IDD_RANGE, script);

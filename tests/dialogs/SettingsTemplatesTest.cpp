@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/resources/Resources.h"
-#include "app/resources/resource.h"
+#include "res/Resources.h"
+#include "res/resource.h"
 
 namespace {
 

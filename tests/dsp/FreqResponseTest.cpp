@@ -10,6 +10,7 @@
 #include "dsp/FreqResponse.h"
 #include "dsp/LiteralLoops.h"
 #include "fw/scripted/ScriptedHost.h"
+#include "res/Resources.h"
 #include "view/TapwrightView.h"
 
 namespace {
@@ -133,7 +134,7 @@ TEST(FreqResponseTest, ZeroTapsGiveMinusInfinityAndNaN) {
 }
 
 TEST(FreqResponseTest, ViewFillsTheFirst360EntriesFromItsTapsAndLeavesTheRest) {
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightView view(host);
   view.m_coeff[0] = 0.5;
   view.m_coeff[1] = 0.5;

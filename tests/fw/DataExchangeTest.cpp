@@ -1,9 +1,9 @@
-#include "fw/DataExchange.h"
-
 #include <gtest/gtest.h>
 
+#include "fw/DataExchange.h"
 #include "fw/Dialog.h"
 #include "fw/scripted/ScriptedHost.h"
+#include "res/Resources.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ class SampleDialog : public fw::Dialog {
 };
 
 TEST(DataExchange, OpeningShowsMembersInControls) {
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   host.QueueDialog(900, {DialogAction::PressCancel()});
   SampleDialog dlg;
   EXPECT_EQ(dlg.DoModal(host), fw::IDCANCEL);
@@ -37,7 +37,7 @@ TEST(DataExchange, OpeningShowsMembersInControls) {
 }
 
 TEST(DataExchange, OkSavesEveryControl) {
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   host.QueueDialog(900, {DialogAction::Text(10, " 2.25 "), DialogAction::Text(11, "300"),
                          DialogAction::Radio(20, 2), DialogAction::PressOk()});
   SampleDialog dlg;
@@ -49,13 +49,13 @@ TEST(DataExchange, OkSavesEveryControl) {
 }
 
 TEST(DataExchange, FirstFailureStopsTheExchangeAndKeepsTheDialogOpen) {
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   // Both edits are bad; only the first in exchange order is reported, and
   // the radio behind them is not read.
-  host.QueueDialog(900, {DialogAction::Text(10, "abc"), DialogAction::Text(11, "301"),
-                         DialogAction::Radio(20, 0), DialogAction::PressOk(),
-                         DialogAction::Text(10, "4"), DialogAction::PressOk(),
-                         DialogAction::Text(11, "12"), DialogAction::PressOk()});
+  host.QueueDialog(
+      900, {DialogAction::Text(10, "abc"), DialogAction::Text(11, "301"),
+            DialogAction::Radio(20, 0), DialogAction::PressOk(), DialogAction::Text(10, "4"),
+            DialogAction::PressOk(), DialogAction::Text(11, "12"), DialogAction::PressOk()});
   SampleDialog dlg;
   EXPECT_EQ(dlg.DoModal(host), fw::IDOK);
   const auto& failures = host.dialogRuns[0].failures;
@@ -70,7 +70,7 @@ TEST(DataExchange, FirstFailureStopsTheExchangeAndKeepsTheDialogOpen) {
 }
 
 TEST(DataExchange, IntegerConversionFailureIsReportedOnItsEdit) {
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   host.QueueDialog(900, {DialogAction::Text(11, "1.5"), DialogAction::PressOk()});
   SampleDialog dlg;
   EXPECT_EQ(dlg.DoModal(host), fw::IDCANCEL);  // the script ran out: closed by the close box
@@ -81,7 +81,7 @@ TEST(DataExchange, IntegerConversionFailureIsReportedOnItsEdit) {
 }
 
 TEST(DataExchange, RadioIndexMinusOneChecksNothingAndReadsBackAsMinusOne) {
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   host.QueueDialog(900, {DialogAction::PressOk()});
   SampleDialog dlg;
   dlg.m_choice = -1;

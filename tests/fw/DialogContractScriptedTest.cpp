@@ -1,6 +1,7 @@
 // The shared dialog contract on the scripted backend.
 #include "contract/DialogContract.h"
 #include "fw/scripted/ScriptedHost.h"
+#include "res/Resources.h"
 
 namespace {
 
@@ -9,7 +10,7 @@ using fw::scripted::DialogAction;
 class ScriptedDriver {
  public:
   contract::Outcome Run(fw::Dialog& dialog, const std::vector<contract::Step>& steps) {
-    fw::scripted::ScriptedHost host;
+    fw::scripted::ScriptedHost host{res::HostResourceTable()};
     std::vector<DialogAction> actions;
     for (const contract::Step& step : steps) {
       switch (step.kind) {

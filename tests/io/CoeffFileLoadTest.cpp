@@ -2,14 +2,17 @@
 // load-coefficients command.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fw/scripted/ScriptedHost.h"
 #include "io/CoeffFile.h"
+#include "res/Resources.h"
 #include "view/TapwrightView.h"
 
 namespace {
@@ -47,6 +50,23 @@ TEST(CoeffFileReadTest, ReadsAFile) {
   EXPECT_EQ(r.status, io::CoeffFileStatus::Ok);
   EXPECT_EQ(r.coefficients.count, 2);
   EXPECT_EQ(r.coefficients.values[1], -0.25);
+}
+
+TEST(CoeffFileReadTest, AFifoReadsLikeAFile) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.ok());
+  const std::string fifo = folder.Path("h.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // The writer's open waits for the reader's, and its close ends the text.
+  std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << "0.5\n-0.25\n"; });
+  const io::CoeffFileResult r = io::ReadCoefficientFile(fifo);
+  writer.join();
+  const io::CoeffFileResult file = io::ReadCoefficientFile(folder.Write("h.txt", "0.5\n-0.25\n"));
+  EXPECT_EQ(r.status, io::CoeffFileStatus::Ok);
+  EXPECT_EQ(r.coefficients.count, 2);
+  EXPECT_EQ(r.coefficients.values, file.coefficients.values);
+  EXPECT_EQ(r.coefficients.stop, file.coefficients.stop);
+  EXPECT_EQ(r.coefficients.reason, file.coefficients.reason);
 }
 
 TEST(CoeffFileReadTest, MissingFileCannotBeOpenedAndSaysWhy) {
@@ -91,7 +111,7 @@ class CoeffLoadTest : public ::testing::Test {
   }
 
   TempFolder folder;
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightView view;
 };
 

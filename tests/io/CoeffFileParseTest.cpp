@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,16 +26,55 @@ struct ParseCase {
   std::uint64_t column = 0;
 };
 
+// One read of a scripted source: `size` bytes were put into the buffer; 0
+// is the end, or a failure when `failed` is set.
+struct Chunk {
+  std::size_t size = 0;
+  bool failed = false;
+};
+
+// A byte source that hands out what `read` gives on each call, as a pipe
+// hands out what has arrived; a failure carries the reason "Input/output
+// error".
+class ScriptedSource final : public io::ByteSource {
+ public:
+  explicit ScriptedSource(std::function<Chunk(std::span<std::uint8_t>)> read)
+      : m_read(std::move(read)) {}
+  std::uint64_t Size() const override { return UINT64_MAX; }
+  std::uint64_t Position() const override { return m_pos; }
+  std::size_t Read(std::span<std::uint8_t> buffer) override {
+    if (m_failed) return 0;
+    const Chunk chunk = m_read(buffer);
+    m_failed = chunk.failed;
+    m_pos += chunk.size;
+    return chunk.size;
+  }
+  std::size_t Peek(std::span<std::uint8_t>) override { return 0; }
+  void Skip(std::uint64_t) override {}
+  bool Failed() const override { return m_failed; }
+  std::string FailureReason() const override { return "Input/output error"; }
+
+ private:
+  std::function<Chunk(std::span<std::uint8_t>)> m_read;
+  std::uint64_t m_pos = 0;
+  bool m_failed = false;
+};
+
+io::CoeffParseResult ParseFrom(std::function<Chunk(std::span<std::uint8_t>)> read) {
+  ScriptedSource source(std::move(read));
+  return io::ParseCoefficients(source);
+}
+
 // Feeds the text `chunk` bytes at a time: the scan must not depend on where
 // the chunks end (0: the whole text at once).
 io::CoeffParseResult Parse(const std::string& text, std::size_t chunk) {
   if (chunk == 0) return io::ParseCoefficients(std::string_view(text));
   std::size_t offset = 0;
-  return io::ParseCoefficients([&](std::span<char> buffer) {
+  return ParseFrom([&](std::span<std::uint8_t> buffer) {
     const std::size_t n = std::min({chunk, buffer.size(), text.size() - offset});
     std::memcpy(buffer.data(), text.data() + offset, n);
     offset += n;
-    return io::ChunkRead{n, false, {}};
+    return Chunk{n, false};
   });
 }
 
@@ -149,24 +191,24 @@ INSTANTIATE_TEST_SUITE_P(Texts, CoeffParseTest,
 TEST(CoeffParseTest, ReadsNoFurtherThanTheNumbersGo) {
   // An endless source of numbers: the scan must stop asking after the 400th.
   int calls = 0;
-  const auto endless = [&](std::span<char> buffer) {
+  const auto endless = [&](std::span<std::uint8_t> buffer) {
     ++calls;
     for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = i % 2 == 0 ? '1' : ' ';
-    return io::ChunkRead{buffer.size(), false, {}};
+    return Chunk{buffer.size(), false};
   };
-  const io::CoeffParseResult r = io::ParseCoefficients(endless);
+  const io::CoeffParseResult r = ParseFrom(endless);
   EXPECT_EQ(r.count, 400);
   EXPECT_EQ(r.stop, CoeffStop::Full);
   EXPECT_EQ(calls, 1);
 
   // Nor after the stop text.
   calls = 0;
-  const auto endlessText = [&](std::span<char> buffer) {
+  const auto endlessText = [&](std::span<std::uint8_t> buffer) {
     ++calls;
     std::memset(buffer.data(), 'x', buffer.size());
-    return io::ChunkRead{buffer.size(), false, {}};
+    return Chunk{buffer.size(), false};
   };
-  EXPECT_EQ(io::ParseCoefficients(endlessText).stop, CoeffStop::NotANumber);
+  EXPECT_EQ(ParseFrom(endlessText).stop, CoeffStop::NotANumber);
   EXPECT_EQ(calls, 1);
 }
 
@@ -174,14 +216,14 @@ TEST(CoeffParseTest, SourceFailureIsAReadErrorNotAnEnd) {
   // "0.5 0.1" and then the source breaks: the last number may be cut short,
   // so the result must not pass as a complete file.
   int calls = 0;
-  const auto failing = [&](std::span<char> buffer) {
+  const auto failing = [&](std::span<std::uint8_t> buffer) {
     if (calls++ == 0) {
       std::memcpy(buffer.data(), "0.5 0.1", 7);
-      return io::ChunkRead{7, false, {}};
+      return Chunk{7, false};
     }
-    return io::ChunkRead{0, true, "Input/output error"};
+    return Chunk{0, true};
   };
-  const io::CoeffParseResult r = io::ParseCoefficients(failing);
+  const io::CoeffParseResult r = ParseFrom(failing);
   EXPECT_EQ(r.stop, CoeffStop::ReadError);
   EXPECT_NE(r.reason.find("Input/output error"), std::string::npos);
 }

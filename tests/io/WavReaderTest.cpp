@@ -16,6 +16,7 @@
 #include "io/WavBuilder.h"
 #include "io/WavReader.h"
 #include "io/WavWorkspace.h"
+#include "res/Resources.h"
 #include "view/TapwrightView.h"
 
 namespace {
@@ -256,7 +257,7 @@ TEST_P(WellFormed, ReadsHeaderAndSamplesIntoTheWorkspace) {
   const std::string path = dir / "in.wav";
   wavtest::WriteBytes(path, c.file);
 
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightView v(host);
   v.m_fs = 12345.0;
   v.m_nyquist = v.m_fs / 2.0;
@@ -387,7 +388,7 @@ TEST_P(Refused, OneMessageAndTheWorkspaceUnchanged) {
   wavtest::WriteBytes(good, wavtest::Canonical(2, 8000, 16, wavtest::Samples16({7, -7, 9, -9})));
   wavtest::WriteBytes(bad, c.file);
 
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightView v(host);
   host.AnswerFile(good);
   v.OnWaveRead();
@@ -425,7 +426,7 @@ TEST(WavRead, RefusesASignalLargerThanTheMachinesMemory) {
   }
   wavtest::TempDir dir;
   wavtest::WriteBytes(dir / "big.wav", file);
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightView v(host);
   const std::string before = wavtest::Describe(v);
   host.AnswerFile(dir / "big.wav");
@@ -463,7 +464,7 @@ TEST(WavRead, AStreamedDataChunkOfMoreThan2GBIsRefused) {
 TEST(WavRead, CancelledChooserAndUnopenableFileChangeNothingAndSayNothing) {
   wavtest::TempDir dir;
   wavtest::WriteBytes(dir / "good.wav", wavtest::Canonical(1, 8000, 8, Bytes{1, 2, 3}));
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightView v(host);
   host.AnswerFile(dir / "good.wav");
   v.OnWaveRead();
@@ -485,7 +486,7 @@ TEST(WavRead, CancelledChooserAndUnopenableFileChangeNothingAndSayNothing) {
 }
 
 TEST(WavRead, TheOpenChooserOffersWavFiles) {
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightView v(host);
   host.CancelFile();
   v.OnWaveRead();
@@ -503,7 +504,7 @@ TEST(WavRead, ASecondFileReplacesTheSignalAndTheRate) {
   wavtest::WriteBytes(dir / "a.wav",
                       wavtest::Canonical(2, 44100, 16, wavtest::Samples16({1, 2, 3, 4})));
   wavtest::WriteBytes(dir / "b.wav", wavtest::Canonical(1, 8000, 8, Bytes{0x90, 0x70, 0x80}));
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightView v(host);
   host.AnswerFile(dir / "a.wav");
   v.OnWaveRead();

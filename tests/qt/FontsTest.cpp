@@ -1,9 +1,10 @@
-#include "qt/Fonts.h"
-
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
 #include <QFontMetrics>
+
+#include "qt/Fonts.h"
+#include "res/Resources.h"
 
 TEST(Fonts, ScreenFontIsIpaGothicWithHalfWidthGlyphsHalfAsWideAsTall) {
   const QFont font = fwqt::ScreenFont();
@@ -15,5 +16,6 @@ TEST(Fonts, ScreenFontIsIpaGothicWithHalfWidthGlyphsHalfAsWideAsTall) {
 }
 
 TEST(Fonts, DialogFontNameIsShownAsIpaPGothic) {
-  EXPECT_EQ(QFontInfo(fwqt::DialogFont()).family(), QStringLiteral("IPAPGothic"));
+  EXPECT_EQ(QFontInfo(fwqt::DialogFont(res::kDialogFontName, res::kDialogFontPoints)).family(),
+            QStringLiteral("IPAPGothic"));
 }

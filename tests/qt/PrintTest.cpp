@@ -18,6 +18,7 @@
 
 #include "fw/scripted/ScriptedHost.h"
 #include "qt/QtPrinting.h"
+#include "res/Resources.h"
 #include "view/TapwrightView.h"
 
 namespace {
@@ -52,7 +53,7 @@ std::optional<Gray> ReadPgm(const QString& path) {
 
 class Printing : public ::testing::Test {
  protected:
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightView view{host};
   QTemporaryDir folder;
   QString pdfPath;

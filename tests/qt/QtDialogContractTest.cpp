@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "app/resources/Resources.h"
+#include "res/Resources.h"
 #include "contract/DialogContract.h"
 #include "qt/QtDialog.h"
 

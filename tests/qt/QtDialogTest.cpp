@@ -19,11 +19,12 @@
 #include <cmath>
 #include <functional>
 
-#include "app/resources/Resources.h"
-#include "app/resources/resource.h"
 #include "fw/DataExchange.h"
 #include "qt/Fonts.h"
 #include "qt/QtDialog.h"
+#include "qt/QtText.h"
+#include "res/Resources.h"
+#include "res/resource.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ TEST_P(TemplateLayout, EveryControlAndTheDialogSitWhereTheirDialogUnitsSay) {
   ASSERT_NE(t, nullptr);
   CountDialog probe(GetParam());
   fwqt::QtDialog dialog(probe, *t);
-  const QFontMetrics metrics(fwqt::DialogFont());
+  const QFontMetrics metrics(fwqt::DialogFont(res::kDialogFontName, res::kDialogFontPoints));
   const double w = metrics.averageCharWidth();
   const double h = metrics.height();
   EXPECT_EQ(dialog.windowTitle(), QString::fromStdString(t->caption));
@@ -272,6 +273,8 @@ INSTANTIATE_TEST_SUITE_P(Ways, QtDialogKeys,
 TEST(QtDialogRefusal, WarnsUnderTapwrightThenFocusesTheEditWithItsTextSelectedAndStaysOpen) {
   CountDialog probe(IDD_FS, IDC_EDIT_FS);
   fwqt::QtDialog dialog(probe, *res::FindDialogTemplate(IDD_FS));
+  // The host hands each dialog the caption of its message boxes.
+  dialog.SetMessageTitle(fwqt::FromUtf8(res::HostResourceTable().AppTitle()));
   QString title;
   QString text;
   QMessageBox::Icon icon = QMessageBox::NoIcon;

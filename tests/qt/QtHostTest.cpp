@@ -22,6 +22,7 @@
 #include "fw/View.h"
 #include "qt/QtHost.h"
 #include "qt/ViewWidget.h"
+#include "res/Resources.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(QtHostChooser, AnInitialNamePreselectsThatFileInTheCurrentFolderAndOkReturnsItsPath) {
   InTemporaryFolder folder;
   folder.Touch(QStringLiteral("coeff0.txt"));
-  fwqt::QtHost host;
+  fwqt::QtHost host{res::HostResourceTable()};
   fw::FileDialogRequest request;
   request.initialName = "coeff0.txt";
   request.flags = fw::OFN_HIDEREADONLY | fw::OFN_OVERWRITEPROMPT;
@@ -118,7 +119,7 @@ TEST(QtHostChooser, AnInitialNamePreselectsThatFileInTheCurrentFolderAndOkReturn
 
 TEST(QtHostChooser, APatternBecomesTheNameFilterAndPreselectsNothing) {
   InTemporaryFolder folder;
-  fwqt::QtHost host;
+  fwqt::QtHost host{res::HostResourceTable()};
   fw::FileDialogRequest request;
   request.initialName = "*.wav";
   QStringList filters;
@@ -137,7 +138,7 @@ TEST(QtHostChooser, APatternBecomesTheNameFilterAndPreselectsNothing) {
 
 TEST(QtHostChooser, SaveAppendsTheDefaultExtensionToATypedNameWithout) {
   InTemporaryFolder folder;
-  fwqt::QtHost host;
+  fwqt::QtHost host{res::HostResourceTable()};
   fw::FileDialogRequest request;
   request.open = false;
   request.defaultExt = "wav";
@@ -187,7 +188,7 @@ struct MessageCase {
 class QtHostMessage : public ::testing::TestWithParam<MessageCase> {};
 
 TEST_P(QtHostMessage, ShowsTheTextUnderTheCaptionTapwrightWithOneOkButton) {
-  fwqt::QtHost host;
+  fwqt::QtHost host{res::HostResourceTable()};
   QString title;
   QString text;
   QMessageBox::Icon icon = QMessageBox::Critical;
@@ -214,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(Types, QtHostMessage,
                                            MessageCase{fw::MB_OK, QMessageBox::NoIcon}));
 
 TEST(QtHostModal, ADialogWithoutTemplateIsCancelledWithoutAWindow) {
-  fwqt::QtHost host;
+  fwqt::QtHost host{res::HostResourceTable()};
   fw::Dialog dialog(4242);
   ModalAnswer answer([](QWidget* modal) { modal->close(); });
   EXPECT_EQ(host.RunModal(dialog), fw::IDCANCEL);
@@ -238,7 +239,7 @@ class LineView : public fw::View {
 };
 
 TEST(QtHostRepaint, InvalidateViewRepaintsTheViewWidgetLater) {
-  fwqt::QtHost host;
+  fwqt::QtHost host{res::HostResourceTable()};
   LineView view(host);
   fwqt::ViewWidget widget(view);
   host.SetViewWidget(&widget);
@@ -252,7 +253,7 @@ TEST(QtHostRepaint, InvalidateViewRepaintsTheViewWidgetLater) {
 }
 
 TEST(ViewWidget, PaintsTheViewOnWhiteInTheScreenFontWithoutAntialiasing) {
-  fwqt::QtHost host;
+  fwqt::QtHost host{res::HostResourceTable()};
   LineView view(host);
   fwqt::ViewWidget widget(view);
   widget.resize(200, 100);
@@ -277,7 +278,7 @@ struct PrintCase {
 class QtHostPrintDialog : public ::testing::TestWithParam<PrintCase> {};
 
 TEST_P(QtHostPrintDialog, ShowsThePrintDialogOnlyForAnOrdinaryPrint) {
-  fwqt::QtHost host;
+  fwqt::QtHost host{res::HostResourceTable()};
   fw::PrintInfo info;
   info.preview = GetParam().preview;
   info.direct = GetParam().direct;
@@ -293,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, QtHostPrintDialog,
                                            PrintCase{true, false, ""}, PrintCase{false, true, ""}));
 
 TEST(QtHostPrint, PrinterRunsAt600DpiAndPrintSetupWorksOnTheSamePrinter) {
-  fwqt::QtHost host;
+  fwqt::QtHost host{res::HostResourceTable()};
   EXPECT_EQ(host.Printer().resolution(), 600);
   QPrinter* shownFor = nullptr;
   ModalAnswer answer([&](QWidget* modal) {
@@ -307,7 +308,7 @@ TEST(QtHostPrint, PrinterRunsAt600DpiAndPrintSetupWorksOnTheSamePrinter) {
 }
 
 TEST(QtHostWaitCursor, NestsAndRestoresTheCursor) {
-  fwqt::QtHost host;
+  fwqt::QtHost host{res::HostResourceTable()};
   host.BeginWaitCursor();
   host.BeginWaitCursor();
   ASSERT_NE(QApplication::overrideCursor(), nullptr);

@@ -20,14 +20,15 @@
 #include <string>
 #include <vector>
 
-#include "app/resources/Resources.h"
-#include "app/resources/resource.h"
 #include "dialogs/DlgDisp.h"
 #include "dialogs/DlgFs.h"
 #include "dialogs/DlgRng.h"
 #include "fw/DataExchange.h"
 #include "qt/QtDialog.h"
 #include "qt/QtHost.h"
+#include "qt/QtText.h"
+#include "res/Resources.h"
+#include "res/resource.h"
 #include "view/TapwrightView.h"
 
 namespace {
@@ -361,6 +362,7 @@ TEST_P(RangeDialogRefusal, KeepsTheDialogOpenWithTheFocusOnTheEdit) {
     QTest::keyClick(bad, Qt::Key_Return);
   });
   fwqt::QtDialog d(dlg, *res::FindDialogTemplate(IDD_RANGE));
+  d.SetMessageTitle(fwqt::FromUtf8(res::HostResourceTable().AppTitle()));
   EXPECT_EQ(d.DoModal(), fw::IDOK);
 
   EXPECT_TRUE(message.shown);
@@ -392,6 +394,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class CountingHost : public fwqt::QtHost {
  public:
+  CountingHost() : fwqt::QtHost(res::HostResourceTable()) {}
   int invalidations = 0;
   void InvalidateView(bool erase) override {
     ++invalidations;

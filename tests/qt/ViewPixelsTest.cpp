@@ -12,6 +12,7 @@
 #include "fw/scripted/ScriptedHost.h"
 #include "qt/Fonts.h"
 #include "qt/QtSurface.h"
+#include "res/Resources.h"
 #include "view/TapwrightView.h"
 
 namespace {
@@ -27,7 +28,7 @@ const QRgb kBlue = qRgb(0, 0, 255);
 
 class ViewPixels : public ::testing::Test {
  protected:
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightView view{host};
   QImage image{640, 520, QImage::Format_RGB32};
 

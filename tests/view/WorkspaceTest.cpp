@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "app/resources/resource.h"
 #include "fw/scripted/ScriptedHost.h"
+#include "res/Resources.h"
+#include "res/resource.h"
 #include "view/TapwrightView.h"
 
 namespace {
 
 TEST(Workspace, NewViewHasTheDefaults) {
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightView v(host);
   EXPECT_EQ(v.m_coeffLoaded, 0);
   EXPECT_EQ(v.m_waveLoaded, 0);
@@ -44,7 +45,7 @@ TEST(Workspace, NewViewHasTheDefaults) {
 }
 
 TEST(Workspace, BuffersAreZeroFilledAndTheOutputIsThousandLonger) {
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightView v(host);
   v.m_frameCount = 0;
   ASSERT_TRUE(v.AllocInputBuffers());
@@ -69,7 +70,7 @@ TEST(Workspace, BuffersAreZeroFilledAndTheOutputIsThousandLonger) {
 }
 
 TEST(Workspace, ImpossibleAllocationKeepsTheOldBuffers) {
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightView v(host);
   v.m_frameCount = 4;
   ASSERT_TRUE(v.AllocInputBuffers());
@@ -80,10 +81,10 @@ TEST(Workspace, ImpossibleAllocationKeepsTheOldBuffers) {
 }
 
 TEST(Workspace, CommandTableRoutesTheProgramCommandsToTheView) {
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightView v(host);
-  for (int id : {ID_FIR_LOAD, ID_FIR_FS, ID_WAVE_READ, ID_WAVE_WRITE, ID_DRAW_SWITCH,
-                 ID_DRAW_RANGE, ID_FILE_PRINT, ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW}) {
+  for (int id : {ID_FIR_LOAD, ID_FIR_FS, ID_WAVE_READ, ID_WAVE_WRITE, ID_DRAW_SWITCH, ID_DRAW_RANGE,
+                 ID_FILE_PRINT, ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW}) {
     EXPECT_TRUE(fw::HasCommand(CTapwrightView::CommandTable(), id)) << id;
   }
   for (int id : {ID_APP_ABOUT, ID_FILE_NEW, ID_FILE_PRINT_SETUP, ID_EDIT_COPY, ID_APP_EXIT}) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/resources/Resources.h"
 #include "fw/MapControls.h"
 
 namespace fw::scripted {
@@ -21,8 +20,9 @@ class ScriptedControls : public MapDialogControls {
   DialogRun& m_run;
 };
 
-std::map<int, int> RadioGroupSizes(int templateId) {
-  const DialogTemplate* dialogTemplate = res::FindDialogTemplate(templateId);
+std::map<int, int> RadioGroupSizes(const HostResources* templates, int templateId) {
+  const DialogTemplate* dialogTemplate =
+      templates == nullptr ? nullptr : templates->FindDialogTemplate(templateId);
   return dialogTemplate == nullptr ? std::map<int, int>() : fw::RadioGroupSizes(*dialogTemplate);
 }
 
@@ -50,7 +50,7 @@ int ScriptedHost::RunModal(Dialog& dialog) {
   run.templateId = dialog.TemplateId();
 
   ScriptedControls controls(run);
-  controls.groupSizes = RadioGroupSizes(dialog.TemplateId());
+  controls.groupSizes = RadioGroupSizes(m_templates, dialog.TemplateId());
   dialog.OnInitDialog(controls);
   run.textsOnOpen = controls.texts;
   run.radiosOnOpen = controls.radios;

@@ -18,6 +18,7 @@
 
 #include "fw/Dialog.h"
 #include "fw/Host.h"
+#include "fw/HostResources.h"
 #include "fw/View.h"
 #include "fw/scripted/RecordingSurface.h"
 #include "fw/scripted/ScriptedAudio.h"
@@ -26,9 +27,9 @@ namespace fw::scripted {
 
 struct DialogAction {
   enum Kind { SetText, SelectRadio, Ok, Cancel } kind;
-  int id = 0;         // control id; the first button of a radio group
-  std::string text;   // SetText
-  int index = -1;     // SelectRadio
+  int id = 0;        // control id; the first button of a radio group
+  std::string text;  // SetText
+  int index = -1;    // SelectRadio
 
   static DialogAction Text(int id, std::string text) { return {SetText, id, std::move(text), -1}; }
   static DialogAction Radio(int firstId, int index) { return {SelectRadio, firstId, {}, index}; }
@@ -64,6 +65,11 @@ struct MessageRecord {
 
 class ScriptedHost : public Host {
  public:
+  // Without templates the host knows no radio group's size, and a dialog
+  // keeps whatever index it sets.
+  ScriptedHost() = default;
+  explicit ScriptedHost(const HostResources& templates) : m_templates(&templates) {}
+
   // Answers, in order; nullopt cancels the chooser.
   std::deque<std::optional<std::string>> fileAnswers;
   std::deque<DialogScript> dialogScripts;
@@ -110,6 +116,9 @@ class ScriptedHost : public Host {
   void QueueDialog(int templateId, std::vector<DialogAction> actions) {
     dialogScripts.push_back(DialogScript{templateId, std::move(actions)});
   }
+
+ private:
+  const HostResources* m_templates = nullptr;
 };
 
 }  // namespace fw::scripted

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fw/DialogTemplate.h"
+#include "fw/HostResources.h"
 #include "fw/Types.h"
 
 namespace res {
@@ -18,6 +19,8 @@ namespace res {
 std::span<const fw::DialogTemplate> DialogTemplates();
 // The template with this id, or nullptr.
 const fw::DialogTemplate* FindDialogTemplate(int id);
+// The templates and the application title, for the hosts.
+const fw::HostResources& HostResourceTable();
 
 // The dialogs' font.
 inline constexpr const char* kDialogFontName = "ＭＳ Ｐゴシック";

@@ -1,5 +1,5 @@
 // The version block of Tapwright.
-#include "app/resources/Version.h"
+#include "res/Version.h"
 
 namespace res {
 

@@ -1,7 +1,7 @@
 // Menu 128 and accelerator table 128.
-#include "app/resources/Menu.h"
+#include "res/Menu.h"
 
-#include "app/resources/resource.h"
+#include "res/resource.h"
 
 namespace res {
 

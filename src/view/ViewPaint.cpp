@@ -1,8 +1,10 @@
-// Paint dispatch and printing. Painting is the one place where derived data
-// is brought up to date: the frequency response on every paint while
-// coefficients are loaded, the filter output on the first paint that finds
-// it out of date. The screen then follows from the flags and the display
-// mode alone.
+// Paint dispatch and printing. Every paint first brings the derived data up
+// to date (the frequency response while coefficients are loaded, the filter
+// output when it is out of date); the screen then follows from the flags and
+// the display mode alone.
+#include <algorithm>
+
+#include "plot/Plots.h"
 #include "view/TapwrightView.h"
 
 namespace {
@@ -16,21 +18,64 @@ void DrawStartScreen(fw::Surface& surface) {
 
 }  // namespace
 
+plot::FreqPlotInput CTapwrightView::FreqPlotInputs(const double* gainDb,
+                                                   const double* phase) const {
+  return {std::span<const double>(gainDb, plot::kFreqPoints),
+          std::span<const double>(phase, plot::kFreqPoints),
+          m_fs,
+          m_nyquist,
+          m_freqYMax,
+          m_freqYOffset};
+}
+
+plot::CoeffPlotInput CTapwrightView::CoeffPlotInputs() const {
+  return {m_coeff, m_coeffXOffset, m_coeffYMax};
+}
+
+plot::WavePlotInput CTapwrightView::WavePlotInputs(const double* samples) const {
+  const std::size_t frames = static_cast<std::size_t>(std::max(m_frameCount, 0));
+  std::size_t length = frames;
+  if (samples == nullptr) {
+    length = 0;
+  } else if (samples == m_outL.get()) {
+    length = m_filtered ? frames + kOutputMargin : 0;
+  }
+  return {std::span<const double>(samples, length),
+          m_frameCount,
+          m_waveSpan,
+          m_waveXStep,
+          m_waveStartPct,
+          m_ampFullScale,
+          m_fs};
+}
+
+void CTapwrightView::DrawFreqResponse(fw::Surface& surface, int x0, int y0, const double* gainDb,
+                                      const double* phase) {
+  plot::DrawFreqResponse(surface, x0, y0, FreqPlotInputs(gainDb, phase));
+}
+
+void CTapwrightView::DrawCoeff(fw::Surface& surface, int a, int b) {
+  plot::DrawCoeff(surface, a, b, CoeffPlotInputs());
+}
+
+void CTapwrightView::DrawWave(fw::Surface& surface, int a, int b, const double* samples) {
+  plot::DrawWave(surface, a, b, WavePlotInputs(samples));
+}
+
 void CTapwrightView::OnDraw(fw::Surface& surface) {
   if (!m_coeffLoaded) {
     DrawStartScreen(surface);
     return;
   }
 
-  CalcFreqResponse(m_gainDb.data(), m_phase.data());
-  if (m_waveLoaded && !m_filtered) FilterWave();
+  UpdateDerivedData();
 
   switch (m_displayMode) {
     case 0:
-      DrawFreqResponse(surface, 100, 60, m_gainDb.data(), m_phase.data());
+      plot::DrawFreqResponse(surface, 100, 60, FreqPlotInputs(m_gainDb.data(), m_phase.data()));
       break;
     case 1:
-      DrawCoeff(surface, 100, 160);
+      plot::DrawCoeff(surface, 100, 160, CoeffPlotInputs());
       break;
     default:
       if (!m_waveLoaded) {
@@ -38,13 +83,13 @@ void CTapwrightView::OnDraw(fw::Surface& surface) {
         break;
       }
       surface.TextOut(280, 30, "Input Wave");
-      DrawWave(surface, 80, 120, m_inL.get());
+      plot::DrawWave(surface, 80, 120, WavePlotInputs(m_inL.get()));
       // When the filter could not run (no memory for the output), the output
       // buffer is missing or still the previous signal's: the output plot is
       // left out rather than drawn from it.
       if (m_filtered && m_outL) {
         surface.TextOut(280, 280, "Output Wave");
-        DrawWave(surface, 80, 370, m_outL.get());
+        plot::DrawWave(surface, 80, 370, WavePlotInputs(m_outL.get()));
       }
       break;
   }

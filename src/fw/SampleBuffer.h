@@ -17,6 +17,10 @@ struct SampleFree {
 
 using SampleBuffer = std::unique_ptr<double[], SampleFree>;
 
+// The filter's output buffers are this many samples longer than the
+// signal: the zeros behind it, into which the filter's tail runs.
+inline constexpr int kOutputMarginSamples = 1000;
+
 // `count` doubles, all 0.0; null when memory cannot be had. A count of 0
 // still gives a (one-element) block, so that a buffer of no samples exists.
 SampleBuffer AllocateZeroedSamples(std::size_t count);

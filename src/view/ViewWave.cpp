@@ -34,48 +34,25 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Reads the signal from `source` into the view. The input buffers of the
-// old signal are set aside until the new one has been read whole, and come
-// back if it cannot be; the header fields are stored only at the end. On a
-// refusal, the reason for the user; nothing in the view has changed then.
+// Reads the signal from `source` with the WAV reader and commits it to the
+// view, whose input buffers become the reader's. On a refusal, the reason
+// for the user; nothing in the view has changed then.
 std::optional<std::string> LoadWave(CTapwrightView& v, io::ByteSource& source) {
-  const io::WavHeaderResult header = io::ParseWavHeader(source);
-  if (!header.Ok()) return header.reason;
-  const io::WavLayout& layout = header.layout;
-  if (io::WavOutcome fits = io::CheckWavMemory(layout, io::PhysicalMemoryBytes()); !fits.Ok()) {
-    return fits.reason;
-  }
+  io::WavReadResult read = io::ParseWav(source);
+  if (!read.Ok()) return read.reason;
+  const io::WavLayout& layout = read.audio.layout;
 
-  SampleBuffer oldL = std::move(v.m_inL);
-  SampleBuffer oldR = std::move(v.m_inR);
-  const int oldFrameCount = v.m_frameCount;
-  const int oldAllocated = v.m_inAllocated;
-  const auto restore = [&] {
-    v.m_inL = std::move(oldL);
-    v.m_inR = std::move(oldR);
-    v.m_frameCount = oldFrameCount;
-    v.m_inAllocated = oldAllocated;
-  };
-
+  v.m_inL = std::move(read.audio.left);
+  v.m_inR = std::move(read.audio.right);
+  v.m_inAllocated = 1;
   v.m_frameCount = layout.frameCount;
-  if (!v.AllocInputBuffers()) {
-    restore();
-    return "信号を格納するメモリを確保できませんでした。\n"
-           "他のアプリケーションを終了してから、もう一度読み込んでください。";
-  }
-  if (io::WavOutcome decoded = io::DecodeWavSamples(source, layout, v.m_inL.get(), v.m_inR.get());
-      !decoded.Ok()) {
-    restore();
-    return decoded.reason;
-  }
 
   // The 16-bit fields were read unsigned and are kept in shorts, the 32-bit
   // ones in ints, as the workspace declares them.
   const io::WavFormat& f = layout.format;
   v.m_channels = static_cast<short>(f.channels);
   v.m_sampleRate = static_cast<int>(f.sampleRate);
-  v.m_fs = static_cast<double>(v.m_sampleRate);
-  v.m_nyquist = v.m_fs / 2.0;
+  v.SetSamplingFrequency(static_cast<double>(v.m_sampleRate));
   v.m_byteRate = static_cast<int>(f.byteRate);
   v.m_blockAlign = static_cast<short>(f.blockAlign);
   v.m_bitsPerSample = static_cast<short>(f.bitsPerSample);
@@ -131,7 +108,7 @@ void CTapwrightView::WriteWaveFile() {
   }
   // The command may come before the paint that would bring the output up
   // to date after a new signal or new coefficients.
-  if (!m_filtered) FilterWave();
+  UpdateDerivedData();
   if (!m_filtered) {
     GetHost().MessageBox(kNotFiltered, fw::MB_ICONEXCLAMATION);
     return;

@@ -17,11 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "app/resources/resource.h"
 #include "fw/scripted/ScriptedHost.h"
 #include "io/LittleEndian.h"
 #include "io/WavBuilder.h"
 #include "io/WavWorkspace.h"
+#include "res/Resources.h"
+#include "res/resource.h"
 #include "view/TapwrightView.h"
 
 namespace {
@@ -72,7 +73,7 @@ class WavCommands : public ::testing::Test {
   }
 
   wavtest::TempDir dir;
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightView view{host};
 };
 

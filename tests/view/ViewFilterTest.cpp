@@ -10,6 +10,7 @@
 
 #include "dsp/LiteralLoops.h"
 #include "fw/scripted/ScriptedHost.h"
+#include "res/Resources.h"
 #include "view/TapwrightView.h"
 
 namespace {
@@ -39,7 +40,7 @@ class ViewFilterTest : public ::testing::Test {
     view.m_coeffLoaded = 1;
   }
 
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightView view;
 };
 

@@ -1,4 +1,4 @@
-#include "view/SampleBuffer.h"
+#include "fw/SampleBuffer.h"
 
 #include <sys/mman.h>
 

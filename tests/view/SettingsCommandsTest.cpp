@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/resources/resource.h"
 #include "fw/DataExchange.h"
 #include "fw/scripted/ScriptedHost.h"
+#include "res/Resources.h"
+#include "res/resource.h"
 #include "view/TapwrightView.h"
 
 namespace {
@@ -211,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, CommandWithOk, ::testing::ValuesIn(OkCases())
 // --- Sampling frequency ------------------------------------------------------------------
 
 TEST(SamplingFrequency, NewWorkspaceShows22050AndConfirming44100SetsNyquistTo22050) {
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightView v(host);
   host.QueueDialog(IDD_FS, {DialogAction::Text(IDC_EDIT_FS, "44100"), DialogAction::PressOk()});
   v.OnFirFs();
@@ -234,7 +235,7 @@ class SamplingFrequencyAccepted : public ::testing::TestWithParam<FsCase> {};
 // Nothing but the conversion is checked: zero and negative rates go through
 // to the plots as they are.
 TEST_P(SamplingFrequencyAccepted, SetsFsAndHalfOfItAsNyquist) {
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightView v(host);
   host.QueueDialog(IDD_FS,
                    {DialogAction::Text(IDC_EDIT_FS, GetParam().text), DialogAction::PressOk()});
@@ -261,7 +262,7 @@ class SamplingFrequencyShown : public ::testing::TestWithParam<OpenCase> {};
 
 // The edit shows the shortest text that reads back as the same value.
 TEST_P(SamplingFrequencyShown, EditShowsTheCurrentRate) {
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightView v(host);
   v.m_fs = GetParam().fs;  // as a WAV read leaves it
   v.m_nyquist = v.m_fs / 2.0;
@@ -280,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(Values, SamplingFrequencyShown,
 class UneditedOk : public ::testing::TestWithParam<double> {};
 
 TEST_P(UneditedOk, SamplingFrequencyKeepsItsBits) {
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightView v(host);
   v.m_fs = GetParam();
   v.m_nyquist = v.m_fs / 2.0;
@@ -293,7 +294,7 @@ TEST_P(UneditedOk, SamplingFrequencyKeepsItsBits) {
 }
 
 TEST_P(UneditedOk, RangeValuesKeepTheirBits) {
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightView v(host);
   v.m_coeffYMax = GetParam();
   v.m_freqYMax = -GetParam();
@@ -325,7 +326,7 @@ void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.current << " -> " <
 class DisplayMode : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(DisplayMode, OpensOnTheCurrentModeAndOkSetsTheChosenOne) {
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightView v(host);
   v.m_displayMode = GetParam().current;
   host.QueueDialog(
@@ -343,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, DisplayMode,
                                            ModeCase{2, 1}, ModeCase{2, 2}));
 
 TEST(DisplayModeDefaults, NewWorkspaceOpensOnTheFrequencyResponse) {
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightView v(host);
   host.QueueDialog(IDD_DISP, {DialogAction::PressCancel()});
   v.OnDrawSwitch();
@@ -353,7 +354,7 @@ TEST(DisplayModeDefaults, NewWorkspaceOpensOnTheFrequencyResponse) {
 // --- Range -----------------------------------------------------------------------------------
 
 TEST(Range, NewWorkspaceShowsTheDefaultsInTheirEdits) {
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightView v(host);
   host.QueueDialog(IDD_RANGE, {DialogAction::PressCancel()});
   v.OnDrawRange();
@@ -367,7 +368,7 @@ TEST(Range, NewWorkspaceShowsTheDefaultsInTheirEdits) {
 }
 
 TEST(Range, OkCopiesEachEditIntoItsOwnMember) {
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightView v(host);
   SetDistinctSettings(v);
   host.QueueDialog(IDD_RANGE,
@@ -481,7 +482,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, RangeBadDouble,
 class SamplingFrequencyBad : public ::testing::TestWithParam<BadTextCase> {};
 
 TEST_P(SamplingFrequencyBad, IsRefusedAndKeepsFsAndNyquist) {
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightView v(host);
   SetDistinctSettings(v);
   const Snapshot before(v);
@@ -503,7 +504,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, SamplingFrequencyBad,
 // A refused value can be corrected in the still-open dialog; the values
 // committed are those of the OK that succeeded.
 TEST(Range, CorrectedValueIsCommittedByTheNextOk) {
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightView v(host);
   host.QueueDialog(IDD_RANGE,
                    {DialogAction::Text(IDC_EDIT_FREQ_YMAX, "sixty"),
@@ -522,7 +523,7 @@ TEST(Range, CorrectedValueIsCommittedByTheNextOk) {
 }
 
 TEST(SamplingFrequency, CorrectedValueIsCommittedAndNyquistFollows) {
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightView v(host);
   host.QueueDialog(IDD_FS, {DialogAction::Text(IDC_EDIT_FS, "48 kHz"), DialogAction::PressOk(),
                             DialogAction::Text(IDC_EDIT_FS, "48000"), DialogAction::PressOk()});
@@ -535,7 +536,7 @@ TEST(SamplingFrequency, CorrectedValueIsCommittedAndNyquistFollows) {
 
 // Each command opens a dialog of its own, once, whatever ran before.
 TEST(Settings, RepeatedCommandsStartFromTheCommittedValues) {
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightView v(host);
   host.QueueDialog(IDD_FS, {DialogAction::Text(IDC_EDIT_FS, "8000"), DialogAction::PressOk()});
   host.QueueDialog(IDD_FS, {DialogAction::Text(IDC_EDIT_FS, "1"), DialogAction::PressCancel()});

@@ -1,4 +1,6 @@
-// The view's signal processing: thin wrappers around the pure functions.
+// The view's derived data: the frequency response and the filter output,
+// thin wrappers around the pure functions, and the one function that brings
+// both up to date.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -15,6 +17,12 @@ constexpr const char* kOutputMemoryMessage =
     "他のアプリケーションを終了するか、短いWaveファイルを読み込んでから、もう一度お試しください。";
 
 }  // namespace
+
+void CTapwrightView::UpdateDerivedData() {
+  if (!m_coeffLoaded) return;
+  CalcFreqResponse(m_gainDb.data(), m_phase.data());
+  if (m_waveLoaded && !m_filtered) FilterWave();
+}
 
 void CTapwrightView::CalcFreqResponse(double* gainDb, double* phase) {
   dsp::FrequencyResponse(m_coeff.data(), std::clamp(m_tapCount, 0, kMaxTaps), m_pi, gainDb, phase);

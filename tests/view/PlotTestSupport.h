@@ -10,6 +10,7 @@
 
 #include "fw/scripted/RecordingSurface.h"
 #include "fw/scripted/ScriptedHost.h"
+#include "res/Resources.h"
 #include "view/TapwrightView.h"
 
 namespace plottest {
@@ -20,7 +21,7 @@ using fw::scripted::TextItem;
 
 class ViewTest : public ::testing::Test {
  protected:
-  fw::scripted::ScriptedHost host;
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightView view{host};
   RecordingSurface surface;
 

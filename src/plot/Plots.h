@@ -1,0 +1,55 @@
+// The three plots, each a function of the surface, the origin it draws
+// relative to, and a small struct of plain values: what it draws and the
+// settings it reads. The window, printing and the command line all paint
+// through them; the view gathers the inputs from its workspace.
+#pragma once
+
+#include <span>
+
+#include "fw/Surface.h"
+#include "plot/Mapping.h"
+
+namespace plot {
+
+// The frequency-response plot: gain (red) and phase (green) of points
+// 0..179 over a dotted grid, framed with the pen current on entry, labelled
+// on three sides, with a small legend above the graph.
+struct FreqPlotInput {
+  std::span<const double> gainDb;  // [dB], points 0..179 are read
+  std::span<const double> phase;   // [rad], points 0..179 are read
+  double fs;                       // sampling frequency [Hz]
+  double nyquist;                  // right end of the frequency axis [Hz]
+  double freqYMax;                 // gain span below the reference [dB]
+  double freqYOffset;              // gain at the reference line [dB]
+};
+void DrawFreqResponse(fw::Surface& surface, int x0, int y0, const FreqPlotInput& in);
+
+// The coefficient plot: a window of 100 coefficients h[n], 4 units apart, as
+// a connected trace in a box 400 wide and 200 high around the zero axis.
+struct CoeffPlotInput {
+  std::span<const double> coeff;  // the whole table h[0..]
+  int xOffset;                    // first coefficient shown; entries outside the table read 0.0
+  double yMax;                    // coefficient at full plot height
+};
+void DrawCoeff(fw::Surface& surface, int a, int b, const CoeffPlotInput& in);
+
+// The waveform plot: a window of `span` samples as a connected blue trace in
+// a box 500 wide and 200 high around the zero axis, with a dotted green
+// frame and grid, amplitude labels on the left and time labels below.
+//
+// The window never reads outside `samples`. A segment is drawn only when
+// both of its samples lie in it, so the trace of a signal shorter than the
+// window stops at its last sample, and a window that starts past the end
+// draws no trace at all.
+struct WavePlotInput {
+  std::span<const double> samples;  // every sample the buffer holds
+  int frameCount;                   // signal length: the window starts at startPct of it
+  int span;                         // samples in the window
+  int xStep;                        // units between drawn samples
+  int startPct;                     // start of the window [%]
+  int ampFullScale;                 // sample value at full plot height
+  double fs;                        // sampling frequency [Hz], for the time labels
+};
+void DrawWave(fw::Surface& surface, int a, int b, const WavePlotInput& in);
+
+}  // namespace plot
