@@ -37,6 +37,12 @@ QKeySequence ToKeySequence(const res::Accelerator& accelerator) {
       case res::VK_BACK:
         key = Qt::Key_Backspace;
         break;
+      case res::VK_ESCAPE:
+        key = Qt::Key_Escape;
+        break;
+      case res::VK_SPACE:
+        key = Qt::Key_Space;
+        break;
       case res::VK_INSERT:
         key = Qt::Key_Insert;
         break;
@@ -83,7 +89,7 @@ bool CFrameWnd::LoadFrame(int resourceId) {
   CreateMenus();
   CreateAccelerators();
   if (OnCreate() == -1) return false;
-  SetMessageText(IdleMessage());
+  SetMessageText(IdleText());
   UpdateCommandUi();
   resize(sizeHint());
   return true;
@@ -118,7 +124,7 @@ void CFrameWnd::CreateMenus() {
       }
     }
     connect(menu, &QMenu::aboutToShow, this, &CFrameWnd::UpdateCommandUi);
-    connect(menu, &QMenu::aboutToHide, this, [this]() { SetMessageText(IdleMessage()); });
+    connect(menu, &QMenu::aboutToHide, this, [this]() { SetMessageText(IdleText()); });
   }
 }
 
@@ -158,9 +164,11 @@ void CFrameWnd::OnUpdateFrameTitle(const QString& documentTitle) {
 }
 
 bool CFrameWnd::RouteCommand(int id) {
-  if (m_view.OnCmdMsg(id)) return true;
-  if (m_app.OnCmdMsg(id)) return true;
-  return OnStandardCommand(id);
+  // A command may change what can be chosen next (a signal read, a
+  // playback started), also for the keys, which work without a menu open.
+  const bool taken = m_view.OnCmdMsg(id) || m_app.OnCmdMsg(id) || OnStandardCommand(id);
+  UpdateCommandUi();
+  return taken;
 }
 
 bool CFrameWnd::OnStandardCommand(int id) {
@@ -183,6 +191,7 @@ bool CFrameWnd::OnStandardCommand(int id) {
 }
 
 void CFrameWnd::UpdateCommandUi() {
+  for (const auto& [id, action] : m_actions) action->setEnabled(m_view.IsCommandEnabled(id));
   if (QAction* action = CommandAction(ID_VIEW_STATUS_BAR)) {
     CStatusBar* bar = GetMessageBar();
     action->setChecked(bar != nullptr && bar->Widget() != nullptr && !bar->Widget()->isHidden());
@@ -196,6 +205,14 @@ QAction* CFrameWnd::CommandAction(int id) const {
 
 QString CFrameWnd::IdleMessage() { return FromUtf8(res::String(AFX_IDS_IDLEMESSAGE)); }
 
+QString CFrameWnd::IdleText() const { return m_viewStatus.isEmpty() ? IdleMessage() : m_viewStatus; }
+
+void CFrameWnd::SetViewStatus(const QString& text) {
+  m_viewStatus = text;
+  // An open menu keeps its prompt; the text shows once it closes.
+  if (QApplication::activePopupWidget() == nullptr) SetMessageText(IdleText());
+}
+
 void CFrameWnd::SetMessageText(const QString& text) {
   CStatusBar* bar = GetMessageBar();
   if (bar == nullptr || bar->GetCount() == 0) return;
@@ -208,8 +225,7 @@ bool CFrameWnd::event(QEvent* event) {
   // the idle text comes back once no menu is.
   if (event->type() == QEvent::StatusTip) {
     const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
-    SetMessageText(tip.isEmpty() && QApplication::activePopupWidget() == nullptr ? IdleMessage()
-                                                                                 : tip);
+    SetMessageText(tip.isEmpty() && QApplication::activePopupWidget() == nullptr ? IdleText() : tip);
     return true;
   }
   return QMainWindow::event(event);

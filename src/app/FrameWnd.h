@@ -11,8 +11,12 @@
 //   application's, then to the frame's standard commands: exit (57665) and
 //   the toolbar (59392) and status bar (59393) toggles. A command nobody
 //   handles does nothing.
+// - A command is greyed while the view says it cannot be chosen
+//   (IsCommandEnabled), checked again whenever a menu opens, after every
+//   command and when the host asks (a playback ended).
 // - The message pane of the status bar shows "ﾚﾃﾞｨ" (string 57345) while no
-//   menu is open, and the prompt of the item under the pointer while one is.
+//   menu is open, or the view's status text while it has one (a playback's
+//   position), and the prompt of the item under the pointer while one is.
 #pragma once
 
 #include <QIcon>
@@ -64,6 +68,13 @@ class CFrameWnd : public QMainWindow {
   void SetMessageText(const QString& text);
   // The idle text, "ﾚﾃﾞｨ".
   static QString IdleMessage();
+  // What the message pane shows while no menu is open: the view's status
+  // text (a playback's position), or the idle text while there is none.
+  QString IdleText() const;
+  void SetViewStatus(const QString& text);
+  // Greys or enables every command as the view says, and sets the check
+  // marks (the status-bar item).
+  void UpdateCommandUi();
 
  protected:
   // The framework's creation step: makes the view's widget the client area.
@@ -78,12 +89,11 @@ class CFrameWnd : public QMainWindow {
   void CreateActions();
   void CreateMenus();
   void CreateAccelerators();
-  // Brings the check marks up to date (the status-bar item).
-  void UpdateCommandUi();
   bool OnStandardCommand(int id);
 
   fw::View& m_view;
   CCmdTarget& m_app;
   fwqt::ViewWidget* m_viewWidget = nullptr;  // a child of the frame
   std::map<int, QAction*> m_actions;         // command id -> action
+  QString m_viewStatus;                      // empty: the idle text
 };

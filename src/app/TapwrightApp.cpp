@@ -26,7 +26,10 @@ const QString kRecentFileSection = QStringLiteral("Recent File List");
 CTapwrightApp::CTapwrightApp(QStringList arguments)
     : m_arguments(std::move(arguments)), m_host(res::HostResourceTable()) {}
 
-CTapwrightApp::~CTapwrightApp() = default;
+CTapwrightApp::~CTapwrightApp() {
+  // The frame goes before the view, which may still stop a playback.
+  m_host.SetFrameHooks({}, {});
+}
 
 bool CTapwrightApp::InitInstance() {
   // The original start-up first switched on the platform's containment of
@@ -110,6 +113,9 @@ bool CTapwrightApp::CreateDocumentAndFrame() {
   frame->OnUpdateFrameTitle(QString::fromUtf8(kUntitledDocument));
   m_host.SetMainWindow(frame.get());
   m_host.SetViewWidget(frame->ViewWidget());
+  CMainFrame* shown = frame.get();
+  m_host.SetFrameHooks([shown](const QString& text) { shown->SetViewStatus(text); },
+                       [shown]() { shown->UpdateCommandUi(); });
   m_document = std::move(document);
   m_view = std::move(view);
   m_mainFrame = std::move(frame);

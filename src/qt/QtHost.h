@@ -18,6 +18,7 @@
 #include <QPrinter>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -63,6 +64,19 @@ class QtHost : public fw::Host {
   void RunPrintSetup() override;
   void BeginWaitCursor() override;
   void EndWaitCursor() override;
+  // A QtAudioOutput, made when first asked for: a host that never plays
+  // never reaches the sound server.
+  fw::AudioOutput* Audio() override;
+  void SetStatusText(std::string_view text) override;
+  void UpdateCommandUi() override;
+
+  // Where the status text and the requests to update the commands go: the
+  // main window's status bar and menus.
+  void SetFrameHooks(std::function<void(const QString&)> statusText,
+                     std::function<void()> updateCommandUi) {
+    m_statusText = std::move(statusText);
+    m_updateCommandUi = std::move(updateCommandUi);
+  }
 
  private:
   QString MessageTitle() const;
@@ -71,6 +85,9 @@ class QtHost : public fw::Host {
   QPointer<QWidget> m_viewWidget;
   QPointer<QWidget> m_mainWindow;
   std::unique_ptr<QPrinter> m_printer;
+  std::unique_ptr<fw::AudioOutput> m_audio;
+  std::function<void(const QString&)> m_statusText;
+  std::function<void()> m_updateCommandUi;
 };
 
 }  // namespace fwqt

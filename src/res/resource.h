@@ -30,6 +30,11 @@ constexpr int ID_WAVE_READ = 32773;
 constexpr int ID_WAVE_WRITE = 32774;
 constexpr int ID_DRAW_SWITCH = 32775;
 constexpr int ID_DRAW_RANGE = 32776;
+// Playback: the input, the filter output, stop; the toggle has keys only.
+constexpr int ID_WAVE_PLAY_INPUT = 32790;
+constexpr int ID_WAVE_PLAY_OUTPUT = 32791;
+constexpr int ID_WAVE_PLAY_STOP = 32792;
+constexpr int ID_WAVE_PLAY_TOGGLE = 32793;
 
 // The framework's commands.
 constexpr int ID_FILE_NEW = 57600;

@@ -17,7 +17,9 @@
 #include "fw/SampleBuffer.h"
 #include "fw/Surface.h"
 #include "fw/View.h"
+#include "io/PlaybackStream.h"
 #include "plot/Plots.h"
+#include "view/Playback.h"
 
 class CTapwrightDoc;
 
@@ -98,7 +100,27 @@ class CTapwrightView : public fw::View {
   void ReadWaveFile();
   void WriteWaveFile();
 
+  // Playback: the input, the filter output (what Wave書き込み writes),
+  // stop, and the key that plays or stops the side played last. Choosing
+  // the other side while one plays goes on at the same sample.
+  void OnWavePlayInput();
+  void OnWavePlayOutput();
+  void OnWavePlayStop();
+  void OnWavePlayToggle();
+  // Starts `side` at frame `first`. False when it could not: after the one
+  // message box that says why (no sound device, a refused format).
+  bool StartPlayback(io::PlaybackSide side, std::size_t first);
+  void StopPlayback();
+  // Both sides of the loaded signal as the playback reads them; the output
+  // only while it is up to date.
+  io::PlaybackSignal PlaybackSignalOf() const;
+  // The first frame of the drawn wave window, where playing starts.
+  std::size_t WaveWindowStart() const;
+  const Playback& GetPlayback() const { return m_playback; }
+  Playback& GetPlayback() { return m_playback; }
+
   bool OnCmdMsg(int id) override;
+  bool IsCommandEnabled(int id) const override;
   static std::span<const fw::CommandEntry<CTapwrightView>> CommandTable();
 
   // --- Painting and printing ----------------------------------------------------
@@ -121,6 +143,12 @@ class CTapwrightView : public fw::View {
                         const double* phase);
   void DrawCoeff(fw::Surface& surface, int a, int b);
   void DrawWave(fw::Surface& surface, int a, int b, const double* samples);
+  // The x of the play position on the wave screen, or -1 while nothing
+  // plays or the position lies outside the drawn window.
+  int PlayLineX() const;
+  // Draws the play line across both wave plots where PlayLineX says; not
+  // on a printed page.
+  void DrawPlayLines(fw::Surface& surface);
 
   CTapwrightDoc* GetDocument() const;
 
@@ -131,4 +159,12 @@ class CTapwrightView : public fw::View {
   // pass that succeeds clear the flag.
   bool m_outOfMemoryShown = false;
   const double* m_outOfMemoryInput = nullptr;
+
+  void OnPlaybackChange(Playback::Change change);
+  // The side that Space plays; the input until the output has been played.
+  io::PlaybackSide m_lastPlayed = io::PlaybackSide::Input;
+  // The x of the play line on the screen as last painted, -1 for none.
+  int m_paintedPlayLineX = -1;
+  // Last, so that it stops before the buffers it reads go.
+  Playback m_playback;
 };

@@ -63,6 +63,8 @@ void CTapwrightView::DrawWave(fw::Surface& surface, int a, int b, const double* 
 }
 
 void CTapwrightView::OnDraw(fw::Surface& surface) {
+  // Only the wave screen shows a play line.
+  if (!surface.IsPrinting()) m_paintedPlayLineX = -1;
   if (!m_coeffLoaded) {
     DrawStartScreen(surface);
     return;
@@ -91,6 +93,7 @@ void CTapwrightView::OnDraw(fw::Surface& surface) {
         surface.TextOut(280, 280, "Output Wave");
         plot::DrawWave(surface, 80, 370, WavePlotInputs(m_outL.get()));
       }
+      DrawPlayLines(surface);
       break;
   }
 }

@@ -75,6 +75,8 @@ void CTapwrightView::OnWaveRead() {
 void CTapwrightView::ReadWaveFile() {
   const std::optional<std::string> path = GetHost().RunFileDialog(WaveChooser(true, "*.wav"));
   if (!path) return;
+  // A new signal replaces the buffers that a playback reads.
+  StopPlayback();
 
   std::optional<std::string> refusal;
   {

@@ -18,6 +18,7 @@ struct Item {
   QString text;
   QString shortcut;
   QString statusTip;
+  bool enabled = true;  // at start, with no signal read
 };
 
 struct Popup {
@@ -30,7 +31,12 @@ const std::vector<Popup>& ExpectedMenus() {
       {"FIRフィルタ(&F)",
        {{ID_FIR_LOAD, "係数読み込み(&L)", "", ""}, {ID_FIR_FS, "サンプリング周波数(&S)", "", ""}}},
       {"Waveファイル(&W)",
-       {{ID_WAVE_READ, "Wave読み込み(&L)", "", ""}, {ID_WAVE_WRITE, "Wave書き込み(&S)", "", ""}}},
+       {{ID_WAVE_READ, "Wave読み込み(&L)", "", ""},
+        {ID_WAVE_WRITE, "Wave書き込み(&S)", "", ""},
+        {0, "", "", ""},
+        {ID_WAVE_PLAY_INPUT, "入力の再生(&I)", "Ctrl+1", "", false},
+        {ID_WAVE_PLAY_OUTPUT, "出力の再生(&O)", "Ctrl+2", "", false},
+        {ID_WAVE_PLAY_STOP, "再生の停止(&T)", "Esc", "", false}}},
       {"描画(&B)",
        {{ID_DRAW_SWITCH, "表示切替え(&S)", "", ""}, {ID_DRAW_RANGE, "レンジ(&R)", "", ""}}},
       {"印刷(&P)",
@@ -70,7 +76,7 @@ TEST_F(MenuBar, HasTheSixMenusWithTheirItemsMnemonicsShortcutAndPromptsInOrder) 
       EXPECT_EQ(items[i]->data().toInt(), item.command);
       EXPECT_EQ(items[i]->shortcut().toString(QKeySequence::PortableText), item.shortcut);
       EXPECT_EQ(items[i]->statusTip(), item.statusTip);
-      EXPECT_TRUE(items[i]->isEnabled());
+      EXPECT_EQ(items[i]->isEnabled(), item.enabled);
     }
   }
 }
@@ -97,6 +103,8 @@ TEST_F(MenuBar, EveryAcceleratorOfTheTableSendsItsCommand) {
       {"Ctrl+C", ID_EDIT_COPY},   {"Ctrl+V", ID_EDIT_PASTE},  {"Alt+Backspace", ID_EDIT_UNDO},
       {"Shift+Del", ID_EDIT_CUT}, {"Ctrl+Ins", ID_EDIT_COPY}, {"Shift+Ins", ID_EDIT_PASTE},
       {"F6", ID_NEXT_PANE},       {"Shift+F6", ID_PREV_PANE},
+      {"Ctrl+1", ID_WAVE_PLAY_INPUT}, {"Ctrl+2", ID_WAVE_PLAY_OUTPUT}, {"Esc", ID_WAVE_PLAY_STOP},
+      {"Space", ID_WAVE_PLAY_TOGGLE},
   };
   std::map<QString, int> bound;
   for (QAction* action : Frame().findChildren<QAction*>()) {
