@@ -11,6 +11,7 @@
 #include "cli/Progress.h"
 #include "dsp/CoeffStats.h"
 #include "io/CoeffFile.h"
+#include "io/WavSamples.h"
 #include "res/resource.h"
 
 namespace cli {
@@ -253,10 +254,16 @@ int RunInfo(const Options& options) {
   PrintInt("waveSpan", v.m_waveSpan);
   PrintInt("waveXStep", v.m_waveXStep);
   PrintInt("waveStartPct", v.m_waveStartPct);
-  PrintInt("ampFullScale", v.m_ampFullScale);
+  // A float file's full scale is a fraction, in its own units as well.
+  if (v.m_floatFullScale > 0.0) {
+    PrintDouble("ampFullScale", v.m_floatFullScale);
+  } else {
+    PrintInt("ampFullScale", v.m_ampFullScale);
+  }
   PrintInt("channels", v.m_channels);
   PrintInt("sampleRate", v.m_sampleRate);
   PrintInt("bitsPerSample", v.m_bitsPerSample);
+  std::printf("format=%s\n", v.m_subFormat == io::kWaveFormatFloat ? "float" : "pcm");
   PrintInt("dataBytes", v.m_dataBytes);
   PrintInt("blockAlign", v.m_blockAlign);
   PrintInt("bytesPerSample", v.m_bytesPerSample);

@@ -20,23 +20,6 @@ namespace {
 // machine must not make the server play silence.
 constexpr int kBufferMs = 250;
 
-io::PlaybackSignal SignalOf(const CTapwrightView& v) {
-  io::PlaybackSignal s;
-  s.format.channels = static_cast<std::uint16_t>(v.m_channels);
-  s.format.sampleRate = static_cast<std::uint32_t>(v.m_sampleRate);
-  s.format.byteRate = static_cast<std::uint32_t>(v.m_byteRate);
-  s.format.blockAlign = static_cast<std::uint16_t>(v.m_blockAlign);
-  s.format.bitsPerSample = static_cast<std::uint16_t>(v.m_bitsPerSample);
-  s.frameCount = v.m_frameCount > 0 ? static_cast<std::size_t>(v.m_frameCount) : 0;
-  s.inputLeft = v.m_inL.get();
-  s.inputRight = v.m_inR.get();
-  if (v.m_filtered) {
-    s.outputLeft = v.m_outL.get();
-    s.outputRight = v.m_outR.get();
-  }
-  return s;
-}
-
 }  // namespace
 
 int RunPlay(const Options& options, int argc, char** argv) {
@@ -55,7 +38,7 @@ int RunPlay(const Options& options, int argc, char** argv) {
     }
   }
 
-  const io::PlaybackSignal signal = SignalOf(ws.view);
+  const io::PlaybackSignal signal = ws.view.PlaybackSignalOf();
   const double firstFrame = std::floor(options.from * static_cast<double>(ws.view.m_sampleRate));
   if (!(firstFrame < static_cast<double>(signal.frameCount))) {
     char reason[96];

@@ -9,11 +9,14 @@
 // - for one input in four, the same file with a JUNK chunk inserted in
 //   front, long enough that the chunks behind it straddle the end of the
 //   file source's buffer, reads the same in both ways as the input itself;
-// - the filter gives the bits of the literal direct-form loop and leaves
-//   the 1000 zeros behind the signal alone;
+// - the filter gives the bits of the literal direct-form loop (clipped for
+//   integer files, not for float files) and leaves the 1000 zeros behind
+//   the signal alone; its clip count, or for float files the count of
+//   values beyond +-1.0, is the loop's;
 // - the written file reads back with the same format fields and frame
-//   count, as plain PCM with a 44-byte header, and its samples are the
-//   filtered values truncated toward zero.
+//   count, with the header its coding asks for (44 bytes of plain PCM up
+//   to 16 bits), and its samples are the filtered values truncated toward
+//   zero, or the nearest float, or the doubles themselves.
 //
 // The fuzzer aborts on a disagreement; the regression tests run their
 // reproducers through the same check.
@@ -28,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -112,16 +116,50 @@ inline std::string CompareReads(const io::WavReadResult& a, const io::WavReadRes
   return {};
 }
 
+inline bool IsFloat(const io::WavFormat& f) { return f.formatTag == 3 || f.subFormat == 3; }
+
+// One sample at p as its coding defines it, written out without the
+// reader's decoders.
+inline double SampleOf(const std::uint8_t* p, int bytes, bool isFloat) {
+  if (isFloat && bytes == 4) {
+    float v;
+    std::memcpy(&v, p, 4);
+    return static_cast<double>(v);
+  }
+  if (isFloat) {
+    double v;
+    std::memcpy(&v, p, 8);
+    return v;
+  }
+  switch (bytes) {
+    case 1:
+      return static_cast<double>(int{p[0]} - 128);
+    case 2:
+      return static_cast<double>(static_cast<std::int16_t>(io::LoadLE16(p)));
+    case 3: {
+      const std::int64_t u = std::int64_t{p[0]} + 256 * std::int64_t{p[1]} + 65536 * std::int64_t{p[2]};
+      return static_cast<double>(u >= 8388608 ? u - 16777216 : u);
+    }
+    default:
+      return static_cast<double>(static_cast<std::int32_t>(io::LoadLE32(p)));
+  }
+}
+
 // The layout must describe the bytes, and the samples must be the bytes at
-// the data offset: 16-bit little-endian signed or 8-bit unsigned less 128,
-// interleaved left first; 0.0 where the file holds no whole sample.
+// the data offset in their coding, interleaved left first; 0.0 where the
+// file holds no whole sample.
 inline std::string CheckAgainstBytes(const io::WavAudio& audio, const std::uint8_t* data,
                                      std::size_t size) {
   const io::WavLayout& l = audio.layout;
   const io::WavFormat& f = l.format;
   if (f.channels != 1 && f.channels != 2) return "channel count";
-  if (f.bitsPerSample != 8 && f.bitsPerSample != 16) return "bit depth";
+  const bool isFloat = IsFloat(f);
+  const int b = f.bitsPerSample;
+  if (isFloat ? b != 32 && b != 64 : b != 8 && b != 16 && b != 24 && b != 32) return "bit depth";
   if (l.bytesPerSample != f.bitsPerSample / 8) return "bytes per sample";
+  if (f.formatTag == 0xFFFE ? f.subFormat != 1 && f.subFormat != 3 : f.subFormat != f.formatTag) {
+    return "sub-format";
+  }
   if (l.dataBytes < 0 || l.frameCount < 0 || l.frameCount > io::kMaxWavFrames) return "sizes";
   const std::uint64_t frameBytes = std::uint64_t{f.channels} * static_cast<std::uint64_t>(l.bytesPerSample);
   const auto frames = static_cast<std::uint64_t>(l.frameCount);
@@ -140,8 +178,7 @@ inline std::string CheckAgainstBytes(const io::WavAudio& audio, const std::uint8
       double want = 0.0;
       const std::uint64_t s = j * f.channels + c;
       if (c < f.channels && (s + 1) * bps <= l.storedBytes) {
-        want = bps == 2 ? static_cast<double>(static_cast<std::int16_t>(io::LoadLE16(p + 2 * s)))
-                        : static_cast<double>(int{p[s]} - 128);
+        want = SampleOf(p + bps * s, static_cast<int>(bps), isFloat);
       }
       if (!SameBits(got, want)) {
         return At(c == 0 ? "left sample differs from its bytes" : "right sample differs from its bytes", j);
@@ -151,8 +188,10 @@ inline std::string CheckAgainstBytes(const io::WavAudio& audio, const std::uint8
   return {};
 }
 
-// The filter as it is defined, one channel; returns the clipped count.
-inline long long LiteralFilter(const double* in, double* out, std::size_t frames, double limit) {
+// The filter as it is defined, one channel; returns the count of values
+// beyond `fullScale` before the clip.
+inline long long LiteralFilter(const double* in, double* out, std::size_t frames, double limit,
+                               double fullScale) {
   long long clipped = 0;
   for (std::size_t j = 0; j < frames; ++j) {
     double y = 0.0;
@@ -160,13 +199,31 @@ inline long long LiteralFilter(const double* in, double* out, std::size_t frames
       const double x = j >= k ? in[j - k] : 0.0;
       y = x * kRoundTripTaps[k] + y;
     }
-    if (y > limit || y < -limit) ++clipped;
+    if (y > fullScale || y < -fullScale) ++clipped;
     if (y > limit) y = limit;
     if (y < -limit) y = -limit;
     out[j] = y;
   }
   return clipped;
 }
+
+// The nearest float to v, as IEEE 754 rounds it, as a double: beyond the
+// largest float the midpoint to 2^128 decides between it and infinity.
+inline double NearestFloat(double v) {
+  constexpr double kMax = std::numeric_limits<float>::max();
+  constexpr double kMid = 0x1.ffffffp127;
+  if (std::isnan(v) || (v >= -kMax && v <= kMax)) return static_cast<double>(static_cast<float>(v));
+  const double magnitude = std::fabs(v) >= kMid ? std::numeric_limits<double>::infinity() : kMax;
+  return v < 0 ? -magnitude : magnitude;
+}
+
+// What a filtered value reads back as, once written.
+inline double Written(double v, const io::WavFormat& f) {
+  if (!IsFloat(f)) return std::trunc(v) + 0.0;  // + 0.0: trunc(-0.5) is -0.0, a sample 0.0
+  return f.bitsPerSample == 32 ? NearestFloat(v) : v;
+}
+
+inline bool SameSample(double a, double b) { return (std::isnan(a) && std::isnan(b)) || SameBits(a, b); }
 
 inline std::string CheckRewrite(const io::WavAudio& in, const std::vector<double>& outL,
                                 const std::vector<double>& outR) {
@@ -181,8 +238,12 @@ inline std::string CheckRewrite(const io::WavAudio& in, const std::vector<double
   if (!io::WriteWav(sink, signal).Ok()) return "writing a signal that was read failed";
   const std::vector<std::uint8_t>& bytes = sink.Bytes();
   const std::uint64_t dataBytes = io::WavDataBytes(signal);
-  if (bytes.size() != io::kWavHeaderBytes + dataBytes) return "written length";
-  if (io::LoadLE32(&bytes[4]) != 36 + dataBytes || io::LoadLE32(&bytes[40]) != dataBytes) {
+  const bool isFloat = IsFloat(f);
+  const bool extensible = f.formatTag == 0xFFFE && f.bitsPerSample > 16;
+  const std::uint32_t fmtBytes = extensible ? 40 : isFloat ? 18 : 16;
+  const std::size_t headerBytes = 12 + 8 + fmtBytes + (isFloat ? 12 : 0) + 8;
+  if (bytes.size() != headerBytes + dataBytes) return "written length";
+  if (io::LoadLE32(&bytes[4]) != bytes.size() - 8 || io::LoadLE32(&bytes[headerBytes - 4]) != dataBytes) {
     return "written sizes";
   }
 
@@ -191,24 +252,27 @@ inline std::string CheckRewrite(const io::WavAudio& in, const std::vector<double
   const io::WavReadResult again = io::ParseWav(std::span(bytes.data(), bytes.size()), options);
   if (!again.Ok()) return "the written file cannot be read: " + again.reason;
   const io::WavLayout& a = again.audio.layout;
-  if (a.format.formatTag != io::kWaveFormatPcm) return "written format tag";
+  const std::uint16_t tag = extensible ? 0xFFFE : isFloat ? 3 : 1;
+  if (a.format.formatTag != tag || a.format.subFormat != (isFloat ? 3 : 1)) return "written format tag";
+  if (a.format.channelMask != (extensible ? f.channelMask : 0)) return "written channel mask";
   if (a.format.channels != f.channels || a.format.sampleRate != f.sampleRate ||
       a.format.byteRate != f.byteRate || a.format.blockAlign != f.blockAlign ||
       a.format.bitsPerSample != f.bitsPerSample) {
     return "format fields do not survive the round trip";
   }
-  if (a.chunkFormatBytes != 16 || a.dataOffset != io::kWavHeaderBytes) return "written layout";
+  if (a.chunkFormatBytes != fmtBytes || a.dataOffset != headerBytes) return "written layout";
   if (a.frameCount != in.layout.frameCount) return "frame count does not survive the round trip";
   if (static_cast<std::uint64_t>(a.dataBytes) != dataBytes || a.storedBytes != dataBytes) {
     return "data size does not survive the round trip";
   }
   for (std::size_t j = 0; j < frames; ++j) {
-    // + 0.0 turns the -0.0 of trunc(-0.5) into the 0.0 that a sample reads as.
-    if (!SameBits(again.audio.left[j], std::trunc(outL[j]) + 0.0)) {
-      return At("left sample is not trunc(filtered)", j);
+    if (!SameSample(again.audio.left[j], Written(outL[j], f))) {
+      return At("left sample is not the filtered one written", j);
     }
-    const double wantR = f.channels == 2 ? std::trunc(outR[j]) + 0.0 : 0.0;
-    if (!SameBits(again.audio.right[j], wantR)) return At("right sample is not trunc(filtered)", j);
+    const double wantR = f.channels == 2 ? Written(outR[j], f) : 0.0;
+    if (!SameSample(again.audio.right[j], wantR)) {
+      return At("right sample is not the filtered one written", j);
+    }
   }
   return {};
 }
@@ -293,20 +357,29 @@ inline std::string CheckWavRoundTrip(const std::uint8_t* data, std::size_t size)
 
   // Filter both channels into buffers 1000 frames longer, as the view does.
   const auto frames = static_cast<std::size_t>(in.layout.frameCount);
-  const double limit = dsp::OutputLimit(in.layout.format.bitsPerSample);
+  // Float files are not clipped; their count is of the values beyond 1.0.
+  const bool isFloat = detail::IsFloat(in.layout.format);
+  const double limit = isFloat ? std::numeric_limits<double>::infinity()
+                               : dsp::OutputLimit(in.layout.format.bitsPerSample);
+  const double fullScale = isFloat ? 1.0 : limit;
   std::vector<double> outL(frames + kOutputMargin, 0.0), outR(frames + kOutputMargin, 0.0);
   const std::array<dsp::FirChannel, 2> channels{
       {{in.left.get(), outL.data()}, {in.right.get(), outR.data()}}};
   dsp::FirOptions filterOptions;
   filterOptions.threads = 1;
-  const long long clipped = dsp::FilterAndClip(kRoundTripTaps.data(), static_cast<int>(kRoundTripTaps.size()),
-                                               limit, channels, frames, filterOptions);
+  long long clipped = dsp::FilterAndClip(kRoundTripTaps.data(), static_cast<int>(kRoundTripTaps.size()),
+                                         limit, channels, frames, filterOptions);
+  if (isFloat) {
+    clipped = io::CountBeyondFullScale(in.layout.coding, outL.data(), frames) +
+              io::CountBeyondFullScale(in.layout.coding, outR.data(), frames);
+  }
   std::vector<double> refL(frames), refR(frames);
-  const long long refClipped = detail::LiteralFilter(in.left.get(), refL.data(), frames, limit) +
-                               detail::LiteralFilter(in.right.get(), refR.data(), frames, limit);
+  const long long refClipped =
+      detail::LiteralFilter(in.left.get(), refL.data(), frames, limit, fullScale) +
+      detail::LiteralFilter(in.right.get(), refR.data(), frames, limit, fullScale);
   if (clipped != refClipped) return "clip count differs from the literal loop";
   for (std::size_t j = 0; j < frames; ++j) {
-    if (!detail::SameBits(outL[j], refL[j]) || !detail::SameBits(outR[j], refR[j])) {
+    if (!detail::SameSample(outL[j], refL[j]) || !detail::SameSample(outR[j], refR[j])) {
       return detail::At("filter differs from the literal loop", j);
     }
   }

@@ -6,8 +6,10 @@ The WAV seeds cover the layouts met in files from other programs, not only
 the canonical 44-byte header, so that the fuzzer starts from every branch of
 the chunk scan: an extensible format chunk, JUNK before "fmt ", a LIST chunk
 of odd size with its pad byte, "fact" and "bext" chunks, the sizes a
-streaming writer leaves behind, a truncated data chunk, RF64. The output is
-the same bytes on every run.
+streaming writer leaves behind, a truncated data chunk, RF64; and every
+sample coding: 8- to 32-bit PCM, 32- and 64-bit float with tag 3 and as
+extensible sub-formats, with the extremes, infinities and NaNs of each. The
+output is the same bytes on every run.
 
     python3 make_seeds.py
 """
@@ -33,11 +35,13 @@ def fmt(channels, rate, bits, tag=1, extra=b""):
     return struct.pack("<HHIIHH", tag, channels, rate, rate * block, block, bits) + extra
 
 
-def extensible_fmt(channels, rate, bits):
-    # cbSize 22, valid bits, channel mask, then the PCM sub-format GUID.
-    guid = bytes.fromhex("0100000000001000800000aa00389b71")
+def extensible_fmt(channels, rate, bits, sub_format=1, valid_bits=None):
+    # cbSize 22, valid bits, channel mask, then the sub-format GUID (1 PCM,
+    # 3 IEEE float).
+    guid = struct.pack("<H", sub_format) + bytes.fromhex("000000001000800000aa00389b71")
     mask = 0x4 if channels == 1 else 0x3
-    return fmt(channels, rate, bits, tag=0xFFFE, extra=struct.pack("<HHI", 22, bits, mask) + guid)
+    valid = bits if valid_bits is None else valid_bits
+    return fmt(channels, rate, bits, tag=0xFFFE, extra=struct.pack("<HHI", 22, valid, mask) + guid)
 
 
 def samples16(frames, channels):
@@ -45,6 +49,26 @@ def samples16(frames, channels):
     values = [(-32768 + 4099 * i) % 65536 - 32768 for i in range(frames * channels)]
     values[:2] = [-32768, 32767][: len(values[:2])]
     return struct.pack("<%dh" % len(values), *values)
+
+
+def samples24(frames, channels):
+    values = [(-8388608 + 1048573 * i) % 16777216 - 8388608 for i in range(frames * channels)]
+    values[:2] = [-8388608, 8388607][: len(values[:2])]
+    return b"".join(struct.pack("<i", v)[:3] for v in values)
+
+
+def samples32(frames, channels):
+    values = [(268435399 * i) % 4294967296 - 2147483648 for i in range(frames * channels)]
+    values[:2] = [-2147483648, 2147483647][: len(values[:2])]
+    return struct.pack("<%di" % len(values), *values)
+
+
+def floats(fmt_char, frames, channels):
+    # Full scale, beyond it, tiny, and the values that are not numbers.
+    special = [1.0, -1.0, 1.5, -3.0, 1e-40, float("inf"), float("-inf"), float("nan"), 0.0, -0.0]
+    values = [special[i] if i < len(special) else ((i * 37) % 200 - 100) / 64.0
+              for i in range(frames * channels)]
+    return struct.pack("<%d%s" % (len(values), fmt_char), *values)
 
 
 def samples8(frames, channels):
@@ -86,6 +110,25 @@ def wav_seeds():
     yield "no_data_chunk.wav", riff(chunk(b"fmt ", fmt(1, 44100, 16)) + chunk(b"LIST", info))
     yield "fmt_short12.wav", riff(chunk(b"fmt ", fmt(1, 8000, 8)[:12]) + chunk(b"data", m8))
     yield "24bit_3ch.wav", riff(chunk(b"fmt ", fmt(3, 96000, 24)) + chunk(b"data", bytes(range(54))))
+    yield "pcm24stereo.wav", riff(chunk(b"fmt ", fmt(2, 48000, 24)) + chunk(b"data", samples24(10, 2)))
+    yield "pcm24_cut_in_frame.wav", riff(
+        chunk(b"fmt ", fmt(2, 48000, 24)) + chunk(b"data", samples24(6, 2)[:-4], size=60))
+    yield "pcm32mono.wav", riff(chunk(b"fmt ", fmt(1, 96000, 32)) + chunk(b"data", samples32(12, 1)))
+    yield "float32stereo_fact.wav", riff(
+        chunk(b"fmt ", fmt(2, 44100, 32, tag=3, extra=b"\0\0")) + chunk(b"fact", struct.pack("<I", 8))
+        + chunk(b"data", floats("f", 8, 2)))
+    yield "float64mono.wav", riff(
+        chunk(b"fmt ", fmt(1, 48000, 64, tag=3)) + chunk(b"data", floats("d", 12, 1)))
+    yield "float16.wav", riff(chunk(b"fmt ", fmt(1, 48000, 16, tag=3)) + chunk(b"data", b"\0" * 8))
+    yield "extensible24stereo.wav", riff(
+        chunk(b"fmt ", extensible_fmt(2, 96000, 24, valid_bits=20)) + chunk(b"data", samples24(8, 2)))
+    yield "extensible32mono.wav", riff(
+        chunk(b"fmt ", extensible_fmt(1, 44100, 32)) + chunk(b"data", samples32(8, 1)))
+    yield "extensible_float32stereo.wav", riff(
+        chunk(b"fmt ", extensible_fmt(2, 48000, 32, sub_format=3)) + chunk(b"fact", struct.pack("<I", 8))
+        + chunk(b"data", floats("f", 8, 2)))
+    yield "extensible_float64mono.wav", riff(
+        chunk(b"fmt ", extensible_fmt(1, 192000, 64, sub_format=3)) + chunk(b"data", floats("d", 12, 1)))
     yield "32bit_float.wav", riff(
         chunk(b"fmt ", fmt(1, 44100, 32, tag=3, extra=b"\0\0")) + chunk(b"fact", struct.pack("<I", 4))
         + chunk(b"data", struct.pack("<4f", 0.0, 0.5, -1.0, 1.0)))

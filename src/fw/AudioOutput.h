@@ -16,12 +16,13 @@
 
 namespace fw {
 
-// Interleaved PCM as WAV files hold it: 8-bit unsigned or 16-bit signed
-// little-endian samples, left before right.
+// Interleaved samples as WAV files hold them, little-endian, left before
+// right: 8-bit unsigned, 16- or 32-bit signed integers, or 32-bit floats.
 struct AudioFormat {
   int sampleRate = 0;     // frames per second [Hz]
   int channels = 0;       // 1 or 2
-  int bitsPerSample = 0;  // 8 or 16
+  int bitsPerSample = 0;  // 8, 16 or 32
+  bool isFloat = false;   // 32-bit IEEE floats rather than integers
 
   int FrameBytes() const { return channels * (bitsPerSample / 8); }
   bool operator==(const AudioFormat&) const = default;

@@ -2,8 +2,7 @@
 // input or filtered output, from a given frame to the end of the signal, as
 // interleaved PCM converted exactly as the WAV writer writes it (the same
 // function, so the output heard is the file "Wave書き込み" writes, byte for
-// byte). 8-bit (unsigned) or 16-bit (signed, little-endian), one or two
-// channels: the formats the writer writes.
+// byte), one or two channels in any coding the writer writes.
 //
 // One thread reads (the sound device's), another steers (the window's):
 // every member function may be called from either. A read converts only
@@ -28,7 +27,7 @@ enum class PlaybackSide { Input, Output };
 
 // What a playback can play: the format of the file read and both sides.
 struct PlaybackSignal {
-  WavFormat format;                    // channels 1..2, bitsPerSample 8 or 16
+  WavFormat format;                    // as read: channels 1..2, a coding of io/WavSamples.h
   std::size_t frameCount = 0;          // frames of each side
   const double* inputLeft = nullptr;   // frameCount samples of channel 1
   const double* inputRight = nullptr;  // channel 2; unused for mono
@@ -92,7 +91,7 @@ class PlaybackStream {
   std::size_t m_first = 0;
   std::size_t m_next = 0;  // next whole frame to convert
   // The rest of a frame that a read could not take whole.
-  std::uint8_t m_partial[8] = {};
+  std::uint8_t m_partial[16] = {};  // two 64-bit floats
   std::size_t m_partialBytes = 0;
   std::size_t m_partialOffset = 0;
 };

@@ -22,10 +22,10 @@ using Tag = std::array<std::uint8_t, 4>;
 constexpr std::uint32_t kStreamedSize = 0x80000000u;  // sizes from here on: to the end
 constexpr std::uint32_t kFmtFieldBytes = 16;
 constexpr std::uint32_t kExtensibleFmtBytes = 40;
-constexpr std::size_t kDecodeBlock = 256 * 1024;  // a multiple of every frame size
+constexpr std::size_t kDecodeBlock = 256 * 1024;  // bytes read at a time, at most
 
-// The PCM sub-format GUID of WAVE_FORMAT_EXTENSIBLE is the format code in
-// its first two bytes followed by these fourteen.
+// A sub-format GUID of WAVE_FORMAT_EXTENSIBLE (PCM, IEEE float, ...) is the
+// format code in its first two bytes followed by these fourteen.
 constexpr std::array<std::uint8_t, 14> kGuidTail = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                                     0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
@@ -58,8 +58,6 @@ const char* FormatName(std::uint16_t code) {
   switch (code) {
     case 0x0002:
       return "Microsoft ADPCM";
-    case 0x0003:
-      return "IEEE 浮動小数点";
     case 0x0006:
       return "A-law";
     case 0x0007:
@@ -79,7 +77,7 @@ WavOutcome UnsupportedFormat(std::uint16_t code) {
   const char* name = FormatName(code);
   return Problem(WavStatus::Unsupported,
                  Format("%s形式（形式コード 0x%04X）の WAV ファイルには対応していません。"
-                        "読み込めるのは PCM 形式だけです。",
+                        "読み込めるのは PCM 形式と IEEE 浮動小数点形式だけです。",
                         name ? (std::string(name) + " ").c_str() : "", code));
 }
 
@@ -138,17 +136,23 @@ WavOutcome CheckFormat(const WavFormat& f) {
   if (f.bitsPerSample == 0) {
     return Problem(WavStatus::Malformed, "量子化ビット数が 0 になっています。");
   }
-  if (f.bitsPerSample != 8 && f.bitsPerSample != 16) {
+  if (CodingOf(f) != SampleCoding::None) return {};
+  if (f.subFormat == kWaveFormatFloat) {
     return Problem(WavStatus::Unsupported,
-                   Format("量子化ビット数 %u の WAV ファイルには対応していません。"
-                          "読み込めるのは 8 ビットと 16 ビットだけです。",
+                   Format("量子化ビット数 %u の浮動小数点形式の WAV ファイルには対応していません。"
+                          "浮動小数点形式で読み込めるのは 32 ビットと 64 ビットだけです。",
                           unsigned{f.bitsPerSample}));
   }
-  return {};
+  return Problem(WavStatus::Unsupported,
+                 Format("量子化ビット数 %u の WAV ファイルには対応していません。"
+                        "読み込めるのは 8、16、24、32 ビットだけです。",
+                        unsigned{f.bitsPerSample}));
 }
 
-// The format code that an extensible format chunk carries in its GUID.
-WavOutcome CheckExtensible(std::span<const std::uint8_t> body) {
+// The fields of an extensible format chunk behind the 16 common ones: the
+// valid bits, the channel mask and the format code in the sub-format GUID,
+// which must be PCM or IEEE float.
+WavOutcome ReadExtensible(std::span<const std::uint8_t> body, WavFormat& f) {
   if (body.size() < kExtensibleFmtBytes) {
     return Problem(WavStatus::Malformed,
                    Format("WAVE_FORMAT_EXTENSIBLE の「fmt 」チャンクが短すぎます（%zu バイト）。",
@@ -158,10 +162,13 @@ WavOutcome CheckExtensible(std::span<const std::uint8_t> body) {
   if (std::memcmp(guid + 2, kGuidTail.data(), kGuidTail.size()) != 0) {
     return Problem(WavStatus::Unsupported,
                    "WAVE_FORMAT_EXTENSIBLE の未知のサブフォーマットには対応していません。"
-                   "読み込めるのは PCM 形式だけです。");
+                   "読み込めるのは PCM 形式と IEEE 浮動小数点形式だけです。");
   }
   const std::uint16_t code = LoadLE16(guid);
-  if (code != kWaveFormatPcm) return UnsupportedFormat(code);
+  if (code != kWaveFormatPcm && code != kWaveFormatFloat) return UnsupportedFormat(code);
+  f.subFormat = code;
+  f.validBits = LoadLE16(body.data() + 18);
+  f.channelMask = LoadLE32(body.data() + 20);
   return {};
 }
 
@@ -195,12 +202,15 @@ WavOutcome ReadFormatChunk(ByteSource& source, const ChunkHeader& chunk, WavLayo
   layout.chunkFormatBytes = chunk.size;
 
   if (f.formatTag == kWaveFormatExtensible) {
-    if (WavOutcome ext = CheckExtensible(std::span(body.data(), wanted)); !ext.Ok()) return ext;
-  } else if (f.formatTag != kWaveFormatPcm) {
+    if (WavOutcome ext = ReadExtensible(std::span(body.data(), wanted), f); !ext.Ok()) return ext;
+  } else if (f.formatTag == kWaveFormatPcm || f.formatTag == kWaveFormatFloat) {
+    f.subFormat = f.formatTag;
+  } else {
     return UnsupportedFormat(f.formatTag);
   }
   if (WavOutcome check = CheckFormat(f); !check.Ok()) return check;
-  layout.bytesPerSample = f.bitsPerSample / 8;
+  layout.coding = CodingOf(f);
+  layout.bytesPerSample = SampleBytes(layout.coding);
   return {};
 }
 
@@ -324,39 +334,12 @@ WavOutcome ScanChunks(ByteSource& source, WavLayout& layout) {
   }
 }
 
-// One sample of `Width` bytes at sample index `i` of a block.
-template <int Width>
-double SampleAt(const std::uint8_t* bytes, std::size_t i) {
-  if constexpr (Width == 2) {
-    return static_cast<double>(static_cast<std::int16_t>(LoadLE16(bytes + 2 * i)));
-  } else {
-    return static_cast<double>(int{bytes[i]} - 128);
-  }
-}
-
-// Decodes `count` whole samples that begin with sample number `first`,
-// counted over both channels of a stereo file. Every block but the last
-// holds whole frames, so a stereo block begins with a left sample, and only
-// the last may end with a left sample whose right one is missing.
-template <int Width>
-void DecodeBlock(const std::uint8_t* bytes, std::size_t count, std::uint64_t first, bool stereo,
-                 double* left, double* right) {
-  if (!stereo) {
-    double* out = left + first;
-    for (std::size_t i = 0; i < count; ++i) out[i] = SampleAt<Width>(bytes, i);
-    return;
-  }
-  double* l = left + first / 2;
-  double* r = right + first / 2;
-  const std::size_t frames = count / 2;
-  for (std::size_t f = 0; f < frames; ++f) {
-    l[f] = SampleAt<Width>(bytes, 2 * f);
-    r[f] = SampleAt<Width>(bytes, 2 * f + 1);
-  }
-  if (count % 2 != 0) l[frames] = SampleAt<Width>(bytes, count - 1);
-}
-
 }  // namespace
+
+SampleCoding CodingOf(const WavFormat& format) {
+  const bool isFloat = format.subFormat == kWaveFormatFloat || format.formatTag == kWaveFormatFloat;
+  return CodingOf(isFloat, format.bitsPerSample);
+}
 
 WavHeaderResult ParseWavHeader(ByteSource& source) {
   WavHeaderResult result;
@@ -390,36 +373,45 @@ WavOutcome CheckWavMemory(const WavLayout& layout, std::uint64_t memoryBytes) {
 
 WavOutcome DecodeWavSamples(ByteSource& source, const WavLayout& layout, double* left,
                             double* right) {
-  const auto bytesPerSample = static_cast<std::uint64_t>(layout.bytesPerSample);
-  // The bytes of a partial last frame are not read: never more samples
-  // than the buffers hold.
-  const std::uint64_t channels = layout.format.channels == 2 ? 2 : 1;
-  const std::uint64_t samples =
-      std::min(layout.storedBytes / bytesPerSample,
-               static_cast<std::uint64_t>(std::max(layout.frameCount, 0)) * channels);
-  std::vector<std::uint8_t> block(kDecodeBlock);
-  std::uint64_t done = 0;
-  while (done < samples) {
-    const std::uint64_t want =
-        std::min<std::uint64_t>(samples - done, kDecodeBlock / bytesPerSample);
-    const std::size_t wantBytes = static_cast<std::size_t>(want * bytesPerSample);
-    const std::size_t got = source.Read(std::span(block.data(), wantBytes));
-    const std::size_t whole = got / static_cast<std::size_t>(bytesPerSample);
-    const bool stereo = layout.format.channels == 2;
-    if (layout.bytesPerSample == 2) {
-      DecodeBlock<2>(block.data(), whole, done, stereo, left, right);
-    } else {
-      DecodeBlock<1>(block.data(), whole, done, stereo, left, right);
-    }
+  const auto sampleBytes = static_cast<std::size_t>(layout.bytesPerSample);
+  const int channels = layout.format.channels == 2 ? 2 : 1;
+  const std::size_t frameBytes = sampleBytes * static_cast<std::size_t>(channels);
+  const auto frames = static_cast<std::size_t>(std::max(layout.frameCount, 0));
+  // Whole frames only, and never more than the buffers hold; of a partial
+  // last frame, its left sample when it is there whole.
+  const std::uint64_t storedFrames =
+      std::min<std::uint64_t>(layout.storedBytes / frameBytes, frames);
+  const std::size_t blockFrames = kDecodeBlock / frameBytes;
+  std::vector<std::uint8_t> block(blockFrames * frameBytes);
+  std::size_t done = 0;
+  std::size_t tailBytes = 0;  // bytes of the frame behind the last whole one
+  bool cut = false;           // the source ended before the stored bytes
+  while (done < storedFrames) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(storedFrames - done, blockFrames));
+    const std::size_t got = source.Read(std::span(block.data(), want * frameBytes));
+    const std::size_t whole = got / frameBytes;
+    DecodeFrames(layout.coding, channels, block.data(), whole, left + done, right + done);
     done += whole;
-    if (got < wantBytes) break;
+    if (got < want * frameBytes) {
+      tailBytes = got % frameBytes;
+      std::memmove(block.data(), block.data() + whole * frameBytes, tailBytes);
+      cut = true;
+      break;
+    }
+  }
+  if (!cut && channels == 2 && done < frames &&
+      layout.storedBytes - done * frameBytes >= sampleBytes) {
+    tailBytes = source.Read(std::span(block.data(), sampleBytes));
+  }
+  std::size_t leftDone = done;
+  if (channels == 2 && done < frames && tailBytes >= sampleBytes) {
+    DecodeFrames(layout.coding, 1, block.data(), 1, left + done, nullptr);
+    ++leftDone;
   }
   // What the file did not hold is silence.
-  const auto frames = static_cast<std::size_t>(std::max(layout.frameCount, 0));
-  const auto leftDone = static_cast<std::size_t>(channels == 2 ? (done + 1) / 2 : done);
-  const auto rightDone = static_cast<std::size_t>(channels == 2 ? done / 2 : 0);
   std::fill(left + leftDone, left + frames, 0.0);
-  std::fill(right + rightDone, right + frames, 0.0);
+  std::fill(right + (channels == 2 ? done : 0), right + frames, 0.0);
   if (source.Failed()) return Problem(WavStatus::ReadError, source.FailureReason());
   return {};
 }

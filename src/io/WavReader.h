@@ -1,24 +1,29 @@
-// The WAV reader: RIFF/WAVE files of linear PCM, 8-bit (unsigned) or 16-bit
-// (signed, little-endian) samples, one or two channels, as other programs
-// write them:
+// The WAV reader: RIFF/WAVE files of linear PCM with 8-bit (unsigned),
+// 16-, 24- or 32-bit (signed) samples, or of IEEE floating point with 32-
+// or 64-bit samples, all little-endian, one or two channels, at any sample
+// rate, as other programs write them:
 //
 // - the "fmt " chunk anywhere before "data" (JUNK, bext, fact, LIST chunks
 //   before or between them are passed over), 16 bytes or longer (18, 40);
-// - WAVE_FORMAT_EXTENSIBLE (0xFFFE) whose sub-format is PCM;
+// - format tag 1 (PCM), 3 (IEEE float), or WAVE_FORMAT_EXTENSIBLE (0xFFFE)
+//   whose sub-format is PCM or IEEE float (its valid-bits field is not
+//   used: the samples are read at their container width);
 // - a pad byte after a chunk of odd size, or none;
 // - a data size of 2^31 or more (0xFFFFFFFF, as streaming writers leave it),
 //   which means that the samples run to the end of the file;
 // - a data chunk shorter than its size (the missing samples read as 0.0).
 //
 // Refused, each with a one-line reason in Japanese: files that are not
-// RIFF/WAVE, RIFX, RF64, BW64 and Wave64; formats other than PCM; channel
-// counts other than 1 and 2; sample widths other than 8 and 16 bits; no
+// RIFF/WAVE, RIFX, RF64, BW64 and Wave64; formats other than PCM and IEEE
+// float; channel counts other than 1 and 2; sample widths other than 8, 16,
+// 24 and 32 bits (PCM) or 32 and 64 bits (float); no
 // "fmt " chunk, a "data" chunk before it, or none at all; a chunk (other
 // than "data") that reaches past the end of the file; signals too large for
 // the workspace or for the machine's memory.
 //
-// Samples become doubles in the file's own integer units: 16-bit samples
-// -32768..32767, 8-bit samples byte - 128, -128..127. The left channel (or
+// Samples become doubles in the file's own units (WavSamples.h): 16-bit
+// samples -32768..32767, 8-bit samples byte - 128, -128..127, 24- and 32-bit
+// samples their integers, floats their values. The left channel (or
 // the only one) goes to `left`, the right channel to `right`, which stays
 // 0.0 for a mono file.
 #pragma once
@@ -31,11 +36,10 @@
 #include "fw/SampleBuffer.h"
 #include "io/ByteSource.h"
 #include "io/Outcome.h"
+#include "io/WavSamples.h"
 
 namespace io {
 
-inline constexpr std::uint16_t kWaveFormatPcm = 1;
-inline constexpr std::uint16_t kWaveFormatExtensible = 0xFFFE;
 // The workspace counts frames in an int, and its output buffers are
 // kOutputMarginSamples frames longer than the signal.
 inline constexpr std::int64_t kMaxWavFrames = INT32_MAX - kOutputMarginSamples;
@@ -47,13 +51,25 @@ using WavOutcome = Outcome;
 
 // The fields of the "fmt " chunk, as stored in the file.
 struct WavFormat {
-  std::uint16_t formatTag = 0;      // 1 (PCM) or 0xFFFE (extensible PCM)
+  std::uint16_t formatTag = 0;      // 1 (PCM), 3 (IEEE float) or 0xFFFE (extensible)
   std::uint16_t channels = 0;       // 1 or 2
   std::uint32_t sampleRate = 0;     // [Hz]; not validated
   std::uint32_t byteRate = 0;       // [bytes/s]; not validated
   std::uint16_t blockAlign = 0;     // [bytes per frame]; not validated
-  std::uint16_t bitsPerSample = 0;  // 8 or 16
+  std::uint16_t bitsPerSample = 0;  // 8, 16, 24 or 32 (PCM); 32 or 64 (float)
+  // The coding of the samples: formatTag itself, or for an extensible
+  // format the code in its sub-format GUID (1 PCM, 3 IEEE float).
+  std::uint16_t subFormat = 0;
+  // Of an extensible format: the valid bits of a sample (not used) and the
+  // speaker positions of the channels; 0 for the others.
+  std::uint16_t validBits = 0;
+  std::uint32_t channelMask = 0;
 };
+
+// The coding of the samples of a format (None when the fields name none
+// that this program reads): float when formatTag or subFormat is 3, else
+// PCM, of bitsPerSample bits.
+SampleCoding CodingOf(const WavFormat& format);
 
 // Where the samples are and how many there are.
 struct WavLayout {
@@ -67,7 +83,8 @@ struct WavLayout {
   // Bytes of the data really in the file: at most dataBytes, fewer when the
   // file ends early. Only the whole frames among them are read.
   std::uint64_t storedBytes = 0;
-  int bytesPerSample = 0;  // bitsPerSample / 8: 1 or 2
+  SampleCoding coding = SampleCoding::None;
+  int bytesPerSample = 0;  // bitsPerSample / 8: 1, 2, 3, 4 or 8
   // Frames (samples per channel): dataBytes / (channels * bytesPerSample),
   // rounded down; 0..kMaxWavFrames.
   int frameCount = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "io/LittleEndian.h"
@@ -11,61 +12,86 @@ namespace io {
 namespace {
 
 constexpr std::size_t kEncodeFrames = 64 * 1024;  // frames per block written
-constexpr std::uint64_t kMaxDataBytes = 0xFFFFFFFFull - (kWavHeaderBytes - 8);
+constexpr std::size_t kMaxHeaderBytes = 80;
 
-// The sample value as the integer that is written: truncated toward zero,
-// held inside [low, high], NaN as 0. The value is held before the
-// conversion, since converting a NaN or an out-of-range double to an
-// integer is undefined; the selections compile without branches.
-int ToSample(double value, double low, double high) {
-  const double number = value == value ? value : 0.0;
-  const double above = number < low ? low : number;
-  return static_cast<int>(above > high ? high : above);
+enum class HeaderKind { Canonical, Float, Extensible };
+
+HeaderKind KindOf(const WavFormat& f) {
+  if (f.formatTag == kWaveFormatExtensible && f.bitsPerSample > 16) return HeaderKind::Extensible;
+  if (IsFloatCoding(CodingOf(f))) return HeaderKind::Float;
+  return HeaderKind::Canonical;
 }
 
-template <int Width>
-void Store(std::uint8_t* p, double value) {
-  if constexpr (Width == 2) {
-    StoreLE16(p, static_cast<std::uint32_t>(ToSample(value, -32768.0, 32767.0)));
-  } else {
-    p[0] = static_cast<std::uint8_t>(static_cast<unsigned>(ToSample(value, -128.0, 127.0)) + 128u);
+bool Supported(const WavFormat& f) {
+  return (f.channels == 1 || f.channels == 2) && CodingOf(f) != SampleCoding::None;
+}
+
+// The header for `dataBytes` bytes of samples, into `out`; returns its length.
+std::size_t BuildHeader(const WavFormat& f, std::uint32_t frames, std::uint32_t dataBytes,
+                        std::array<std::uint8_t, kMaxHeaderBytes>& out) {
+  const HeaderKind kind = KindOf(f);
+  const bool isFloat = IsFloatCoding(CodingOf(f));
+  const std::uint32_t fmtBytes = kind == HeaderKind::Canonical ? 16
+                                 : kind == HeaderKind::Float   ? 18
+                                                               : 40;
+  std::uint8_t* p = out.data();
+  const auto tag = [&](const char(&text)[5]) {
+    std::memcpy(p, text, 4);
+    p += 4;
+  };
+  const auto le16 = [&](std::uint32_t v) {
+    StoreLE16(p, v);
+    p += 2;
+  };
+  const auto le32 = [&](std::uint32_t v) {
+    StoreLE32(p, v);
+    p += 4;
+  };
+  tag("RIFF");
+  le32(0);  // the RIFF size, filled in below
+  tag("WAVE");
+  tag("fmt ");
+  le32(fmtBytes);
+  le16(kind == HeaderKind::Canonical ? kWaveFormatPcm
+       : kind == HeaderKind::Float   ? kWaveFormatFloat
+                                     : kWaveFormatExtensible);
+  le16(f.channels);
+  le32(f.sampleRate);
+  le32(f.byteRate);
+  le16(f.blockAlign);
+  le16(f.bitsPerSample);
+  if (kind == HeaderKind::Float) le16(0);
+  if (kind == HeaderKind::Extensible) {
+    le16(22);
+    le16(f.bitsPerSample);
+    le32(f.channelMask);
+    static constexpr std::array<std::uint8_t, 14> kGuidTail = {
+        0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    le16(isFloat ? kWaveFormatFloat : kWaveFormatPcm);
+    std::memcpy(p, kGuidTail.data(), kGuidTail.size());
+    p += kGuidTail.size();
   }
-}
-
-// Encodes `frames` frames starting at frame `first` into `out`.
-template <int Width>
-void EncodeBlock(const WavSignal& signal, std::size_t first, std::size_t frames,
-                 std::uint8_t* out) {
-  const double* l = signal.left + first;
-  if (signal.format.channels == 1) {
-    for (std::size_t f = 0; f < frames; ++f) Store<Width>(out + Width * f, l[f]);
-    return;
+  if (isFloat) {
+    tag("fact");
+    le32(4);
+    le32(frames);
   }
-  const double* r = signal.right + first;
-  for (std::size_t f = 0; f < frames; ++f) {
-    Store<Width>(out + 2 * Width * f, l[f]);
-    Store<Width>(out + 2 * Width * f + Width, r[f]);
-  }
+  tag("data");
+  le32(dataBytes);
+  const auto length = static_cast<std::size_t>(p - out.data());
+  StoreLE32(out.data() + 4, static_cast<std::uint32_t>(length - 8 + dataBytes));
+  return length;
 }
 
-bool WriteHeader(ByteSink& sink, const WavFormat& f, std::uint32_t dataBytes) {
-  static constexpr std::uint8_t kRiff[4] = {'R', 'I', 'F', 'F'};
-  static constexpr std::uint8_t kWaveFmt[8] = {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
-  static constexpr std::uint8_t kData[4] = {'d', 'a', 't', 'a'};
-  const auto le32 = [&](std::uint32_t v) { return WriteLE32(static_cast<std::int32_t>(v), sink); };
-  return sink.Write(kRiff) && le32(36 + dataBytes) && sink.Write(kWaveFmt) && le32(16) &&
-         WriteLE16(kWaveFormatPcm, sink) && WriteLE16(f.channels, sink) && le32(f.sampleRate) &&
-         le32(f.byteRate) && WriteLE16(f.blockAlign, sink) && WriteLE16(f.bitsPerSample, sink) &&
-         sink.Write(kData) && le32(dataBytes);
-}
-
-template <int Width>
 bool WriteSamples(ByteSink& sink, const WavSignal& signal) {
-  const std::size_t frameBytes = static_cast<std::size_t>(Width) * signal.format.channels;
+  const SampleCoding coding = CodingOf(signal.format);
+  const int channels = signal.format.channels;
+  const std::size_t frameBytes =
+      static_cast<std::size_t>(SampleBytes(coding)) * static_cast<std::size_t>(channels);
   std::vector<std::uint8_t> block(std::min(signal.frameCount, kEncodeFrames) * frameBytes);
   for (std::size_t first = 0; first < signal.frameCount; first += kEncodeFrames) {
     const std::size_t frames = std::min(kEncodeFrames, signal.frameCount - first);
-    EncodeBlock<Width>(signal, first, frames, block.data());
+    EncodeWavFrames(signal, first, frames, block.data());
     if (!sink.Write(std::span(block.data(), frames * frameBytes))) return false;
   }
   return true;
@@ -73,38 +99,41 @@ bool WriteSamples(ByteSink& sink, const WavSignal& signal) {
 
 }  // namespace
 
-bool WavWritable(const WavFormat& f) {
-  return (f.channels == 1 || f.channels == 2) && (f.bitsPerSample == 8 || f.bitsPerSample == 16);
+std::uint64_t WavDataBytes(const WavSignal& signal) {
+  const std::uint64_t frameBytes = std::uint64_t{signal.format.channels} *
+                                   static_cast<std::uint64_t>(SampleBytes(CodingOf(signal.format)));
+  return static_cast<std::uint64_t>(signal.frameCount) * frameBytes;
 }
 
-std::size_t WavFrameBytes(const WavFormat& f) {
-  return std::size_t{f.channels} * (f.bitsPerSample / 8u);
+bool WavWritable(const WavFormat& format) { return Supported(format); }
+
+std::size_t WavFrameBytes(const WavFormat& format) {
+  return std::size_t{format.channels} * static_cast<std::size_t>(SampleBytes(CodingOf(format)));
 }
 
 void EncodeWavFrames(const WavSignal& signal, std::size_t first, std::size_t frames,
                      std::uint8_t* out) {
-  if (signal.format.bitsPerSample == 16) {
-    EncodeBlock<2>(signal, first, frames, out);
-  } else {
-    EncodeBlock<1>(signal, first, frames, out);
-  }
+  const int channels = signal.format.channels;
+  EncodeFrames(CodingOf(signal.format), channels, signal.left + first,
+               channels == 2 ? signal.right + first : nullptr, frames, out);
 }
 
-std::uint64_t WavDataBytes(const WavSignal& signal) {
-  const std::uint64_t frameBytes =
-      std::uint64_t{signal.format.channels} * (signal.format.bitsPerSample / 8u);
-  return static_cast<std::uint64_t>(signal.frameCount) * frameBytes;
+std::size_t WavHeaderBytes(const WavFormat& format) {
+  std::array<std::uint8_t, kMaxHeaderBytes> header{};
+  return BuildHeader(format, 0, 0, header);
 }
 
 namespace {
 
 // What the writer can write, checked before anything is written.
 WavWriteResult CheckSignal(const WavSignal& signal) {
-  if (!WavWritable(signal.format)) {
+  if (!Supported(signal.format)) {
     return {WavWriteStatus::Unsupported,
-            "書き込めるのは 8 ビットまたは 16 ビットのモノラルかステレオの信号だけです。"};
+            "書き込めるのは 8、16、24、32 ビットの PCM か 32、64 ビットの浮動小数点の、"
+            "モノラルかステレオの信号だけです。"};
   }
-  if (WavDataBytes(signal) > kMaxDataBytes) {
+  const std::uint64_t maxDataBytes = 0xFFFFFFFFull - (WavHeaderBytes(signal.format) - 8);
+  if (WavDataBytes(signal) > maxDataBytes) {
     return {WavWriteStatus::TooLarge, "信号が長すぎて WAV ファイルに書き込めません（4 GB 以上）。"};
   }
   return {};
@@ -115,9 +144,12 @@ WavWriteResult CheckSignal(const WavSignal& signal) {
 WavWriteResult WriteWav(ByteSink& sink, const WavSignal& signal) {
   if (WavWriteResult check = CheckSignal(signal); !check.Ok()) return check;
   const std::uint64_t dataBytes = WavDataBytes(signal);
-  const bool ok = WriteHeader(sink, signal.format, static_cast<std::uint32_t>(dataBytes)) &&
-                  (signal.format.bitsPerSample == 16 ? WriteSamples<2>(sink, signal)
-                                                     : WriteSamples<1>(sink, signal));
+  std::array<std::uint8_t, kMaxHeaderBytes> header{};
+  // The frame count of the "fact" chunk fits: the data size is below 4 GB.
+  const std::size_t headerBytes =
+      BuildHeader(signal.format, static_cast<std::uint32_t>(signal.frameCount),
+                  static_cast<std::uint32_t>(dataBytes), header);
+  const bool ok = sink.Write(std::span(header.data(), headerBytes)) && WriteSamples(sink, signal);
   if (!ok || sink.Failed()) {
     std::string reason = sink.FailureReason();
     if (reason.empty()) reason = "書き込みに失敗しました。";

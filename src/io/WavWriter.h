@@ -1,15 +1,23 @@
-// The WAV writer: the canonical 44-byte RIFF/WAVE header (a 16-byte PCM
-// "fmt " chunk and the "data" chunk, nothing else) and the samples, 8-bit
-// (unsigned) or 16-bit (signed, little-endian), one or two channels.
+// The WAV writer: a RIFF/WAVE header and the samples, in any coding of
+// WavSamples.h, one or two channels. The header is one of three:
+//
+// - PCM of 8 or 16 bits (also when read from an extensible file), and PCM
+//   of 24 or 32 bits with format tag 1: the canonical 44 bytes, a 16-byte
+//   PCM "fmt " chunk and the "data" chunk, nothing else;
+// - IEEE float (tag 3): an 18-byte "fmt " chunk (extension size 0), a
+//   "fact" chunk with the frame count, then "data" (58 bytes);
+// - WAVE_FORMAT_EXTENSIBLE of 24 or 32 bits or float: a 40-byte "fmt "
+//   chunk with the channel mask given, valid bits equal to the bits per
+//   sample, the sub-format GUID given (PCM or IEEE float), then for float
+//   the "fact" chunk, then "data" (68 bytes, 80 with "fact").
 //
 // The header repeats the format fields it is given (those read from the
 // source file); the data size and the RIFF size count the whole frames
 // written, so the file agrees with itself. Each sample value, a double in
-// the file's own integer units, is truncated toward zero (1.9 -> 1,
-// -1.9 -> -1) and written as 16 bits, or as the byte (value + 128) mod 256
-// for 8-bit files. Values outside the sample range (-32768..32767,
-// -128..127), which the filter never produces, are held at its ends, and a
-// NaN is written as 0, rather than wrapping into the opposite sign.
+// the file's own units, is encoded as EncodeFrames says: integers are
+// truncated toward zero (1.9 -> 1, -1.9 -> -1), held at the ends of their
+// range (which the filter never leaves) and NaN is written as 0, rather
+// than wrapping into the opposite sign; floats are written unclipped.
 #pragma once
 
 #include <cstddef>
@@ -21,12 +29,15 @@
 
 namespace io {
 
-inline constexpr std::size_t kWavHeaderBytes = 44;
+inline constexpr std::size_t kWavHeaderBytes = 44;  // the canonical header
 
 struct WavSignal {
   // channels (1 or 2), sampleRate [Hz], byteRate [bytes/s], blockAlign
-  // [bytes] and bitsPerSample (8 or 16) as written; formatTag is not used:
-  // the file is always plain PCM (1).
+  // [bytes] and bitsPerSample as written. formatTag and subFormat choose
+  // the coding and the header: float when either is 3 (CodingOf), an
+  // extensible header when formatTag is 0xFFFE and the samples are wider
+  // than 16 bits, else plain PCM (tag 1). channelMask goes into an
+  // extensible header; validBits is not used.
   WavFormat format;
   std::size_t frameCount = 0;     // frames written
   const double* left = nullptr;   // frameCount samples of channel 1
@@ -43,17 +54,21 @@ using WavWriteResult = Outcome;
 // Data size [bytes] of the samples of `signal`: whole frames only.
 std::uint64_t WavDataBytes(const WavSignal& signal);
 
-// Whether the writer writes samples of this format: 1 or 2 channels of 8 or
-// 16 bits.
+// Bytes of the header written for `format`, up to the first sample: 44, 58,
+// 68 or 80.
+std::size_t WavHeaderBytes(const WavFormat& format);
+
+// Whether the writer writes samples of this format: one or two channels in
+// one of the sample codings (io/WavSamples.h).
 bool WavWritable(const WavFormat& format);
 
-// Bytes of one frame as written: channels * (bitsPerSample / 8).
+// Bytes of one frame as written: channels * the coding's sample bytes.
 std::size_t WavFrameBytes(const WavFormat& format);
 
 // Encodes frames first .. first + frames - 1 of `signal` into `out`
 // (frames * WavFrameBytes bytes), interleaved and converted exactly as
-// WriteWav writes them. The format must be writable and the frames must lie
-// inside the signal's arrays.
+// WriteWav writes them: WriteWav encodes its blocks with it. The format
+// must be writable and the frames must lie inside the signal's arrays.
 void EncodeWavFrames(const WavSignal& signal, std::size_t first, std::size_t frames,
                      std::uint8_t* out);
 

@@ -48,7 +48,7 @@ long long WaveStart(int startPct, int frameCount) {
   return static_cast<long long>(start);
 }
 
-std::optional<int> WaveHeight(double sample, int fullScale) {
+std::optional<int> WaveHeight(double sample, double fullScale) {
   double q = (-100.0 * sample) / fullScale;
   if (std::isnan(q)) return std::nullopt;
   // Clamping before the truncation gives the same integer as truncating and

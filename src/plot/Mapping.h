@@ -81,6 +81,8 @@ long long WaveStart(int startPct, int frameCount);
 // fullScale truncated toward zero, then clamped to -100..100 (a sample of
 // fullScale reaches the top edge, -100). Empty for a NaN quotient (a NaN
 // sample, or a zero sample over a full scale of 0): such a point has no row.
-std::optional<int> WaveHeight(double sample, int fullScale);
+// The full scale is in the samples' own units: an int full scale of an
+// integer file converts to it exactly.
+std::optional<int> WaveHeight(double sample, double fullScale);
 
 }  // namespace plot

@@ -49,6 +49,10 @@ struct WavePlotInput {
   int startPct;                     // start of the window [%]
   int ampFullScale;                 // sample value at full plot height
   double fs;                        // sampling frequency [Hz], for the time labels
+  // A float file's full scale in its own units (10000 / 32768), which then
+  // takes the place of ampFullScale and is labelled with decimals; 0.0 for
+  // integer files.
+  double floatFullScale = 0.0;
 };
 void DrawWave(fw::Surface& surface, int a, int b, const WavePlotInput& in);
 

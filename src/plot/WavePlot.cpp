@@ -13,6 +13,14 @@ constexpr fw::Color kTraceColor = 16711680;  // (0, 0, 255)
 
 using plot::Line;
 
+// Decimals of a float file's full-scale labels: as many as fill the seven
+// characters of the positive label's field ("0.30518"), none from 10^6 on.
+int FloatLabelDecimals(double fullScale) {
+  int integerDigits = 1;
+  for (double p = 10.0; p <= fullScale && integerDigits < 7; p *= 10.0) ++integerDigits;
+  return integerDigits >= 6 ? 0 : 6 - integerDigits;
+}
+
 }  // namespace
 
 namespace plot {
@@ -22,10 +30,19 @@ void DrawWave(fw::Surface& surface, int a, int b, const WavePlotInput& in) {
   using plot::kWaveWidth;
 
   // Amplitude and time labels. The negated full scale is formed in long long
-  // so that no full scale can overflow it; the text is that of "%6d".
-  surface.TextOut(a - 55, b - 108, plot::FormatLabel("%7d", in.ampFullScale));
-  surface.TextOut(a - 55, b + 92,
-                  plot::FormatLabel("%6lld", -static_cast<long long>(in.ampFullScale)));
+  // so that no full scale can overflow it; the text is that of "%6d". A
+  // float file's full scale is labelled in the same fields, with decimals.
+  const bool isFloat = in.floatFullScale > 0.0;
+  const double fullScale = isFloat ? in.floatFullScale : in.ampFullScale;
+  if (isFloat) {
+    const int decimals = FloatLabelDecimals(in.floatFullScale);
+    surface.TextOut(a - 55, b - 108, plot::FormatLabel("%7.*f", decimals, in.floatFullScale));
+    surface.TextOut(a - 55, b + 92, plot::FormatLabel("%6.*f", decimals, -in.floatFullScale));
+  } else {
+    surface.TextOut(a - 55, b - 108, plot::FormatLabel("%7d", in.ampFullScale));
+    surface.TextOut(a - 55, b + 92,
+                    plot::FormatLabel("%6lld", -static_cast<long long>(in.ampFullScale)));
+  }
   surface.TextOut(a - 20, b - 8, "0");
   surface.TextOut(a + 220, b + 108, plot::FormatLabel("%7.4f", (in.span / 2) / in.fs));
   surface.TextOut(a + 470, b + 108, plot::FormatLabel("%7.4f", in.span / in.fs));
@@ -58,10 +75,9 @@ void DrawWave(fw::Surface& surface, int a, int b, const WavePlotInput& in) {
   for (long long i = start < 0 ? -start : 0; i < segments; ++i) {
     const long long j = start + i;
     if (j + 1 >= length) break;
-    const std::optional<int> h1 =
-        plot::WaveHeight(samples[static_cast<std::size_t>(j)], in.ampFullScale);
+    const std::optional<int> h1 = plot::WaveHeight(samples[static_cast<std::size_t>(j)], fullScale);
     const std::optional<int> h2 =
-        plot::WaveHeight(samples[static_cast<std::size_t>(j + 1)], in.ampFullScale);
+        plot::WaveHeight(samples[static_cast<std::size_t>(j + 1)], fullScale);
     if (!h1 || !h2) continue;
     const std::optional<int> x1 = plot::PixelAtUnits(a, i * in.xStep);
     const std::optional<int> y1 = plot::PixelAtUnits(b, *h1);

@@ -34,9 +34,10 @@ constexpr const char* kFailed =
 std::string FormatRefused(const fw::AudioFormat& f) {
   char text[512];
   std::snprintf(text, sizeof text,
-                "音声出力装置がこの形式（%d Hz、%d ビット、%s）を再生できません。\n"
+                "音声出力装置がこの形式（%d Hz、%d ビット%s、%s）を再生できません。\n"
                 "サウンドサーバー（PulseAudio または PipeWire）の設定を確かめてください。",
-                f.sampleRate, f.bitsPerSample, f.channels == 1 ? "モノラル" : "ステレオ");
+                f.sampleRate, f.bitsPerSample, f.isFloat ? "浮動小数点" : "",
+                f.channels == 1 ? "モノラル" : "ステレオ");
   return text;
 }
 
@@ -44,7 +45,10 @@ QAudioFormat ToQt(const fw::AudioFormat& f) {
   QAudioFormat q;
   q.setSampleRate(f.sampleRate);
   q.setChannelCount(f.channels);
-  q.setSampleFormat(f.bitsPerSample == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
+  q.setSampleFormat(f.isFloat               ? QAudioFormat::Float
+                    : f.bitsPerSample == 8  ? QAudioFormat::UInt8
+                    : f.bitsPerSample == 16 ? QAudioFormat::Int16
+                                            : QAudioFormat::Int32);
   return q;
 }
 
@@ -168,8 +172,10 @@ std::optional<std::string> QtAudioOutput::Start(const fw::AudioFormat& format,
   Stop();
   const QAudioDevice device = QMediaDevices::defaultAudioOutput();
   if (device.isNull()) return kNoDevice;
-  if ((format.bitsPerSample != 8 && format.bitsPerSample != 16) ||
-      (format.channels != 1 && format.channels != 2) || format.sampleRate <= 0 ||
+  const bool known = format.isFloat ? format.bitsPerSample == 32
+                                    : format.bitsPerSample == 8 || format.bitsPerSample == 16 ||
+                                          format.bitsPerSample == 32;
+  if (!known || (format.channels != 1 && format.channels != 2) || format.sampleRate <= 0 ||
       !device.isFormatSupported(ToQt(format))) {
     return FormatRefused(format);
   }

@@ -3,13 +3,42 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "io/WavReader.h"
+#include "io/WavSamples.h"
+
 namespace {
 
 constexpr const char* kNoOutput =
     "音声出力装置が見つかりません。\n"
     "サウンドサーバー（PulseAudio または PipeWire）が動いているかを確かめてください。";
 constexpr const char* kUnsupported =
-    "再生できるのは 8 ビットまたは 16 ビットのモノラルかステレオの信号だけです。";
+    "再生できるのは 8、16、32 ビットの PCM か 32 ビットの浮動小数点の、"
+    "モノラルかステレオの信号だけです。";
+
+// The device format of a coding; empty for the codings that sound servers
+// take no samples of (24-bit PCM, 64-bit float).
+std::optional<fw::AudioFormat> DeviceFormat(const io::WavFormat& f) {
+  fw::AudioFormat format;
+  format.sampleRate = static_cast<int>(f.sampleRate);
+  format.channels = f.channels;
+  switch (io::CodingOf(f)) {
+    case io::SampleCoding::U8:
+      format.bitsPerSample = 8;
+      return format;
+    case io::SampleCoding::S16:
+      format.bitsPerSample = 16;
+      return format;
+    case io::SampleCoding::S32:
+      format.bitsPerSample = 32;
+      return format;
+    case io::SampleCoding::F32:
+      format.bitsPerSample = 32;
+      format.isFloat = true;
+      return format;
+    default:
+      return std::nullopt;
+  }
+}
 
 }  // namespace
 
@@ -27,6 +56,8 @@ std::optional<std::string> Playback::Start(const io::PlaybackSignal& signal, io:
   m_failure.clear();
   fw::AudioOutput* output = m_host.Audio();
   if (output == nullptr) return kNoOutput;
+  const std::optional<fw::AudioFormat> format = DeviceFormat(signal.format);
+  if (!format || signal.format.channels < 1 || signal.format.channels > 2) return kUnsupported;
   switch (m_stream.Start(signal, side, first)) {
     case io::PlaybackStart::Ok:
       break;
@@ -37,17 +68,13 @@ std::optional<std::string> Playback::Start(const io::PlaybackSignal& signal, io:
       // The commands are greyed then; nothing to say.
       return std::string();
   }
-  fw::AudioFormat format;
-  format.sampleRate = static_cast<int>(signal.format.sampleRate);
-  format.channels = signal.format.channels;
-  format.bitsPerSample = signal.format.bitsPerSample;
-  if (std::optional<std::string> refused = output->Start(format, *this, *this)) {
+  if (std::optional<std::string> refused = output->Start(*format, *this, *this)) {
     m_stream.Stop();
     return refused;
   }
   m_output = output;
   m_playing = true;
-  m_sampleRate = format.sampleRate;
+  m_sampleRate = format->sampleRate;
   return std::nullopt;
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -69,6 +70,15 @@ class CTapwrightView : public fw::View {
   // Output samples that the clip changed in the last filtering pass, over
   // both channels: a statistic of that pass, not part of the saved state.
   long long m_clippedSamples = 0;
+  // The coding of the file that was read, beyond m_bitsPerSample, which the
+  // write command writes back; the defaults are those of plain PCM.
+  std::uint16_t m_formatTag = 1;    // 1 PCM, 3 IEEE float, 0xFFFE extensible
+  std::uint16_t m_subFormat = 1;    // 1 PCM or 3 IEEE float (extensible: its GUID's)
+  std::uint32_t m_channelMask = 0;  // speaker positions of an extensible file
+  // Of a float file: the sample value at full plot height in the file's own
+  // units, 10000 / 32768 (where a 16-bit file has 10000), which takes the
+  // place of m_ampFullScale; 0.0 for integer files.
+  double m_floatFullScale = 0.0;
 
   // --- Buffers ---------------------------------------------------------------
   // Both allocate two zero-filled channels (the output 1000 elements longer)

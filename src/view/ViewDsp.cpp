@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <limits>
 #include <optional>
 
 #include "dsp/FirFilter.h"
 #include "dsp/FreqResponse.h"
+#include "io/WavSamples.h"
 #include "view/TapwrightView.h"
 
 namespace {
@@ -60,8 +62,17 @@ void CTapwrightView::FilterWave() {
       {m_inL.get(), m_outL.get()},
       {m_inR.get(), m_outR.get()},
   }};
-  m_clippedSamples =
-      dsp::FilterAndClip(m_coeff.data(), taps, dsp::OutputLimit(m_bitsPerSample), channels, frames);
+  // Float files are not clipped; their count is of the values beyond +-1.0.
+  const io::SampleCoding coding =
+      io::CodingOf(m_subFormat == io::kWaveFormatFloat, m_bitsPerSample);
+  const bool isFloat = io::IsFloatCoding(coding);
+  const double limit =
+      isFloat ? std::numeric_limits<double>::infinity() : dsp::OutputLimit(m_bitsPerSample);
+  m_clippedSamples = dsp::FilterAndClip(m_coeff.data(), taps, limit, channels, frames);
+  if (isFloat) {
+    m_clippedSamples = io::CountBeyondFullScale(coding, m_outL.get(), frames) +
+                       io::CountBeyondFullScale(coding, m_outR.get(), frames);
+  }
   m_filtered = 1;
   // The new filter is heard from the next device buffer on.
   m_playback.SetOutput(m_outL.get(), m_outR.get());

@@ -46,7 +46,8 @@ plot::WavePlotInput CTapwrightView::WavePlotInputs(const double* samples) const 
           m_waveXStep,
           m_waveStartPct,
           m_ampFullScale,
-          m_fs};
+          m_fs,
+          m_floatFullScale};
 }
 
 void CTapwrightView::DrawFreqResponse(fw::Surface& surface, int x0, int y0, const double* gainDb,

@@ -29,6 +29,30 @@ fw::FileDialogRequest WaveChooser(bool open, const char* initialName) {
   return request;
 }
 
+// Full plot height in the file's units: 16-bit files keep 10000 and 8-bit
+// files 100, and the other codings draw as the same sound does in 16 bits
+// (24-bit samples are 256 times, 32-bit ones 65536 times a 16-bit sample,
+// a float sample a 32768th of it).
+int AmpFullScaleOf(io::SampleCoding coding) {
+  switch (coding) {
+    case io::SampleCoding::S16:
+      return 10000;
+    case io::SampleCoding::S24:
+      return 10000 * 256;
+    case io::SampleCoding::S32:
+      return 10000 * 65536;
+    case io::SampleCoding::F32:
+    case io::SampleCoding::F64:
+      return 0;  // m_floatFullScale instead
+    default:
+      return 100;
+  }
+}
+
+double FloatFullScaleOf(io::SampleCoding coding) {
+  return io::IsFloatCoding(coding) ? 10000.0 / 32768.0 : 0.0;
+}
+
 std::string NameOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -56,7 +80,11 @@ std::optional<std::string> LoadWave(CTapwrightView& v, io::ByteSource& source) {
   v.m_byteRate = static_cast<int>(f.byteRate);
   v.m_blockAlign = static_cast<short>(f.blockAlign);
   v.m_bitsPerSample = static_cast<short>(f.bitsPerSample);
-  v.m_ampFullScale = v.m_bitsPerSample == 16 ? 10000 : 100;
+  v.m_ampFullScale = AmpFullScaleOf(layout.coding);
+  v.m_floatFullScale = FloatFullScaleOf(layout.coding);
+  v.m_formatTag = f.formatTag;
+  v.m_subFormat = f.subFormat;
+  v.m_channelMask = f.channelMask;
   v.m_waveStartPct = 0;
   v.m_dataBytes = layout.dataBytes;
   v.m_bytesPerSample = static_cast<short>(v.m_bitsPerSample / 8);
@@ -125,6 +153,9 @@ void CTapwrightView::WriteWaveFile() {
   signal.format.byteRate = static_cast<std::uint32_t>(m_byteRate);
   signal.format.blockAlign = static_cast<std::uint16_t>(m_blockAlign);
   signal.format.bitsPerSample = static_cast<std::uint16_t>(m_bitsPerSample);
+  signal.format.formatTag = m_formatTag;
+  signal.format.subFormat = m_subFormat;
+  signal.format.channelMask = m_channelMask;
   signal.frameCount = m_frameCount > 0 ? static_cast<std::size_t>(m_frameCount) : 0;
   signal.left = m_outL.get();
   signal.right = m_outR.get();

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -76,8 +77,9 @@ std::string Fmt17(double value) {
   return text;
 }
 
-// A canonical PCM file: 44-byte header and the raw sample bytes.
-std::string WavBytes(int channels, int rate, int bits, const std::string& data) {
+// A file with the 16-byte format chunk: 44-byte header and the raw sample
+// bytes; PCM unless `tag` says otherwise (3, IEEE float).
+std::string WavBytes(int channels, int rate, int bits, const std::string& data, unsigned tag = 1) {
   auto le = [](unsigned value, int bytes) {
     std::string s;
     for (int i = 0; i < bytes; ++i) s += static_cast<char>((value >> (8 * i)) & 0xFF);
@@ -85,7 +87,7 @@ std::string WavBytes(int channels, int rate, int bits, const std::string& data) 
   };
   const int block = channels * bits / 8;
   return "RIFF" + le(36 + static_cast<unsigned>(data.size()), 4) + "WAVEfmt " + le(16, 4) +
-         le(1, 2) + le(channels, 2) + le(rate, 4) + le(rate * block, 4) + le(block, 2) +
+         le(tag, 2) + le(channels, 2) + le(rate, 4) + le(rate * block, 4) + le(block, 2) +
          le(bits, 2) + "data" + le(static_cast<unsigned>(data.size()), 4) + data;
 }
 
@@ -604,6 +606,65 @@ TEST_F(CliTest, InfoOfAWaveFileShowsItsHeaderAndWhatTheFilterClipped) {
   EXPECT_EQ(f.at("waveLoaded"), "1");
   EXPECT_EQ(f.at("filtered"), "1");
   EXPECT_EQ(f.at("clippedSamples"), "2");  // 60000 and -60000
+}
+
+// Little-endian bytes of each value, `width` bytes each.
+std::string Integers(const std::vector<long long>& values, int width) {
+  std::string s;
+  for (long long v : values) {
+    for (int i = 0; i < width; ++i)
+      s += static_cast<char>((static_cast<unsigned long long>(v) >> (8 * i)) & 0xFF);
+  }
+  return s;
+}
+
+template <class T>
+std::string Floating(const std::vector<T>& values) {
+  std::string s(values.size() * sizeof(T), '\0');
+  std::memcpy(s.data(), values.data(), s.size());
+  return s;
+}
+
+TEST_F(CliTest, InfoNamesTheFormatAndItsFullScaleAndFilterWritesItBack) {
+  struct Case {
+    const char* name;
+    std::string file;
+    const char* format;
+    const char* bits;
+    const char* ampFullScale;
+    const char* clipped;  // the filter doubles every sample
+  };
+  const std::vector<Case> cases = {
+      {"pcm24", WavBytes(1, 48000, 24, Integers({4194304, -4194304, 4194303}, 3)), "pcm", "24",
+       "2560000", "2"},
+      {"pcm32", WavBytes(1, 96000, 32, Integers({1 << 30, -(1 << 30), 5}, 4)), "pcm", "32",
+       "655360000", "2"},
+      {"float32", WavBytes(1, 44100, 32, Floating<float>({0.5f, -0.6f, 0.25f}), 3), "float", "32",
+       "0.30517578125", "1"},
+      {"float64", WavBytes(2, 44100, 64, Floating<double>({0.75, -0.25}), 3), "float", "64",
+       "0.30517578125", "1"},
+  };
+  const std::string coeff = Make("double.txt", "2\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string wave = Make(std::string(c.name) + ".wav", c.file);
+    const Result r = Run({"info", "--coeff", coeff, "--wave", wave});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto f = Fields(r.out);
+    EXPECT_EQ(f.at("format"), c.format);
+    EXPECT_EQ(f.at("bitsPerSample"), c.bits);
+    EXPECT_EQ(f.at("ampFullScale"), c.ampFullScale);
+    EXPECT_EQ(f.at("clippedSamples"), c.clipped);
+
+    const Result filtered = Run({"filter", coeff, wave, "out.wav"});
+    EXPECT_EQ(filtered.status, 0) << filtered.err;
+    const std::string written = ReadFile(Dir() / "out.wav");
+    EXPECT_TRUE(written == WindowWrite(coeff, wave, Path("window.wav")));
+    // The header names the format read.
+    ASSERT_GT(written.size(), 36u);
+    EXPECT_EQ(written.substr(20, 2), c.file.substr(20, 2));
+    EXPECT_EQ(written.substr(34, 2), c.file.substr(34, 2));
+  }
 }
 
 TEST_F(CliTest, InfoAppliesTheSettingsAfterTheWaveFile) {

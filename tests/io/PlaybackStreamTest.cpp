@@ -22,6 +22,7 @@ using io::PlaybackStart;
 struct Format {
   std::uint16_t channels;
   std::uint16_t bits;
+  std::uint16_t tag = 1;  // 1 PCM, 3 IEEE float
 };
 
 // Two sides of `frames` frames whose values differ everywhere, with the
@@ -42,6 +43,7 @@ struct TwoSides {
       outL[i] = base + 0.75 + 1000.0;
       outR[i] = base * 7.0 - 1000.0;
     }
+    signal.format.formatTag = f.tag;
     signal.format.channels = f.channels;
     signal.format.bitsPerSample = f.bits;
     signal.format.sampleRate = 44100;
@@ -64,7 +66,8 @@ Bytes WrittenSamples(const io::PlaybackSignal& s, PlaybackSide side) {
   w.right = side == PlaybackSide::Input ? s.inputRight : s.outputRight;
   io::MemorySink sink;
   EXPECT_TRUE(io::WriteWav(sink, w).Ok());
-  return Bytes(sink.Bytes().begin() + io::kWavHeaderBytes, sink.Bytes().end());
+  const auto header = static_cast<std::ptrdiff_t>(io::WavHeaderBytes(s.format));
+  return Bytes(sink.Bytes().begin() + header, sink.Bytes().end());
 }
 
 Bytes ReadBytes(io::PlaybackStream& stream, std::size_t count) {
@@ -103,7 +106,7 @@ TEST_P(StreamBytes, AreTheWritersBytesFromTheFirstFrameInAnyPieces) {
     io::PlaybackStream stream;
     ASSERT_EQ(stream.Start(sides.signal, side, c.first), PlaybackStart::Ok);
     const Bytes written = WrittenSamples(sides.signal, side);
-    const std::size_t frameBytes = c.format.channels * c.format.bits / 8u;
+    const std::size_t frameBytes = io::WavFrameBytes(sides.signal.format);
     EXPECT_EQ(ReadAll(stream, c.piece), Slice(written, c.first * frameBytes, written.size()));
     EXPECT_TRUE(stream.AtEnd());
   }
@@ -113,7 +116,10 @@ INSTANTIATE_TEST_SUITE_P(Formats, StreamBytes,
                          testing::Values(ReadCase{{1, 8}, 0, 4096}, ReadCase{{2, 8}, 0, 3},
                                          ReadCase{{1, 16}, 0, 1}, ReadCase{{2, 16}, 0, 4096},
                                          ReadCase{{2, 16}, 0, 7}, ReadCase{{2, 16}, 999, 4096},
-                                         ReadCase{{1, 16}, 321, 5}, ReadCase{{2, 8}, 500, 64}));
+                                         ReadCase{{1, 16}, 321, 5}, ReadCase{{2, 8}, 500, 64},
+                                         ReadCase{{2, 24}, 3, 5}, ReadCase{{1, 32}, 0, 4096},
+                                         ReadCase{{2, 32, 3}, 10, 13}, ReadCase{{2, 64, 3}, 0, 7},
+                                         ReadCase{{1, 64, 3}, 999, 3}));
 
 struct SwitchCase {
   Format format;
@@ -125,7 +131,7 @@ class SideSwitch : public testing::TestWithParam<SwitchCase> {};
 TEST_P(SideSwitch, GoesOnAtTheSameSampleFromTheOtherSide) {
   const SwitchCase& c = GetParam();
   TwoSides sides(c.format, 600);
-  const std::size_t frameBytes = c.format.channels * c.format.bits / 8u;
+  const std::size_t frameBytes = io::WavFrameBytes(sides.signal.format);
   io::PlaybackStream stream;
   ASSERT_EQ(stream.Start(sides.signal, PlaybackSide::Input, 100), PlaybackStart::Ok);
 
@@ -150,7 +156,9 @@ TEST_P(SideSwitch, GoesOnAtTheSameSampleFromTheOtherSide) {
 INSTANTIATE_TEST_SUITE_P(Points, SideSwitch,
                          testing::Values(SwitchCase{{2, 16}, 4 * 50},
                                          SwitchCase{{2, 16}, 4 * 50 + 3}, SwitchCase{{1, 8}, 77},
-                                         SwitchCase{{2, 8}, 1}, SwitchCase{{1, 16}, 0}));
+                                         SwitchCase{{2, 8}, 1}, SwitchCase{{1, 16}, 0},
+                                         SwitchCase{{2, 64, 3}, 16 * 3 + 9},
+                                         SwitchCase{{2, 24}, 6 * 7 + 5}));
 
 TEST(PlaybackStream, SwitchesBackAndForthWithoutLosingOrRepeatingAFrame) {
   TwoSides sides({1, 16}, 300);
@@ -259,7 +267,9 @@ TEST_P(Refusal, LeavesTheStreamStopped) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Refusal,
     testing::Values(
-        RefusalCase{"Bits24", {2, 24}, true, PlaybackSide::Input, 0, PlaybackStart::Unsupported},
+        RefusalCase{"Bits12", {2, 12}, true, PlaybackSide::Input, 0, PlaybackStart::Unsupported},
+        RefusalCase{
+            "Float16", {1, 16, 3}, true, PlaybackSide::Input, 0, PlaybackStart::Unsupported},
         RefusalCase{
             "ThreeChannels", {3, 16}, true, PlaybackSide::Input, 0, PlaybackStart::Unsupported},
         RefusalCase{"NoOutput", {2, 16}, false, PlaybackSide::Output, 0, PlaybackStart::NoSignal},

@@ -34,6 +34,19 @@ inline void PutText(Bytes& b, std::string_view text) {
   b.insert(b.end(), text.begin(), text.end());
 }
 
+// "52494646 2a000000" -> the bytes; blanks are for the eye.
+inline Bytes Hex(std::string_view text) {
+  Bytes b;
+  std::string digits;
+  for (char c : text) {
+    if (c != ' ') digits += c;
+  }
+  for (std::size_t i = 0; i + 1 < digits.size(); i += 2) {
+    b.push_back(static_cast<std::uint8_t>(std::stoul(digits.substr(i, 2), nullptr, 16)));
+  }
+  return b;
+}
+
 inline Bytes Cat(std::initializer_list<Bytes> parts) {
   Bytes all;
   for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());

@@ -132,10 +132,131 @@ TEST(WavWriter, RefusesWhatTheReaderWouldNotRead) {
   io::MemorySink sink;
   EXPECT_EQ(io::WriteWav(sink, Signal(3, 8000, 16, left, left)).status,
             io::WavWriteStatus::Unsupported);
-  EXPECT_EQ(io::WriteWav(sink, Signal(1, 8000, 24, left, left)).status,
+  EXPECT_EQ(io::WriteWav(sink, Signal(1, 8000, 20, left, left)).status,
             io::WavWriteStatus::Unsupported);
+  io::WavSignal float16 = Signal(1, 8000, 16, left, left);
+  float16.format.formatTag = io::kWaveFormatFloat;
+  float16.format.subFormat = io::kWaveFormatFloat;
+  EXPECT_EQ(io::WriteWav(sink, float16).status, io::WavWriteStatus::Unsupported);
   EXPECT_TRUE(sink.Bytes().empty());
 }
+
+struct HeaderCase {
+  const char* name;
+  std::uint16_t formatTag;
+  std::uint16_t subFormat;
+  std::uint32_t channelMask;
+  std::uint16_t channels;
+  std::uint32_t rate;
+  std::uint16_t bits;
+  std::vector<double> left;
+  std::vector<double> right;
+  const char* file;  // every byte written, in hex
+  // What reads back: the extensible header is only written above 16 bits.
+  std::uint16_t readTag;
+  std::uint32_t readMask;
+};
+
+std::ostream& operator<<(std::ostream& out, const HeaderCase& c) { return out << c.name; }
+
+class Header : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(Header, WritesTheHeaderOfItsFormatAndTheSamples) {
+  const HeaderCase& c = GetParam();
+  io::WavSignal s = Signal(c.channels, c.rate, c.bits, c.left, c.right);
+  s.format.formatTag = c.formatTag;
+  s.format.subFormat = c.subFormat;
+  s.format.channelMask = c.channelMask;
+  s.format.validBits = 7;  // not used: the valid bits written are the bits
+  const Bytes out = Write(s);
+  EXPECT_EQ(out, wavtest::Hex(c.file));
+  EXPECT_EQ(out.size(), io::WavHeaderBytes(s.format) + io::WavDataBytes(s));
+  const io::WavReadResult back = io::ParseWav(out);
+  ASSERT_TRUE(back.Ok()) << back.reason;
+  EXPECT_EQ(back.audio.layout.format.formatTag, c.readTag);
+  EXPECT_EQ(back.audio.layout.format.subFormat, c.subFormat);
+  EXPECT_EQ(back.audio.layout.format.channelMask, c.readMask);
+  EXPECT_EQ(std::vector<double>(back.audio.left.get(), back.audio.left.get() + c.left.size()),
+            c.left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, Header,
+    ::testing::Values(
+        HeaderCase{
+            "Pcm32Canonical",
+            1,
+            1,
+            0,
+            1,
+            8000,
+            32,
+            {-2.0},
+            {},
+            "52494646 28000000 57415645 666d7420 10000000 0100 0100 401f0000 007d0000 0400 2000"
+            " 64617461 04000000 feffffff",
+            1,
+            0},
+        HeaderCase{
+            "FloatWithFact",
+            3,
+            3,
+            0,
+            1,
+            48000,
+            32,
+            {0.5, -1.0},
+            {},
+            "52494646 3a000000 57415645 666d7420 12000000 0300 0100 80bb0000 00ee0200 0400 2000"
+            " 0000 66616374 04000000 02000000 64617461 08000000 0000003f 000080bf",
+            3,
+            0},
+        HeaderCase{
+            "Extensible24Stereo",
+            0xFFFE,
+            1,
+            3,
+            2,
+            96000,
+            24,
+            {1.0},
+            {-1.0},
+            "52494646 42000000 57415645 666d7420 28000000 feff 0200 00770100 00ca0800 0600 1800"
+            " 1600 1800 03000000 01000000 00001000 800000aa 00389b71"
+            " 64617461 06000000 010000 ffffff",
+            0xFFFE,
+            3},
+        HeaderCase{
+            "ExtensibleFloat64WithFact",
+            0xFFFE,
+            3,
+            4,
+            1,
+            44100,
+            64,
+            {0.25},
+            {},
+            "52494646 50000000 57415645 666d7420 28000000 feff 0100 44ac0000 20620500 0800 4000"
+            " 1600 4000 04000000 03000000 00001000 800000aa 00389b71"
+            " 66616374 04000000 01000000 64617461 08000000 00000000 0000d03f",
+            0xFFFE,
+            4},
+        // 16 bits keep the canonical header, whatever the file read.
+        HeaderCase{
+            "Extensible16IsCanonical",
+            0xFFFE,
+            1,
+            3,
+            1,
+            8000,
+            16,
+            {-2.0},
+            {},
+            "52494646 26000000 57415645 666d7420 10000000 0100 0100 401f0000 803e0000 0200 1000"
+            " 64617461 02000000 feff",
+            1,
+            0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Accepts `limit` bytes, then fails every write, as a full disk does.
 class FullSink final : public io::ByteSink {

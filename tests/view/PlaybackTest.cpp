@@ -141,7 +141,8 @@ TEST_F(PlaybackTest, RefusalsLeaveNothingPlaying) {
   s.signal.format.bitsPerSample = 24;
   const auto unsupported = playback.Start(s.signal, PlaybackSide::Input, 0);
   ASSERT_TRUE(unsupported.has_value());
-  EXPECT_NE(unsupported->find("8 ビットまたは 16 ビット"), std::string::npos);
+  EXPECT_NE(unsupported->find("8、16、32 ビットの PCM か 32 ビットの浮動小数点"),
+            std::string::npos);
   EXPECT_FALSE(playback.Playing());
   // The device was asked only once, for the format it refused.
   EXPECT_EQ(host.audio.starts.size(), 1u);
