@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-multimedia-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-ipafont-gothic
-  xvfb xauth x11-apps imagemagick poppler-utils
+  xvfb xauth x11-apps xdotool imagemagick poppler-utils
   clang libclang-rt-14-dev
   python3 python3-numpy
   sox

@@ -41,26 +41,18 @@ cleanup() {
 }
 trap cleanup EXIT
 
+source "$here/pulse_server.sh"
+export QT_QPA_PLATFORM=offscreen
+unset DISPLAY WAYLAND_DISPLAY
+wait_for() { pulse_wait_for "$@"; }
+
+# Without a server, play says so and fails: the clients are pointed at a
+# socket where no server listens yet.
 mkdir -m 700 "$work/run" "$work/home" "$work/config"
 export XDG_RUNTIME_DIR=$work/run HOME=$work/home XDG_CONFIG_HOME=$work/config
-export PULSE_SERVER=unix:$work/run/pulse/native PULSE_RUNTIME_PATH=$work/run/pulse
-unset PULSE_COOKIE PULSE_SINK PULSE_SOURCE DBUS_SESSION_BUS_ADDRESS DISPLAY WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=offscreen
-# No client starts a server of its own.
+export PULSE_SERVER=unix:$work/run/pulse/native
 printf 'autospawn = no\n' > "$work/client.conf"
 export PULSE_CLIENTCONFIG=$work/client.conf
-
-# Waits up to `seconds` for a command to succeed.
-wait_for() {
-  local deadline=$((SECONDS + $1))
-  shift
-  while ! "$@" > /dev/null 2>&1; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.05
-  done
-}
-
-# Without a server, play says so and fails.
 set +e
 "$cli" play --wave "$root/examples/tones16s.wav" > /dev/null 2> "$work/nodevice.err"
 status=$?
@@ -72,17 +64,8 @@ if [ "$status" -ne 1 ] || ! grep -q '^tapwright-cli: play: ' "$work/nodevice.err
 fi
 echo "play_test: without a server: $(grep '^tapwright-cli: play: ' "$work/nodevice.err")"
 
-# The server. Running as root is fine for a server of one's own (it warns);
-# no realtime or D-Bus, nothing loaded but the socket and the null sink,
-# whose norewinds=1 keeps the monitor from losing the start of each stream.
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --system=no \
-  --realtime=no --high-priority=no --disallow-module-loading=no \
-  --log-target=file:"$work/server.log" --log-level=notice \
-  -L "module-native-protocol-unix socket=$work/run/pulse/native" \
-  -L "module-null-sink sink_name=tw norewinds=1 rate=44100 format=s16le channels=2" &
-server_pid=$!
-wait_for 20 pactl info || { echo "play_test: the server did not start" >&2; exit 1; }
-pactl set-default-sink tw
+pulse_server_start "$work"
+server_pid=$pulse_server_pid
 
 "$python" "$here/match.py" make "$work/in.wav"
 "$cli" filter "$root/examples/coeff0.txt" "$work/in.wav" "$work/written.wav"
@@ -118,6 +101,6 @@ play_and_find output "$work/written.wav" 0 --coeff "$root/examples/coeff0.txt" -
 play_and_find input "$work/in.wav" 22050 --coeff "$root/examples/coeff0.txt" --wave "$work/in.wav" \
   --input --from 0.5
 
-stop "$server_pid"
+pulse_server_stop
 server_pid=
 echo "play_test: passed"
