@@ -15,13 +15,14 @@ root=$(cd "$here/../.." && pwd)
 # The system's Python, which has the python3-numpy that the set-up installs.
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
-for tool in pulseaudio parec pactl "$python"; do
+for tool in pulseaudio parec pactl sox "$python"; do
   command -v "$tool" > /dev/null || { echo "play_test: $tool is missing (scripts/setup.sh)" >&2; exit 1; }
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tapwright-sound.XXXXXX")
 server_pid=
 recorder_pid=
+player_pid=
 stop() {
   local pid=$1
   [ -n "$pid" ] || return 0
@@ -31,6 +32,7 @@ stop() {
 cleanup() {
   local status=$?
   stop "$recorder_pid"
+  stop "$player_pid"
   stop "$server_pid"
   if [ "$status" -ne 0 ] && [ -f "$work/server.log" ]; then
     echo "--- server log" >&2
@@ -101,6 +103,24 @@ play_and_find output "$work/written.wav" 0 --coeff "$root/examples/coeff0.txt" -
 play_and_find input "$work/in.wav" 22050 --coeff "$root/examples/coeff0.txt" --wave "$work/in.wav" \
   --input --from 0.5
 
+# A server that goes away while playing: play stops and says so. The
+# signal lasts long enough for the server to go first.
+sox -n -r 44100 -c 2 -b 16 "$work/long.wav" synth 60 sine 440 gain -6
+"$cli" play --wave "$work/long.wav" > /dev/null 2> "$work/failed.err" &
+player_pid=$!
+wait_for 20 bash -c '[ -n "$(pactl list short sink-inputs)" ]' ||
+  { echo "play_test: play did not connect" >&2; exit 1; }
 pulse_server_stop
 server_pid=
+set +e
+wait "$player_pid"
+status=$?
+player_pid=
+set -e
+if [ "$status" -ne 1 ] || ! grep -q '^tapwright-cli: play: 再生中に音声出力装置が止まりました。' "$work/failed.err"; then
+  echo "play_test: play exited $status when the server went away:" >&2
+  cat "$work/failed.err" >&2
+  exit 1
+fi
+echo "play_test: server gone: $(grep '^tapwright-cli: play: ' "$work/failed.err")"
 echo "play_test: passed"
