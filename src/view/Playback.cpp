@@ -74,6 +74,9 @@ std::optional<std::string> Playback::Start(const io::PlaybackSignal& signal, io:
   }
   m_output = output;
   m_playing = true;
+  m_side = side;
+  m_first = static_cast<std::int64_t>(first);
+  m_frameCount = static_cast<std::int64_t>(signal.frameCount);
   m_sampleRate = format->sampleRate;
   return std::nullopt;
 }
@@ -87,17 +90,21 @@ void Playback::Stop() {
   m_playing = false;
 }
 
+bool Playback::SwitchSide(io::PlaybackSide side) {
+  if (!m_playing || !m_stream.SwitchSide(side)) return false;
+  m_side = side;
+  return true;
+}
+
 std::int64_t Playback::PositionFrame() const {
-  const auto count = static_cast<std::int64_t>(m_stream.FrameCount());
-  const auto first = static_cast<std::int64_t>(m_stream.FirstFrame());
-  if (!m_playing || count == 0) return first;
-  return std::min(first + m_output->PlayedFrames(), count - 1);
+  if (!m_playing || m_frameCount == 0) return m_first;
+  return std::min(m_first + m_output->PlayedFrames(), m_frameCount - 1);
 }
 
 std::string Playback::StatusText() const {
   const char* side = Side() == io::PlaybackSide::Input ? "入力" : "出力";
   return std::string("再生中 ") + side + " " + PlaybackTimeText(PositionFrame(), m_sampleRate) +
-         " / " + PlaybackTimeText(static_cast<std::int64_t>(m_stream.FrameCount()), m_sampleRate);
+         " / " + PlaybackTimeText(m_frameCount, m_sampleRate);
 }
 
 void Playback::OnAudioProgress() {

@@ -40,12 +40,12 @@ class Playback : public fw::AudioSource, public fw::AudioListener {
   void Stop();
   // The other side from the next frame handed to the device; false when
   // nothing plays or that side has no samples.
-  bool SwitchSide(io::PlaybackSide side) { return Playing() && m_stream.SwitchSide(side); }
+  bool SwitchSide(io::PlaybackSide side);
   // New filter output (or none): heard from the next device buffer on.
   void SetOutput(const double* left, const double* right) { m_stream.SetOutput(left, right); }
 
   bool Playing() const { return m_playing; }
-  io::PlaybackSide Side() const { return m_stream.Side(); }
+  io::PlaybackSide Side() const { return m_side; }
   // The frame being heard: the first frame plus what the device has
   // played, never past the last frame.
   std::int64_t PositionFrame() const;
@@ -71,6 +71,11 @@ class Playback : public fw::AudioSource, public fw::AudioListener {
   io::PlaybackStream m_stream;
   fw::AudioOutput* m_output = nullptr;  // the output that plays, while one does
   bool m_playing = false;
+  // What the window thread shows, kept here so that a paint never waits
+  // for the stream's lock, which the device's thread holds while it reads.
+  io::PlaybackSide m_side = io::PlaybackSide::Input;
+  std::int64_t m_first = 0;
+  std::int64_t m_frameCount = 0;
   std::int64_t m_sampleRate = 0;
   std::string m_failure;
 };
