@@ -16,14 +16,20 @@
 
 namespace cli {
 
-namespace {
-
-// The file choosers of the window hand back full paths.
 std::string FullPath(const std::string& path) {
   std::error_code error;
   const auto full = std::filesystem::absolute(path, error);
   return error ? path : full.string();
 }
+
+bool ReportProblems(const Workspace& ws, const std::string& path) {
+  const auto& problems = ws.host.Problems();
+  if (problems.empty()) return true;
+  PrintError(path, problems.front().text);
+  return false;
+}
+
+namespace {
 
 // The window says nothing about an input it cannot open; the command line
 // does, with the system's reason.
@@ -40,14 +46,6 @@ bool CheckReadable(const std::string& path) {
   }
   std::fclose(file);
   return true;
-}
-
-// Prints the first thing the window would have shown while working on `path`.
-bool ReportProblems(const Workspace& ws, const std::string& path) {
-  const auto& problems = ws.host.Problems();
-  if (problems.empty()) return true;
-  PrintError(path, problems.front().text);
-  return false;
 }
 
 // The option that fills a control of a settings dialog.

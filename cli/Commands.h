@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/CliHost.h"
 #include "cli/Options.h"
@@ -32,6 +33,12 @@ void PrintError(std::string_view what, std::string_view reason);
 // Prints "tapwright-cli: MESSAGE" and the usage on stderr; returns kExitUsage.
 int UsageFailure(std::string_view message);
 
+// The file choosers of the window hand back full paths.
+std::string FullPath(const std::string& path);
+// Prints the first thing the window would have shown while working on
+// `path`; false when there was something.
+bool ReportProblems(const Workspace& ws, const std::string& path);
+
 // The steps shared by the commands. Each returns false after printing the
 // one error line.
 bool LoadCoefficients(Workspace& ws, const std::string& path);
@@ -50,6 +57,9 @@ std::string PaintSubject(const Options& options);
 int RunFilter(const Options& options);
 int RunResponse(const Options& options);
 int RunInfo(const Options& options);
+// Designs a filter and prints or writes its coefficient file: 1 when the
+// design cannot meet its bands.
+int RunDesign(const Options& options);
 // Needs Qt: starts its own application object from argc and argv.
 int RunRender(const Options& options, int argc, char** argv);
 // Needs Qt too: plays through the sound server until the signal ends.

@@ -62,6 +62,11 @@ const char* UsageText() {
          "       tapwright-cli info [--coeff FILE] [--wave FILE] [SETTINGS]\n"
          "       tapwright-cli render [--coeff FILE] [--wave FILE] [SETTINGS] [--size WxH]\n"
          "                            [--print] OUT.png|OUT.pdf\n"
+         "       tapwright-cli design BAND --taps N --edges F1[,F2...] --fs HZ\n"
+         "                            [--window NAME [--beta B]] [--method window|remez]\n"
+         "                            [--ripple DB --atten DB] [-o FILE]\n"
+         "       tapwright-cli design BAND --window kaiser --atten DB --width HZ\n"
+         "                            --edges F1[,F2] --fs HZ [-o FILE]\n"
          "       tapwright-cli play [--coeff FILE] --wave FILE [--input|--output]\n"
          "                          [--from SECONDS]\n"
          "       tapwright-cli --help | --version\n"
@@ -76,6 +81,14 @@ const char* UsageText() {
          "             coefficient file holds (where reading stopped, gains, symmetry)\n"
          "  render     paints the client area into a PNG (default 640x520), or with\n"
          "             --print the printed page into a one-page PDF\n"
+         "  design     designs a filter as the window's \"フィルタ設計\" does and prints its\n"
+         "             coefficient file (or writes it to FILE), one number per line.\n"
+         "             BAND: lowpass, highpass, bandpass, bandstop. --edges: the cutoffs\n"
+         "             (window method: 1 or 2) or both edges of each transition (remez:\n"
+         "             2 or 4) [Hz]. --window: rectangular, hann, hamming (default),\n"
+         "             blackman, kaiser (--beta, default 0). --width with --atten: Kaiser's\n"
+         "             formulas choose beta and the tap count. --ripple and --atten [dB]:\n"
+         "             the equiripple design weighs its bands by them and must meet them.\n"
          "  play       plays the input or, with --output (the default when --coeff is\n"
          "             given), the filtered signal that \"Wave書き込み\" would write, from\n"
          "             --from SECONDS on, to the end, on the sound server's default output\n"
@@ -88,8 +101,9 @@ const char* UsageText() {
          "  --coeff-ymax V      coefficient value at full height of the coefficient plot\n"
          "  --coeff-xoffset N   first coefficient shown, 0 to 300\n"
          "\n"
-         "Exit status: 0 done; 1 a file could not be read or written, or no sound\n"
-         "device could be opened; 2 usage error.\n";
+         "Exit status: 0 done; 1 a file could not be read or written, a design\n"
+         "cannot meet its bands, or no sound device could be opened; 2 usage\n"
+         "error.\n";
 }
 
 std::variant<Options, UsageError> ParseOptions(int argc, char** argv) {
@@ -113,6 +127,8 @@ std::variant<Options, UsageError> ParseOptions(int argc, char** argv) {
     options.command = Command::Info;
   } else if (command == "render") {
     options.command = Command::Render;
+  } else if (command == "design") {
+    return ParseDesignOptions(argc, argv);
   } else if (command == "play") {
     options.command = Command::Play;
   } else {

@@ -7,7 +7,7 @@
 
 namespace cli {
 
-enum class Command { Help, Version, Filter, Response, Info, Render, Play };
+enum class Command { Help, Version, Filter, Response, Info, Render, Design, Play };
 
 // The settings, as typed: the window's dialogs read and check them.
 struct Settings {
@@ -21,6 +21,21 @@ struct Settings {
   bool AnyRange() const { return freqYMax || freqYOffset || coeffYMax || coeffXOffset; }
 };
 
+// design: the options as typed; RunDesign reads and checks them.
+struct DesignArgs {
+  std::string band;                   // BAND
+  std::optional<std::string> taps;    // --taps N
+  std::optional<std::string> edges;   // --edges F1[,F2...]
+  std::optional<std::string> fs;      // --fs HZ
+  std::optional<std::string> window;  // --window NAME
+  std::optional<std::string> beta;    // --beta B
+  std::optional<std::string> method;  // --method window|remez
+  std::optional<std::string> ripple;  // --ripple DB
+  std::optional<std::string> atten;   // --atten DB
+  std::optional<std::string> width;   // --width HZ: Kaiser's estimate
+  std::optional<std::string> output;  // -o FILE; standard output without
+};
+
 struct Options {
   Command command = Command::Help;
   std::optional<std::string> coeff;  // coefficient file
@@ -30,6 +45,7 @@ struct Options {
   int width = 640;  // render: the client area [pixels]
   int height = 520;
   bool print = false;  // render: the printed page as a PDF
+  DesignArgs design;
   // play: the side (--input or --output; unset: the output when
   // coefficients are given) and where to begin [s].
   std::optional<bool> playOutput;
@@ -41,6 +57,8 @@ struct UsageError {
 };
 
 std::variant<Options, UsageError> ParseOptions(int argc, char** argv);
+// The options of "design" (argv[1]), which has a short option of its own (-o).
+std::variant<Options, UsageError> ParseDesignOptions(int argc, char** argv);
 
 // The usage text, ending with a line break.
 const char* UsageText();

@@ -10,6 +10,7 @@
 #include "cli/Commands.h"
 #include "cli/Progress.h"
 #include "qt/QtAudioOutput.h"
+#include "qt/QtMessages.h"
 #include "view/Playback.h"
 
 namespace cli {
@@ -23,6 +24,7 @@ constexpr int kBufferMs = 250;
 }  // namespace
 
 int RunPlay(const Options& options, int argc, char** argv) {
+  fwqt::InstallQtMessageFilter(QStringLiteral("tapwright-cli: Qt: "));
   QCoreApplication app(argc, argv);
   Workspace ws;
   const bool output = options.playOutput.value_or(options.coeff.has_value());

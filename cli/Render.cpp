@@ -8,14 +8,15 @@
 #include <QPrinter>
 #include <QTemporaryFile>
 #include <clocale>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <span>
 
 #include "cli/Commands.h"
 #include "io/ByteSink.h"
 #include "qt/Fonts.h"
+#include "qt/QtMessages.h"
 #include "qt/QtPrinting.h"
 #include "qt/QtSurface.h"
 
@@ -108,15 +109,6 @@ int RenderPdf(Workspace& ws, const Options& options) {
   return SaveOutput(options.output, page.readAll()) ? kExitOk : kExitFailed;
 }
 
-// Qt's notes about its environment (a missing runtime folder, fonts) are
-// for developers; the command line keeps stderr for its one error line.
-void QuietQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  (void)context;
-  if (type == QtCriticalMsg || type == QtFatalMsg) {
-    std::fprintf(stderr, "tapwright-cli: Qt: %s\n", message.toLocal8Bit().constData());
-  }
-}
-
 }  // namespace
 
 int RunRender(const Options& options, int argc, char** argv) {
@@ -127,7 +119,9 @@ int RunRender(const Options& options, int argc, char** argv) {
   if (auto problem = ApplySettings(ws, options.settings)) return UsageFailure(*problem);
 
   ChoosePlatform();
-  qInstallMessageHandler(QuietQtMessages);
+  // Qt's routine notes (a missing runtime folder) stay off stderr, which
+  // keeps its one error line; Qt's real warnings still show, marked as Qt's.
+  fwqt::InstallQtMessageFilter(QStringLiteral("tapwright-cli: Qt: "));
   // Qt reads options such as -platform from its arguments: give it only the
   // program's name, the command line is the command's.
   int qtArgc = 1;

@@ -30,6 +30,8 @@ int main(int argc, char** argv) {
       return cli::RunResponse(options);
     case cli::Command::Info:
       return cli::RunInfo(options);
+    case cli::Command::Design:
+      return cli::RunDesign(options);
     case cli::Command::Render:
       return cli::RunRender(options, argc, argv);
     case cli::Command::Play:

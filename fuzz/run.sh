@@ -33,7 +33,8 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTAPWRIGHT_FUZZ=ON -DTAPWRIGHT_SANITIZE=address,undefined \
   -DTAPWRIGHT_WITH_QT=OFF -DTAPWRIGHT_WITH_BENCH=OFF > "$build.configure.log" 2>&1 || {
   cat "$build.configure.log"; exit 1; }
-cmake --build "$build" --target tapwright_fuzzers -j "${TAPWRIGHT_JOBS:-$(nproc)}"
+cmake --build "$build" --target tapwright_fuzzers -j "${TAPWRIGHT_JOBS:-$(nproc)}" \
+  > "$build.build.log" 2>&1 || { cat "$build.build.log"; exit 1; }
 
 # A header that makes the reader ask for gigabytes is a finding, not a slow
 # run: libFuzzer reports any single malloc above the limit.

@@ -38,6 +38,11 @@ for c in coeff0 highpass bandpass lowpass400; do
   done
 done
 run render-ranges render --coeff coeff0.txt --mode 1 --coeff-ymax 0.3 --coeff-xoffset 5 "$out/ranges.png"
+run design-window design bandstop --taps 101 --edges 2000,5000 --fs 22050 --window kaiser --beta 6.5
+run design-remez design bandpass --method remez --taps 151 --edges 1500,2000,5000,5500 --fs 22050 \
+  --ripple 0.5 --atten 60
+run design-notmet design lowpass --method remez --taps 31 --edges 3000,3100 --fs 22050 \
+  --ripple 0.5 --atten 60
 run render-freq render --coeff coeff0.txt --freq-ymax 40 --freq-yoffset 10 --fs 8000 "$out/freq.png"
 run render-size render --coeff coeff0.txt --wave tones16s.wav --mode 2 --size 800x600 "$out/size.png"
 run info-wave info --wave tones16s.wav

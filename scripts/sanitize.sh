@@ -28,6 +28,20 @@ configure() {
 }
 
 export QT_QPA_PLATFORM=offscreen
+
+# ctest in a build tree, told briefly (one line per test executable, the
+# failures in full, the whole log in DIR/Testing/test.log), or in full with
+# TAPWRIGHT_TEST_VERBOSE=1.
+run_ctest() {
+  local dir=$1
+  shift
+  if [ "${TAPWRIGHT_TEST_VERBOSE:-0}" = 1 ]; then
+    ctest --test-dir "$dir" --output-on-failure "$@"
+  else
+    mkdir -p "$dir/Testing"
+    python3 "$root/scripts/ctest_brief.py" "$dir" "$dir/Testing/test.log" "$@"
+  fi
+}
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 for kind in "${kinds[@]}"; do
@@ -36,21 +50,22 @@ for kind in "${kinds[@]}"; do
       dir=${TAPWRIGHT_ASAN_BUILD_DIR:-$build-asan}
       echo "sanitize: AddressSanitizer and UndefinedBehaviorSanitizer in $dir"
       configure "$dir" -DTAPWRIGHT_SANITIZE=address,undefined
-      cmake --build "$dir" -j "$jobs"
+      cmake --build "$dir" -j "$jobs" > "$dir.build.log" 2>&1 || { cat "$dir.build.log"; exit 1; }
       # Leaks inside the system's libraries (fontconfig's caches, which it
       # keeps for the life of the process) are not ours to fix; the file
       # names them one by one.
       ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1 \
       LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0 \
-        ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+        run_ctest "$dir" -j "$jobs"
       ;;
     tsan)
       dir=${TAPWRIGHT_TSAN_BUILD_DIR:-$build-tsan}
       echo "sanitize: ThreadSanitizer over the threaded tests in $dir"
       configure "$dir" -DTAPWRIGHT_SANITIZE=thread -DTAPWRIGHT_WITH_QT=OFF
-      cmake --build "$dir" --target test_dsp test_io -j "$jobs"
+      cmake --build "$dir" --target test_dsp test_io -j "$jobs" > "$dir.build.log" 2>&1 || {
+        cat "$dir.build.log"; exit 1; }
       TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-        ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" -L '^(dsp|io)$' \
+        run_ctest "$dir" --no-tests=error -j "$jobs" -L '^(dsp|io)$' \
           -R 'Fir|Filter|PlaybackStream|SideSwitch'
       ;;
     *)

@@ -26,7 +26,10 @@ int CMainFrame::OnCreate() {
   if (CFrameWnd::OnCreate() == -1) return -1;
   if (!m_statusBar.Create(this, kStatusBarStyle, ID_VIEW_STATUS_BAR) ||
       !m_statusBar.SetIndicators(m_indicators)) {
+#ifndef NDEBUG
+    // A trace line of debug builds only.
     qDebug("%s", "Failed to create status bar\n");
+#endif
     return -1;
   }
   return 0;

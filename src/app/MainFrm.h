@@ -2,9 +2,9 @@
 //
 // OnCreate runs the framework's creation step, then gives the frame a status
 // bar of five panes (the message pane, then the kana, caps, num and scroll
-// lock indicators). When the bar cannot be made, it writes the trace line
-// "Failed to create status bar\n" to the debug output and the window is not
-// created. The toolbar member is never created.
+// lock indicators). When the bar cannot be made, a debug build writes the
+// trace line "Failed to create status bar\n" to the debug output, and the
+// window is not created. The toolbar member is never created.
 #pragma once
 
 #include <span>

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <algorithm>
 
 #include "fw/Types.h"
 #include "qt/Fonts.h"
@@ -49,8 +50,12 @@ QtDialog::QtDialog(fw::Dialog& dialog, const fw::DialogTemplate& dialogTemplate,
   setFixedSize(DialogUnitsToPixels(0, 0, dialogTemplate.cx, dialogTemplate.cy, metrics).size());
 
   for (const fw::ControlTemplate& control : dialogTemplate.controls) {
-    m_controls.push_back(PlacedControl{control.id, CreateControl(control, metrics)});
+    QWidget* widget = CreateControl(control, metrics);
+    const bool oneLine = control.kind == fw::ControlKind::Label &&
+                         widget->height() < 2 * QFontMetrics(widget->font()).lineSpacing();
+    m_controls.push_back(PlacedControl{control.id, widget, widget->geometry(), oneLine});
   }
+  for (std::size_t i = 0; i < m_controls.size(); ++i) FitLabel(i);
   // A label's mnemonic moves the focus to the control that follows it.
   for (std::size_t i = 0; i < m_controls.size(); ++i) {
     auto* label = qobject_cast<QLabel*>(m_controls[i].widget);
@@ -85,6 +90,8 @@ QWidget* QtDialog::CreateControl(const fw::ControlTemplate& control, const QFont
       auto* label = new QLabel(this);
       label->setTextFormat(Qt::PlainText);
       label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      // A label as tall as one line keeps its text on it (see FitLabel);
+      // taller ones wrap their words.
       label->setWordWrap(true);
       label->setText(text);
       widget = label;
@@ -102,7 +109,9 @@ QWidget* QtDialog::CreateControl(const fw::ControlTemplate& control, const QFont
       break;
     case fw::ControlKind::RadioButton: {
       auto* radio = new QRadioButton(text, this);
-      radio->setAutoExclusive(false);
+      // Exclusiveness comes from the group the button joins; auto-exclusive
+      // buttons are what Qt's arrow keys move among, tab stop or not.
+      radio->setAutoExclusive(true);
       radio->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
       widget = radio;
       break;
@@ -120,6 +129,37 @@ QWidget* QtDialog::CreateControl(const fw::ControlTemplate& control, const QFont
   return widget;
 }
 
+// A one-line label shows its text on one line, without wrapping. Where the
+// text is wider than the label's template rectangle (the substitute font
+// runs wider than the one the templates were drawn for), the label grows to
+// the right into the empty space, up to the next control beside it or the
+// edge of the group box or dialog it sits in, and never over either.
+void QtDialog::FitLabel(std::size_t index) {
+  PlacedControl& placed = m_controls[index];
+  auto* label = qobject_cast<QLabel*>(placed.widget);
+  if (label == nullptr || !placed.oneLine) return;
+  label->setWordWrap(false);
+  const QRect home = placed.templateRect;
+  const int needed = label->sizeHint().width();
+  if (needed <= home.width()) {
+    label->setGeometry(home);
+    return;
+  }
+  int limit = width();
+  for (const PlacedControl& other : m_controls) {
+    if (&other == &placed) continue;
+    const QRect r = other.templateRect;
+    const bool container = qobject_cast<QGroupBox*>(other.widget) != nullptr && r.contains(home);
+    if (container) {
+      limit = std::min(limit, r.right());
+    } else if (r.top() <= home.bottom() && r.bottom() >= home.top() && r.left() > home.left()) {
+      limit = std::min(limit, r.left());
+    }
+  }
+  const int grown = std::clamp(needed, home.width(), std::max(home.width(), limit - home.left()));
+  label->setGeometry(home.left(), home.top(), grown, home.height());
+}
+
 void QtDialog::BuildRadioGroups(const fw::DialogTemplate& dialogTemplate) {
   for (const std::vector<std::size_t>& indices : fw::RadioGroups(dialogTemplate)) {
     auto* group = new QButtonGroup(this);
@@ -131,11 +171,23 @@ void QtDialog::BuildRadioGroups(const fw::DialogTemplate& dialogTemplate) {
                        group->buttons().size());
       groupHasTabStop = groupHasTabStop || Has(dialogTemplate.controls[i].style, fw::WS_TABSTOP);
     }
-    // The group is reached by Tab when any of its buttons is a tab stop;
-    // Qt then lets only the checked button take Tab focus.
-    for (QAbstractButton* button : group->buttons()) {
-      button->setFocusPolicy(groupHasTabStop ? Qt::StrongFocus : Qt::ClickFocus);
-    }
+    if (groupHasTabStop) m_tabStopGroups.insert(group);
+    UpdateGroupTabStop(group);
+    connect(group, &QButtonGroup::buttonToggled, this,
+            [this, group](QAbstractButton*, bool) { UpdateGroupTabStop(group); });
+  }
+}
+
+// A radio group is one tab stop, as in native dialogs: Tab lands on its
+// checked button (the first when none is checked) and leaves the group from
+// there; the arrow keys move among its buttons.
+void QtDialog::UpdateGroupTabStop(QButtonGroup* group) {
+  const bool tabStop = m_tabStopGroups.count(group) > 0;
+  const QList<QAbstractButton*> buttons = group->buttons();
+  QAbstractButton* target = group->checkedButton();
+  if (target == nullptr && !buttons.isEmpty()) target = group->button(0);
+  for (QAbstractButton* button : buttons) {
+    button->setFocusPolicy(tabStop && button == target ? Qt::StrongFocus : Qt::ClickFocus);
   }
 }
 
@@ -208,6 +260,9 @@ void QtDialog::SetControlText(int id, const std::string& text) {
     edit->setText(value);
   } else if (auto* label = qobject_cast<QLabel*>(widget)) {
     label->setText(value);
+    for (std::size_t i = 0; i < m_controls.size(); ++i) {
+      if (m_controls[i].widget == widget) FitLabel(i);
+    }
   } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
     button->setText(value);
   } else if (auto* box = qobject_cast<QGroupBox*>(widget)) {

@@ -3,12 +3,15 @@
 // Every control is placed where the template puts it: positions and sizes in
 // dialog units become pixels through the dialog font's average character
 // width and height (x * width / 4, y * height / 8, rounded to the nearest
-// pixel). The controls are created in template order, which is also the tab
-// order; controls with WS_TABSTOP take Tab focus, the others only clicks.
-// Automatic radio buttons form one exclusive group from a button with
-// WS_GROUP (or the first radio button after another kind of control) up to
-// the next WS_GROUP control or control of another kind; a group may have no
-// button checked.
+// pixel). A label one line tall keeps its text on one line; where the text
+// is wider, the label grows to the right into the empty space up to the
+// next control beside it, or the edge of its group box or of the dialog. The controls are created
+// in template order, which is also the tab order; controls with WS_TABSTOP take Tab focus, the
+// others only clicks. Automatic radio buttons form one exclusive group from a button with WS_GROUP
+// (or the first radio button after another kind of control) up to the next WS_GROUP control or
+// control of another kind; a group may have no button checked. A group with a WS_TABSTOP button is
+// one tab stop: Tab lands on its checked button, or on its first when none is checked, and Up,
+// Down, Left and Right move to the neighbouring button and check it.
 //
 // Opening calls the dialog's OnInitDialog; OK (the button, or Enter through
 // the default button) calls OnOK and closes with IDOK only when it succeeds;
@@ -18,7 +21,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QRect>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "fw/DataExchange.h"
@@ -70,14 +75,19 @@ class QtDialog : public QDialog, public fw::DialogControls {
   struct PlacedControl {
     int id;
     QWidget* widget;
+    QRect templateRect;  // where the template puts it [pixels]
+    bool oneLine;        // a label one line tall
   };
   QWidget* CreateControl(const fw::ControlTemplate& control, const QFontMetrics& metrics);
   void BuildRadioGroups(const fw::DialogTemplate& dialogTemplate);
+  void UpdateGroupTabStop(QButtonGroup* group);
   void SetTabOrder();
+  void FitLabel(std::size_t index);
 
   fw::Dialog& m_dialog;
-  std::vector<PlacedControl> m_controls;       // template order
-  std::map<int, QButtonGroup*> m_radioGroups;  // first id -> group
+  std::vector<PlacedControl> m_controls;          // template order
+  std::map<int, QButtonGroup*> m_radioGroups;     // first id -> group
+  std::set<const QButtonGroup*> m_tabStopGroups;  // groups that Tab visits
 };
 
 }  // namespace fwqt

@@ -33,8 +33,24 @@ QtSurface::QtSurface(QPainter& painter, const QFont& font, bool printing)
   m_painter.setRenderHint(QPainter::Antialiasing, false);
   m_painter.setViewTransformEnabled(false);
   m_painter.setBrush(Qt::NoBrush);
-  m_painter.setPen(MakePen(fw::PS_SOLID, 1, 0));
+  m_painter.setPen(MakePen(fw::PS_SOLID, 1, 0, m_printing));
   ApplyFont(m_defaultFont);
+}
+
+QPen QtSurface::MakePen(int style, int width, fw::Color color, bool printing) {
+  if (!printing) return MakePen(style, width, color);
+  // On paper a thin line is one logical unit wide and a dot one unit long,
+  // so that they scale with the page's mapping as the rest of the picture
+  // does: a line then weighs on the page what it weighs in the window (one
+  // device pixel of a 600 dpi printer is lost on paper). The dots have flat
+  // ends: square ends would fill the gaps between them.
+  QPen pen = MakePen(style, width, color);
+  if (width <= 1) {
+    pen.setCosmetic(false);
+    pen.setWidth(1);
+    if (style == fw::PS_DOT) pen.setCapStyle(Qt::FlatCap);
+  }
+  return pen;
 }
 
 QPen QtSurface::MakePen(int style, int width, fw::Color color) {
@@ -98,14 +114,14 @@ void QtSurface::ApplyFont(const QFont& font) {
 
 fw::PenHandle QtSurface::CreatePen(int style, int width, fw::Color color) {
   const fw::PenHandle handle = m_nextPen++;
-  m_pens.emplace(handle, MakePen(style, width, color));
+  m_pens.emplace(handle, MakePen(style, width, color, m_printing));
   return handle;
 }
 
 fw::PenHandle QtSurface::SelectPen(fw::PenHandle pen) {
   const fw::PenHandle before = m_selectedPen;
   if (pen == 0) {
-    m_painter.setPen(MakePen(fw::PS_SOLID, 1, 0));
+    m_painter.setPen(MakePen(fw::PS_SOLID, 1, 0, m_printing));
   } else {
     const auto it = m_pens.find(pen);
     if (it == m_pens.end()) return before;

@@ -4,9 +4,12 @@
 // Logical units are device pixels until a mapping mode says otherwise
 // (MM_TEXT: origins only; MM_ANISOTROPIC: device = (logical - window origin)
 // * viewport extent / window extent + viewport origin, each axis on its own).
-// Lines are drawn without antialiasing, with both end points included. Pens
-// of width 0 or 1 are cosmetic, one device pixel wide whatever the mapping;
-// a dotted pen (PS_DOT) is one pixel on, one pixel off. Wider pens are
+// Lines are drawn without antialiasing, with both end points included. On
+// the screen, pens of width 0 or 1 are cosmetic, one device pixel wide
+// whatever the mapping; a dotted pen (PS_DOT) is one pixel on, one pixel
+// off. On a printed page (printing) they are one logical unit wide and a
+// dot is one unit long, so that lines scale with the page's mapping like
+// everything else and weigh on paper what they weigh on the screen. Wider pens are
 // solid and as wide as their width in logical units. Texts are placed by the
 // top-left corner of their character cell: the baseline lies the font's
 // ascent below y. Texts are black whatever pen is selected.
@@ -59,8 +62,11 @@ class QtSurface : public fw::Surface {
   void DeleteFont(fw::FontHandle font) override;
   bool IsPrinting() const override { return m_printing; }
 
-  // The Qt pen of a pen description.
+  // The Qt pen of a pen description on the screen.
   static QPen MakePen(int style, int width, fw::Color color);
+  // The same on a printed page when `printing`: thin pens and their dots
+  // are one logical unit, scaled by the page's mapping.
+  static QPen MakePen(int style, int width, fw::Color color, bool printing);
   // The description of `font` as drawn on `device` (null: the screen).
   static fw::LogFont Describe(const QFont& font, const QPaintDevice* device);
   // The Qt font of a description; attributes the description leaves open

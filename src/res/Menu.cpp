@@ -10,6 +10,9 @@ namespace {
 constexpr MenuItem kFirMenu[] = {
     {ID_FIR_LOAD, "係数読み込み(&L)"},
     {ID_FIR_FS, "サンプリング周波数(&S)"},
+    {0, ""},
+    {ID_FIR_DESIGN, "フィルタ設計(&D)"},
+    {ID_FIR_SAVE, "係数書き込み(&W)"},
 };
 
 constexpr MenuItem kWaveMenu[] = {

@@ -12,6 +12,7 @@ constexpr int IDD_RANGE = 130;
 constexpr int IDD_DISP = 131;
 constexpr int IDD_FS = 132;
 constexpr int IDD_WRERR = 133;
+constexpr int IDD_DESIGN = 134;
 
 // Controls.
 constexpr int IDC_EDIT_FREQ_YMAX = 1000;    // range dialog: m_freqYMax
@@ -22,6 +23,23 @@ constexpr int IDC_EDIT_FS = 1002;           // sampling-frequency dialog
 constexpr int IDC_RADIO_FREQ = 1001;        // display dialog: first of the group
 constexpr int IDC_RADIO_COEFF = 1002;
 constexpr int IDC_RADIO_WAVE = 1003;
+constexpr int IDC_RADIO_LOWPASS = 1010;     // design dialog: first of the band group
+constexpr int IDC_RADIO_HIGHPASS = 1011;
+constexpr int IDC_RADIO_BANDPASS = 1012;
+constexpr int IDC_RADIO_BANDSTOP = 1013;
+constexpr int IDC_RADIO_RECTANGULAR = 1020; // design dialog: first of the method group
+constexpr int IDC_RADIO_HANN = 1021;
+constexpr int IDC_RADIO_HAMMING = 1022;
+constexpr int IDC_RADIO_BLACKMAN = 1023;
+constexpr int IDC_RADIO_KAISER = 1024;
+constexpr int IDC_RADIO_KAISER_EST = 1025;
+constexpr int IDC_RADIO_EQUIRIPPLE = 1026;
+constexpr int IDC_EDIT_TAPS = 1030;
+constexpr int IDC_EDIT_EDGES = 1031;
+constexpr int IDC_EDIT_BETA = 1032;
+constexpr int IDC_EDIT_TRANSITION = 1033;
+constexpr int IDC_EDIT_RIPPLE = 1034;
+constexpr int IDC_EDIT_ATTEN = 1035;
 
 // The program's commands.
 constexpr int ID_FIR_LOAD = 32771;
@@ -30,6 +48,8 @@ constexpr int ID_WAVE_READ = 32773;
 constexpr int ID_WAVE_WRITE = 32774;
 constexpr int ID_DRAW_SWITCH = 32775;
 constexpr int ID_DRAW_RANGE = 32776;
+constexpr int ID_FIR_DESIGN = 32777;
+constexpr int ID_FIR_SAVE = 32778;
 // Playback: the input, the filter output, stop; the toggle has keys only.
 constexpr int ID_WAVE_PLAY_INPUT = 32790;
 constexpr int ID_WAVE_PLAY_OUTPUT = 32791;

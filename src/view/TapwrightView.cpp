@@ -81,6 +81,8 @@ std::span<const fw::CommandEntry<CTapwrightView>> CTapwrightView::CommandTable()
   static const fw::CommandEntry<CTapwrightView> table[] = {
       {ID_FIR_LOAD, &CTapwrightView::OnFirLoad},
       {ID_FIR_FS, &CTapwrightView::OnFirFs},
+      {ID_FIR_DESIGN, &CTapwrightView::OnFirDesign},
+      {ID_FIR_SAVE, &CTapwrightView::OnFirSave},
       {ID_DRAW_RANGE, &CTapwrightView::OnDrawRange},
       {ID_DRAW_SWITCH, &CTapwrightView::OnDrawSwitch},
       {ID_WAVE_WRITE, &CTapwrightView::OnWaveWrite},

@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "fw/Command.h"
 #include "fw/Host.h"
@@ -79,6 +80,19 @@ class CTapwrightView : public fw::View {
   // units, 10000 / 32768 (where a 16-bit file has 10000), which takes the
   // place of m_ampFullScale; 0.0 for integer files.
   double m_floatFullScale = 0.0;
+  // What the coefficients came from, for the window to name: the path of
+  // the file loaded last, or the name of the design ("ローパス 窓関数法
+  // Hamming 31 タップ"); empty before either.
+  std::string m_coeffSourceName;
+  // The design dialog's values as OK left them, offered the next time.
+  int m_designBand = 0;    // 0 lowpass, 1 highpass, 2 bandpass, 3 bandstop
+  int m_designMethod = 2;  // a CDlgDesign::Method: Hamming window
+  int m_designTaps = 31;
+  std::vector<double> m_designEdges{2000.0};  // [Hz]
+  double m_designBeta = 5.0;
+  double m_designTransition = 500.0;  // [Hz]
+  double m_designRipple = 0.0;        // [dB]
+  double m_designAtten = 0.0;         // [dB]
 
   // --- Buffers ---------------------------------------------------------------
   // Both allocate two zero-filled channels (the output 1000 elements longer)
@@ -103,6 +117,13 @@ class CTapwrightView : public fw::View {
   // --- Commands ----------------------------------------------------------------
   void OnFirLoad();
   void OnFirFs();
+  void OnFirDesign();
+  void OnFirSave();
+  // Puts taps into the workspace as loading a file of them would: each
+  // rounded to a 32-bit float, the rest of the table 0.0, m_tapCount,
+  // m_coeffLoaded set, m_filtered cleared; `sourceName` names them. Taps
+  // beyond 400 are not taken.
+  void TakeCoefficients(std::span<const double> taps, const std::string& sourceName);
   void OnDrawSwitch();
   void OnDrawRange();
   void OnWaveRead();

@@ -41,6 +41,7 @@ void CTapwrightView::OnFirLoad() {
   m_coeffLoaded = 1;
   m_filtered = 0;
   m_outOfMemoryShown = false;
+  m_coeffSourceName = m_coeffFileName;
   // What plays goes on with the new filter at once, not only after the
   // next paint (which a hidden window may not get).
   if (GetPlayback().Playing()) UpdateDerivedData();

@@ -29,7 +29,11 @@ struct Popup {
 const std::vector<Popup>& ExpectedMenus() {
   static const std::vector<Popup> menus = {
       {"FIRフィルタ(&F)",
-       {{ID_FIR_LOAD, "係数読み込み(&L)", "", ""}, {ID_FIR_FS, "サンプリング周波数(&S)", "", ""}}},
+       {{ID_FIR_LOAD, "係数読み込み(&L)", "", ""},
+        {ID_FIR_FS, "サンプリング周波数(&S)", "", ""},
+        {0, "", "", ""},
+        {ID_FIR_DESIGN, "フィルタ設計(&D)", "", "フィルタを設計して係数にする"},
+        {ID_FIR_SAVE, "係数書き込み(&W)", "", "今の係数を係数ファイルに書き込む"}}},
       {"Waveファイル(&W)",
        {{ID_WAVE_READ, "Wave読み込み(&L)", "", ""},
         {ID_WAVE_WRITE, "Wave書き込み(&S)", "", ""},

@@ -88,7 +88,8 @@ void CollectDebug(QtMsgType type, const QMessageLogContext&, const QString& text
   if (type == QtDebugMsg && g_debugLines != nullptr) g_debugLines->push_back(text);
 }
 
-TEST(StatusBarFailure, WritesTheTraceLineAndEndsTheStartWithoutAWindow) {
+// The trace line is a debug build's; a release build ends the start silently.
+TEST(StatusBarFailure, WritesTheTraceLineInDebugBuildsAndEndsTheStartWithoutAWindow) {
   std::vector<QString> lines;
   g_debugLines = &lines;
   const QtMessageHandler previous = qInstallMessageHandler(CollectDebug);
@@ -104,7 +105,11 @@ TEST(StatusBarFailure, WritesTheTraceLineAndEndsTheStartWithoutAWindow) {
   qInstallMessageHandler(previous);
   g_debugLines = nullptr;
   EXPECT_FALSE(started);
+#ifdef NDEBUG
+  EXPECT_EQ(lines, std::vector<QString>{});
+#else
   EXPECT_EQ(lines, std::vector<QString>{QStringLiteral("Failed to create status bar\n")});
+#endif
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     EXPECT_EQ(qobject_cast<QMainWindow*>(widget), nullptr) << "a main window is left";
   }

@@ -148,6 +148,12 @@ class CliTest : public ::testing::Test {
       ::unsetenv("QT_QPA_PLATFORM");
       ::unsetenv("DISPLAY");
       ::unsetenv("WAYLAND_DISPLAY");
+      // A home of the test's own, and no login session: Qt's notes about a
+      // missing runtime folder must not reach stderr.
+      ::unsetenv("XDG_RUNTIME_DIR");
+      ::setenv("HOME", m_dir.c_str(), 1);
+      ::setenv("XDG_CONFIG_HOME", (m_dir / ".config").c_str(), 1);
+      // A test's own settings come last.
       for (const auto& [name, value] : m_env) ::setenv(name.c_str(), value.c_str(), 1);
       if (::chdir(m_dir.c_str()) != 0) ::_exit(126);
       ::execv(argv[0], argv.data());
@@ -758,6 +764,7 @@ TEST_F(CliTest, RenderFollowsTheModeAndTheSize) {
 TEST_F(CliTest, RenderPrintProducesAOnePagePdf) {
   const Result r = Run({"render", "--coeff", kExamples + "coeff0.txt", "--print", "page.pdf"});
   ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.err.empty()) << r.err;
   const std::string pdf = ReadFile(Dir() / "page.pdf");
   ASSERT_EQ(pdf.rfind("%PDF-", 0), 0u);
   const std::regex page("/Type\\s*/Page[^s]");

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "fw/scripted/ScriptedHost.h"
 #include "qt/QtPrinting.h"
@@ -93,26 +94,26 @@ class Printing : public ::testing::Test {
   }
   // The page rendered at kRenderDpi without antialiasing, or nothing when
   // poppler's renderer is not installed.
-  std::optional<Gray> Render() const {
+  std::optional<Gray> Render(int dpi = kRenderDpi) const {
     const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
     if (pdftoppm.isEmpty()) return std::nullopt;
     const QString base = folder.filePath(QStringLiteral("render"));
     QProcess process;
     process.start(pdftoppm,
-                  {QStringLiteral("-gray"), QStringLiteral("-r"), QString::number(kRenderDpi),
+                  {QStringLiteral("-gray"), QStringLiteral("-r"), QString::number(dpi),
                    QStringLiteral("-aa"), QStringLiteral("no"), QStringLiteral("-aaVector"),
                    QStringLiteral("no"), QStringLiteral("-singlefile"), pdfPath, base});
     if (!process.waitForFinished(60000) || process.exitCode() != 0) return std::nullopt;
     return ReadPgm(base + QStringLiteral(".pgm"));
   }
   // Where a logical point lands on the rendered page [render pixels].
-  double PageX(double logicalX) const {
+  double PageX(double logicalX, int dpi = kRenderDpi) const {
     const QRect paint = printer.pageLayout().paintRectPixels(fwqt::kPrintResolution);
-    return (paint.left() + kScaleX * logicalX) * kRenderDpi / fwqt::kPrintResolution;
+    return (paint.left() + kScaleX * logicalX) * dpi / fwqt::kPrintResolution;
   }
-  double PageY(double logicalY) const {
+  double PageY(double logicalY, int dpi = kRenderDpi) const {
     const QRect paint = printer.pageLayout().paintRectPixels(fwqt::kPrintResolution);
-    return (paint.top() + kScaleY * logicalY) * kRenderDpi / fwqt::kPrintResolution;
+    return (paint.top() + kScaleY * logicalY) * dpi / fwqt::kPrintResolution;
   }
 };
 
@@ -183,6 +184,75 @@ TEST_F(Printing, ResponseFrameLandsWhereThePageScalingPutsIt) {
   // inches, 240 down is 2.8.
   EXPECT_NEAR((last - first) / static_cast<double>(kRenderDpi), 360 * kScaleX / 600, 0.03);
   EXPECT_NEAR((lowest - highest) / static_cast<double>(kRenderDpi), 240 * kScaleY / 600, 0.03);
+}
+
+// Dark runs along a row or a column of the page: their lengths, and the
+// lengths of the light gaps between them [render pixels].
+struct Runs {
+  std::vector<int> dark, light;
+};
+Runs RunsAlong(const Gray& page, int fromX, int fromY, int toX, int toY) {
+  Runs runs;
+  const bool across = fromY == toY;
+  int length = 0;
+  bool inDark = false;
+  const int steps = across ? toX - fromX : toY - fromY;
+  for (int i = 0; i <= steps; ++i) {
+    const bool dark = across ? page.Dark(fromX + i, fromY) : page.Dark(fromX, fromY + i);
+    if (i > 0 && dark != inDark) {
+      (inDark ? runs.dark : runs.light).push_back(length);
+      length = 0;
+    }
+    inDark = dark;
+    ++length;
+  }
+  (inDark ? runs.dark : runs.light).push_back(length);
+  return runs;
+}
+
+constexpr int kPaperDpi = 300;
+
+// A window's line is one pixel; on the page it is one logical unit, 5.5
+// device pixels across and 7 down at 600 dpi, as heavy against the page as
+// the screen's line is against the window (and not a 0.04 mm hair).
+TEST_F(Printing, LinesWeighOnThePageWhatTheyWeighInTheWindow) {
+  LoadUnitFilter();
+  Print("weight");
+  const std::optional<Gray> page = Render(kPaperDpi);
+  if (!page) GTEST_SKIP() << "pdftoppm is not installed";
+  // The frame's top edge (y = 60), crossed at x = 118 inside the first cell.
+  const int column = static_cast<int>(PageX(118, kPaperDpi));
+  const Runs down = RunsAlong(*page, column, static_cast<int>(PageY(55, kPaperDpi)), column,
+                              static_cast<int>(PageY(65, kPaperDpi)));
+  ASSERT_EQ(down.dark.size(), 1u);
+  EXPECT_NEAR(down.dark[0], kScaleY * kPaperDpi / fwqt::kPrintResolution, 1.0);
+  // The frame's left edge (x = 100), crossed at y = 70 inside the first cell.
+  const int row = static_cast<int>(PageY(70, kPaperDpi));
+  const Runs across = RunsAlong(*page, static_cast<int>(PageX(95, kPaperDpi)), row,
+                                static_cast<int>(PageX(105, kPaperDpi)), row);
+  ASSERT_EQ(across.dark.size(), 1u);
+  EXPECT_NEAR(across.dark[0], kScaleX * kPaperDpi / fwqt::kPrintResolution, 1.0);
+}
+
+// The window's grid is dotted one pixel on, one off; on paper a dot and a
+// gap are one logical unit each, so the grid reads dotted, not solid.
+TEST_F(Printing, TheDottedGridReadsDottedOnPaper) {
+  LoadUnitFilter();
+  Print("dots");
+  const std::optional<Gray> page = Render(kPaperDpi);
+  if (!page) GTEST_SKIP() << "pdftoppm is not installed";
+  // The grid line at y = 80 between the vertical grid lines at x = 100 and
+  // 136: 34 units, so 17 dots of 2.75 render pixels.
+  const int row = static_cast<int>(PageY(80, kPaperDpi));
+  const Runs along = RunsAlong(*page, static_cast<int>(PageX(102, kPaperDpi)), row,
+                               static_cast<int>(PageX(134, kPaperDpi)), row);
+  EXPECT_NEAR(double(along.dark.size()), 16.0, 2.0);
+  const double unit = kScaleX * kPaperDpi / fwqt::kPrintResolution;
+  for (int dot : along.dark) EXPECT_LE(dot, unit + 1.5);
+  // The gaps inside the stretch (not its two ends) are a unit long too.
+  for (std::size_t i = 1; i + 1 < along.light.size(); ++i) {
+    EXPECT_GE(along.light[i], unit - 1.5);
+  }
 }
 
 TEST_F(Printing, JobRunsTheViewsStepsOncePerPage) {

@@ -78,7 +78,15 @@ TEST_P(TemplateLayout, EveryControlAndTheDialogSitWhereTheirDialogUnitsSay) {
     SCOPED_TRACE(c.text);
     const QRect expected(Round(c.x * w / 4), Round(c.y * h / 8), Round(c.cx * w / 4),
                          Round(c.cy * h / 8));
-    EXPECT_EQ(children[qsizetype(i)]->geometry(), expected);
+    const QRect got = children[qsizetype(i)]->geometry();
+    if (c.kind == ControlKind::Label) {
+      // A label may grow to the right to fit its text (LabelFitTest).
+      EXPECT_EQ(got.topLeft(), expected.topLeft());
+      EXPECT_EQ(got.height(), expected.height());
+      EXPECT_GE(got.width(), expected.width());
+    } else {
+      EXPECT_EQ(got, expected);
+    }
   }
 }
 

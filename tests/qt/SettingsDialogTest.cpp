@@ -151,7 +151,12 @@ TEST_P(SettingsDialogLayout, EveryControlSitsWhereItsDialogUnitsPutIt) {
       const auto* label = qobject_cast<QLabel*>(child);
       const auto* box = qobject_cast<QGroupBox*>(child);
       const QString text = label ? label->text() : box ? box->title() : QString();
-      if ((label || box) && text == Q(c.text) && child->geometry() == want) ++found;
+      // A label may grow to the right to fit its text (LabelFitTest).
+      const QRect got = child->geometry();
+      const bool placed = label ? got.topLeft() == want.topLeft() &&
+                                      got.height() == want.height() && got.width() >= want.width()
+                                : got == want;
+      if ((label || box) && text == Q(c.text) && placed) ++found;
     }
     EXPECT_EQ(found, 1);
   }
@@ -241,6 +246,56 @@ TEST_P(DisplayDialogRadio, OpensWithTheButtonOfTheModeChecked) {
 INSTANTIATE_TEST_SUITE_P(Modes, DisplayDialogRadio,
                          ::testing::Values(RadioCase{0, 0}, RadioCase{1, 1}, RadioCase{2, 2},
                                            RadioCase{-1, -1}, RadioCase{3, -1}, RadioCase{-7, -1}));
+
+struct TabCase {
+  int mode;
+  int tabbedTo;        // the button Tab lands on in the group
+  int focusAfterDown;  // where Down then moves the focus
+  int afterDown;       // and the mode that it checks
+};
+void PrintTo(const TabCase& c, std::ostream* os) { *os << "mode " << c.mode; }
+
+class DisplayDialogTab : public ::testing::TestWithParam<TabCase> {};
+
+// The group is one tab stop, entered on its checked button, as in native
+// dialogs: from OK, Tab goes to Cancel, then to the checked mode's button,
+// then round to OK; Shift+Tab comes back to it, and Down picks the next mode.
+TEST_P(DisplayDialogTab, TabEntersTheGroupOnTheCheckedButtonAndDownPicksTheNextMode) {
+  CDlgDisp dlg;
+  dlg.m_mode = GetParam().mode;
+  std::vector<int> visited;
+  int backTo = 0;
+  int downTo = 0;
+  WhenDialogOpen([&](fwqt::QtDialog& d) {
+    // The arrow keys act in the active window, as the user's dialog is.
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    visited.push_back(d.ControlId(d.focusWidget()));
+    for (int i = 0; i < 3; ++i) {
+      QTest::keyClick(d.focusWidget(), Qt::Key_Tab);
+      visited.push_back(d.ControlId(d.focusWidget()));
+    }
+    QTest::keyClick(d.focusWidget(), Qt::Key_Backtab);
+    backTo = d.ControlId(d.focusWidget());
+    QTest::keyClick(d.focusWidget(), Qt::Key_Down);
+    downTo = d.ControlId(d.focusWidget());
+    QTest::keyClick(&d, Qt::Key_Return);
+  });
+  fwqt::QtDialog d(dlg, *res::FindDialogTemplate(IDD_DISP));
+  EXPECT_EQ(d.DoModal(), fw::IDOK);
+  EXPECT_EQ(visited, (std::vector<int>{fw::IDOK, fw::IDCANCEL, GetParam().tabbedTo, fw::IDOK}));
+  EXPECT_EQ(backTo, GetParam().tabbedTo);
+  EXPECT_EQ(downTo, GetParam().focusAfterDown);
+  EXPECT_EQ(dlg.m_mode, GetParam().afterDown);
+}
+
+// With no mode's button checked the group is entered on its first button;
+// Down from an unchecked button moves the focus without checking.
+INSTANTIATE_TEST_SUITE_P(Modes, DisplayDialogTab,
+                         ::testing::Values(TabCase{0, IDC_RADIO_FREQ, IDC_RADIO_COEFF, 1},
+                                           TabCase{1, IDC_RADIO_COEFF, IDC_RADIO_WAVE, 2},
+                                           TabCase{2, IDC_RADIO_WAVE, IDC_RADIO_WAVE, 2},
+                                           TabCase{-1, IDC_RADIO_FREQ, IDC_RADIO_COEFF, -1}));
 
 TEST(DisplayDialog, ClickingAButtonChecksOnlyItAndOkReturnsItsIndex) {
   CDlgDisp dlg;

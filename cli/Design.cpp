@@ -1,0 +1,168 @@
+// tapwright-cli design: the design dialog's work without the dialog.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "cli/Commands.h"
+#include "cli/Options.h"
+#include "dsp/FirDesign.h"
+#include "fw/NumberText.h"
+#include "io/ByteSink.h"
+#include "io/CoeffWriter.h"
+
+namespace cli {
+
+std::variant<Options, UsageError> ParseDesignOptions(int argc, char** argv) {
+  Options options;
+  options.command = Command::Design;
+  DesignArgs& d = options.design;
+  std::vector<std::string> operands;
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help") {
+      options.command = Command::Help;
+      return options;
+    }
+    if (arg.size() < 2 || arg[0] != '-') {
+      operands.emplace_back(arg);
+      continue;
+    }
+    // --name VALUE, --name=VALUE or -o FILE
+    std::string name(arg);
+    std::optional<std::string> value;
+    if (const auto eq = name.find('='); eq != std::string::npos && name.substr(0, 2) == "--") {
+      value = name.substr(eq + 1);
+      name.resize(eq);
+    }
+    if (!value) {
+      if (i + 1 >= argc) return UsageError{name + " needs a value"};
+      value = argv[++i];
+    }
+    std::optional<std::string>* slot = nullptr;
+    if (name == "--taps") slot = &d.taps;
+    if (name == "--edges") slot = &d.edges;
+    if (name == "--fs") slot = &d.fs;
+    if (name == "--window") slot = &d.window;
+    if (name == "--beta") slot = &d.beta;
+    if (name == "--method") slot = &d.method;
+    if (name == "--ripple") slot = &d.ripple;
+    if (name == "--atten") slot = &d.atten;
+    if (name == "--width") slot = &d.width;
+    if (name == "-o") slot = &d.output;
+    if (!slot) return UsageError{"unknown option " + name};
+    if (*slot) return UsageError{name + " given twice"};
+    *slot = *value;
+  }
+  if (operands.size() != 1) return UsageError{"design needs one BAND"};
+  d.band = operands[0];
+  return options;
+}
+
+namespace {
+
+std::optional<std::string> Number(const std::optional<std::string>& text, const char* name,
+                                  double& value) {
+  if (!text) return std::nullopt;
+  const std::optional<double> parsed = fw::ParseDouble(*text);
+  if (!parsed) return std::string(name) + ": 数値を入力してください（'" + *text + "'）。";
+  value = *parsed;
+  return std::nullopt;
+}
+
+// The spec the options ask for, or the usage problem.
+std::optional<std::string> ReadSpec(const DesignArgs& d, dsp::FirDesignSpec& spec) {
+  if (!dsp::ParseFirBand(d.band, spec.band)) {
+    return "design: BAND is lowpass, highpass, bandpass or bandstop, not '" + d.band + "'";
+  }
+  const std::string method = d.method.value_or("window");
+  if (method != "window" && method != "remez") {
+    return "--method: give window or remez, not '" + method + "'";
+  }
+  spec.method = method == "remez" ? dsp::FirMethod::Equiripple : dsp::FirMethod::Window;
+  if (spec.method == dsp::FirMethod::Equiripple) {
+    if (d.window || d.beta || d.width)
+      return "--window, --beta and --width belong to --method window";
+  } else if (d.ripple) {
+    return "--ripple belongs to --method remez";
+  }
+  if (d.window && !dsp::ParseFirWindow(*d.window, spec.window)) {
+    return "--window: give rectangular, hann, hamming, blackman or kaiser, not '" + *d.window + "'";
+  }
+  if (d.beta && spec.window != dsp::FirWindow::Kaiser) return "--beta belongs to --window kaiser";
+  spec.kaiserEstimate = d.width.has_value();
+  if (spec.kaiserEstimate) {
+    if (spec.window != dsp::FirWindow::Kaiser) return "--width belongs to --window kaiser";
+    if (d.taps || d.beta)
+      return "--width estimates the tap count and beta: give no --taps or --beta";
+    if (!d.atten) return "--width needs --atten";
+  } else {
+    if (spec.method == dsp::FirMethod::Window && d.atten)
+      return "--atten with --method window needs --width";
+    if (!d.taps) return "design needs --taps";
+    const std::optional<int> taps = fw::ParseInt(*d.taps);
+    if (!taps) return "--taps: 整数を入力してください（'" + *d.taps + "'）。";
+    spec.taps = *taps;
+  }
+  if (!d.fs) return "design needs --fs";
+  if (!d.edges) return "design needs --edges";
+  if (auto p = Number(d.fs, "--fs", spec.fs)) return p;
+  if (auto p = Number(d.beta, "--beta", spec.beta)) return p;
+  if (auto p = Number(d.ripple, "--ripple", spec.rippleDb)) return p;
+  if (auto p = Number(d.atten, "--atten", spec.attenDb)) return p;
+  if (auto p = Number(d.width, "--width", spec.transitionHz)) return p;
+  std::string_view rest = *d.edges;
+  for (;;) {
+    const auto comma = rest.find(',');
+    const std::string item(rest.substr(0, comma));
+    double edge = 0.0;
+    if (auto p = Number(item, "--edges", edge)) return p;
+    spec.edges.push_back(edge);
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int RunDesign(const Options& options) {
+  dsp::FirDesignSpec spec;
+  if (auto problem = ReadSpec(options.design, spec)) return UsageFailure(*problem);
+  const dsp::FirDesignResult designed = dsp::DesignFir(spec);
+  if (designed.status == dsp::FirDesignStatus::BadParameter) {
+    return UsageFailure("design: " + designed.reason);
+  }
+  if (!designed.Ok()) {
+    PrintError("design", designed.reason);
+    return kExitFailed;
+  }
+  // The taps enter a workspace as the dialog's OK puts them there, and the
+  // file is what 係数書き込み writes of them.
+  Workspace ws;
+  ws.view.TakeCoefficients(designed.taps,
+                           dsp::DesignName(spec, static_cast<int>(designed.taps.size())));
+  if (options.design.output) {
+    ws.host.AnswerFile(FullPath(*options.design.output));
+    ws.view.OnFirSave();
+    return ReportProblems(ws, *options.design.output) ? kExitOk : kExitFailed;
+  }
+  const std::span<const double> taps(ws.view.m_coeff.data(),
+                                     static_cast<std::size_t>(ws.view.m_tapCount));
+  io::MemorySink sink;
+  const io::CoeffWriteResult written = io::WriteCoefficients(sink, taps);
+  if (!written.Ok()) {
+    PrintError("standard output", written.reason);
+    return kExitFailed;
+  }
+  const auto& bytes = sink.Bytes();
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
+      std::fflush(stdout) != 0) {
+    PrintError("standard output", std::strerror(errno));
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
+}  // namespace cli

@@ -1,0 +1,678 @@
+#include "dsp/FirDesign.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+namespace dsp {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+constexpr int kGridDensity = 16;
+constexpr int kMaxIterations = 100;
+
+std::string Format(const char* format, double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, format, value);
+  return buffer;
+}
+
+FirDesignResult Fail(FirDesignStatus status, FirDesignField field, std::string reason) {
+  FirDesignResult result;
+  result.status = status;
+  result.field = field;
+  result.reason = std::move(reason);
+  return result;
+}
+
+FirDesignResult Bad(FirDesignField field, std::string reason) {
+  return Fail(FirDesignStatus::BadParameter, field, std::move(reason));
+}
+
+bool NeedsOddTaps(FirBand band) { return band == FirBand::Highpass || band == FirBand::Bandstop; }
+
+bool TwoBands(FirBand band) { return band == FirBand::Lowpass || band == FirBand::Highpass; }
+
+std::size_t EdgeCount(const FirDesignSpec& spec) {
+  const std::size_t cutoffs = TwoBands(spec.band) ? 1 : 2;
+  return spec.method == FirMethod::Window ? cutoffs : 2 * cutoffs;
+}
+
+// numpy's sinc: sin(pi x) / (pi x), 1 at 0.
+double Sinc(double x) {
+  const double y = kPi * (x == 0.0 ? 1.0e-20 : x);
+  return std::sin(y) / y;
+}
+
+}  // namespace
+
+double BesselI0(double x) {
+  // sum over k of ((x/2)^k / k!)^2; the terms grow while k < x/2 and then
+  // fall faster than geometrically.
+  const double q = 0.25 * x * x;
+  double term = 1.0;
+  double sum = 1.0;
+  for (int k = 1; k < 500; ++k) {
+    term *= q / (static_cast<double>(k) * k);
+    sum += term;
+    if (term < sum * 1e-17) break;
+  }
+  return sum;
+}
+
+double KaiserBeta(double attenDb) {
+  if (attenDb > 50.0) return 0.1102 * (attenDb - 8.7);
+  if (attenDb > 21.0) return 0.5842 * std::pow(attenDb - 21.0, 0.4) + 0.07886 * (attenDb - 21.0);
+  return 0.0;
+}
+
+double KaiserAtten(int taps, double width) { return 2.285 * (taps - 1) * kPi * width + 7.95; }
+
+KaiserOrder EstimateKaiserOrder(double attenDb, double width) {
+  const double a = std::abs(attenDb);
+  const double taps = (a - 7.95) / 2.285 / (kPi * width) + 1.0;
+  KaiserOrder order;
+  order.beta = KaiserBeta(a);
+  // Held below the int range; the callers refuse anything above 400.
+  order.taps = static_cast<int>(std::ceil(std::min(taps, 1.0e9)));
+  return order;
+}
+
+std::vector<double> DesignWindow(FirWindow window, int taps, double beta) {
+  if (taps <= 0) return {};
+  std::vector<double> w(static_cast<std::size_t>(taps), 1.0);
+  if (taps == 1 || window == FirWindow::Rectangular) return w;
+  const int n = taps;
+  if (window == FirWindow::Kaiser) {
+    const double alpha = (n - 1) / 2.0;
+    const double i0beta = BesselI0(beta);
+    for (int i = 0; i < n; ++i) {
+      const double r = (i - alpha) / alpha;
+      w[static_cast<std::size_t>(i)] = BesselI0(beta * std::sqrt(1.0 - r * r)) / i0beta;
+    }
+    return w;
+  }
+  // The generalised cosine windows over numpy's linspace(-pi, pi, n).
+  std::vector<double> a;
+  switch (window) {
+    case FirWindow::Hann:
+      a = {0.5, 0.5};
+      break;
+    case FirWindow::Hamming:
+      a = {0.54, 1.0 - 0.54};
+      break;
+    default:
+      a = {0.42, 0.50, 0.08};
+      break;
+  }
+  const double step = kTwoPi / (n - 1);
+  for (int i = 0; i < n; ++i) {
+    const double fac = i == n - 1 ? kPi : i * step + -kPi;
+    double sum = 0.0;
+    for (std::size_t k = 0; k < a.size(); ++k) sum += a[k] * std::cos(static_cast<double>(k) * fac);
+    w[static_cast<std::size_t>(i)] = sum;
+  }
+  return w;
+}
+
+double RippleDbToDeviation(double rippleDb) {
+  const double g = std::pow(10.0, rippleDb / 20.0);
+  return (g - 1.0) / (g + 1.0);
+}
+
+double DeviationToRippleDb(double deviation) {
+  return 20.0 * std::log10((1.0 + deviation) / (1.0 - deviation));
+}
+
+FirDesignResult CheckDesignSpec(const FirDesignSpec& spec) {
+  const bool estimate =
+      spec.method == FirMethod::Window && spec.window == FirWindow::Kaiser && spec.kaiserEstimate;
+  if (!estimate) {
+    if (spec.taps < 1 || spec.taps > kMaxDesignTaps) {
+      return Bad(FirDesignField::Taps, "タップ数は 1 から 400 までの整数で指定してください。");
+    }
+    if (NeedsOddTaps(spec.band) && spec.taps % 2 == 0) {
+      return Bad(FirDesignField::Taps,
+                 "ハイパスとバンドストップのタップ数は奇数にしてください（偶数では Nyquist "
+                 "周波数の利得が 0 になります）。");
+    }
+  }
+  if (!(spec.fs > 0.0) || !std::isfinite(spec.fs)) {
+    return Bad(FirDesignField::Fs, "サンプリング周波数は正の数にしてください。");
+  }
+  const std::size_t count = EdgeCount(spec);
+  if (spec.edges.size() != count) {
+    return Bad(FirDesignField::Edges,
+               spec.method == FirMethod::Window
+                   ? (count == 1 ? "遮断周波数を 1 つ指定してください。"
+                                 : "遮断周波数を 2 つ指定してください。")
+                   : (count == 2 ? "帯域端の周波数を 2 つ指定してください。"
+                                 : "帯域端の周波数を 4 つ指定してください。"));
+  }
+  const double nyquist = spec.fs / 2.0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const double e = spec.edges[i];
+    if (!(e > 0.0 && e < nyquist)) {
+      return Bad(FirDesignField::Edges, "周波数は 0 より大きく Nyquist 周波数 " +
+                                            Format("%g", nyquist) + " Hz より小さくしてください。");
+    }
+    if (i > 0 && !(e > spec.edges[i - 1])) {
+      return Bad(FirDesignField::Edges, "周波数は小さい順に、同じ値を重ねずに指定してください。");
+    }
+  }
+  if (spec.method == FirMethod::Window) {
+    if (spec.window == FirWindow::Kaiser && !spec.kaiserEstimate &&
+        !(spec.beta >= 0.0 && spec.beta <= kMaxKaiserBeta)) {
+      return Bad(FirDesignField::Beta, "Kaiser 窓の β は 0 から 50 までにしてください。");
+    }
+    if (estimate) {
+      if (!(spec.attenDb >= 8.0 && spec.attenDb <= 1000.0)) {
+        return Bad(FirDesignField::Atten,
+                   "Kaiser の式で見積もる減衰量は 8 dB 以上にしてください。");
+      }
+      if (!(spec.transitionHz > 0.0 && spec.transitionHz < nyquist)) {
+        return Bad(FirDesignField::Transition,
+                   "遷移幅は 0 より大きく Nyquist 周波数より小さくしてください。");
+      }
+    }
+    return {};
+  }
+  const bool ripple = spec.rippleDb != 0.0;
+  const bool atten = spec.attenDb != 0.0;
+  if (ripple != atten) {
+    return Bad(FirDesignField::Ripple,
+               "通過域リップルと阻止域減衰は両方とも指定するか、両方とも省いてください。");
+  }
+  if (ripple && !(spec.rippleDb > 0.0 && spec.rippleDb <= 60.0)) {
+    return Bad(FirDesignField::Ripple, "通過域リップルは 0 より大きく 60 dB までにしてください。");
+  }
+  if (atten && !(spec.attenDb > 0.0 && spec.attenDb <= 300.0)) {
+    return Bad(FirDesignField::Atten, "阻止域減衰は 0 より大きく 300 dB までにしてください。");
+  }
+  return {};
+}
+
+namespace {
+
+// firwin: passbands as (left, right) pairs of frequencies relative to the
+// Nyquist frequency (0..1).
+std::vector<double> WindowDesign(const FirDesignSpec& spec, int taps, double beta) {
+  const double nyquist = spec.fs / 2.0;
+  std::vector<double> cut;
+  const bool passZero = spec.band == FirBand::Lowpass || spec.band == FirBand::Bandstop;
+  if (passZero) cut.push_back(0.0);
+  for (double e : spec.edges) cut.push_back(e / nyquist);
+  if (spec.band == FirBand::Highpass || spec.band == FirBand::Bandstop) cut.push_back(1.0);
+
+  const double alpha = 0.5 * (taps - 1);
+  std::vector<double> h(static_cast<std::size_t>(taps), 0.0);
+  for (std::size_t b = 0; b + 1 < cut.size(); b += 2) {
+    const double left = cut[b];
+    const double right = cut[b + 1];
+    for (int i = 0; i < taps; ++i) {
+      const double m = i - alpha;
+      h[static_cast<std::size_t>(i)] += right * Sinc(right * m);
+      h[static_cast<std::size_t>(i)] -= left * Sinc(left * m);
+    }
+  }
+  const std::vector<double> w = DesignWindow(spec.window, taps, beta);
+  for (std::size_t i = 0; i < h.size(); ++i) h[i] *= w[i];
+
+  const double left = cut[0];
+  const double right = cut[1];
+  const double scaleFrequency = left == 0.0 ? 0.0 : (right == 1.0 ? 1.0 : 0.5 * (left + right));
+  double s = 0.0;
+  for (int i = 0; i < taps; ++i) {
+    s += h[static_cast<std::size_t>(i)] * std::cos(kPi * (i - alpha) * scaleFrequency);
+  }
+  for (double& v : h) v /= s;
+  return h;
+}
+
+// The Remez exchange on a dense grid of frequencies f (cycles per sample,
+// 0..0.5), approximating des(f) by a sum of `nfcns` cosines in x = cos(2 pi f)
+// with the weights wt(f).
+class Remez {
+ public:
+  Remez(std::vector<double> grid, std::vector<double> des, std::vector<double> wt, int nfcns)
+      : m_grid(std::move(grid)),
+        m_des(std::move(des)),
+        m_wt(std::move(wt)),
+        m_nfcns(nfcns),
+        m_nz(nfcns + 1) {}
+
+  enum class Outcome { Converged, NotConverged };
+
+  Outcome Run(int& iterations) {
+    const int ngrid = static_cast<int>(m_grid.size());
+    // The initial extremal frequencies spread evenly over the grid.
+    m_ext.resize(static_cast<std::size_t>(m_nz));
+    const double spacing = static_cast<double>(ngrid - 1) / static_cast<double>(m_nfcns);
+    for (int j = 0; j < m_nfcns; ++j)
+      m_ext[static_cast<std::size_t>(j)] = static_cast<int>(j * spacing);
+    m_ext[static_cast<std::size_t>(m_nfcns)] = ngrid - 1;
+
+    std::vector<double> error(static_cast<std::size_t>(ngrid));
+    double previous = -1.0;
+    for (iterations = 1; iterations <= kMaxIterations; ++iterations) {
+      Level();
+      for (int i = 0; i < ngrid; ++i) {
+        const std::size_t u = static_cast<std::size_t>(i);
+        error[u] = (Evaluate(std::cos(kTwoPi * m_grid[u])) - m_des[u]) * m_wt[u];
+      }
+      std::vector<int> next = Exchange(error);
+      if (static_cast<int>(next.size()) < m_nz) return Outcome::NotConverged;
+      if (next == m_ext) return Outcome::Converged;
+      if (m_dev <= previous) {
+        // The levelled error stopped growing: settled within rounding when
+        // no error on the grid is noticeably larger than it.
+        double largest = 0.0;
+        for (double e : error) largest = std::max(largest, std::abs(e));
+        return largest <= m_dev * (1.0 + 1e-9) ? Outcome::Converged : Outcome::NotConverged;
+      }
+      previous = m_dev;
+      m_ext = std::move(next);
+    }
+    return Outcome::NotConverged;
+  }
+
+  double Deviation() const { return m_dev; }
+
+  // The cosine coefficients alpha[0..nfcns-1] of the best approximation,
+  // by an inverse DFT of the response at nfcns equally spaced frequencies.
+  std::vector<double> Coefficients() const {
+    const double threshold = 1.0e-06;
+    const int cn = 2 * m_nfcns - 1;
+    const double delf = 1.0 / cn;
+    std::vector<double> a(static_cast<std::size_t>(m_nfcns));
+    std::size_t l = 0;
+    for (int j = 0; j < m_nfcns; ++j) {
+      const double xt = std::cos(kTwoPi * (j * delf));
+      // The nodes run down from near 1 to near -1; a sample next to a node
+      // takes the node's value.
+      for (;;) {
+        const double xe = l < m_x.size() ? m_x[l] : -2.0;
+        if (xt > xe) {
+          a[static_cast<std::size_t>(j)] = (xt - xe) < threshold ? m_y[l] : Evaluate(xt);
+          break;
+        }
+        if ((xe - xt) < threshold) {
+          a[static_cast<std::size_t>(j)] = m_y[l];
+          break;
+        }
+        ++l;
+      }
+      if (l > 0) --l;
+    }
+    const double dden = kTwoPi / cn;
+    std::vector<double> alpha(static_cast<std::size_t>(m_nfcns) + 2, 0.0);
+    for (int j = 0; j < m_nfcns; ++j) {
+      double dtemp = 0.0;
+      const double dnum = j * dden;
+      for (int k = 1; k < m_nfcns; ++k)
+        dtemp += a[static_cast<std::size_t>(k)] * std::cos(dnum * k);
+      alpha[static_cast<std::size_t>(j)] = 2.0 * dtemp + a[0];
+    }
+    for (int j = 1; j < m_nfcns; ++j) alpha[static_cast<std::size_t>(j)] *= 2.0 / cn;
+    alpha[0] /= cn;
+    return alpha;
+  }
+
+ private:
+  // The levelled approximation through the extremal set: its deviation
+  // and the values y it takes at the nodes x.
+  void Level() {
+    const std::size_t nz = static_cast<std::size_t>(m_nz);
+    m_x.resize(nz);
+    m_ad.resize(nz);
+    m_y.resize(nz);
+    for (std::size_t j = 0; j < nz; ++j)
+      m_x[j] = std::cos(kTwoPi * m_grid[static_cast<std::size_t>(m_ext[j])]);
+    // The barycentric weights; the products run in `jet` interleaved
+    // strides so that they neither overflow nor underflow for long filters.
+    const std::size_t jet = static_cast<std::size_t>((m_nfcns - 1) / 15 + 1);
+    for (std::size_t j = 0; j < nz; ++j) {
+      double product = 1.0;
+      for (std::size_t s = 0; s < jet; ++s) {
+        for (std::size_t k = s; k < nz; k += jet) {
+          if (k != j) product *= 2.0 * (m_x[j] - m_x[k]);
+        }
+      }
+      m_ad[j] = 1.0 / product;
+    }
+    double dnum = 0.0;
+    double dden = 0.0;
+    double sign = 1.0;
+    for (std::size_t j = 0; j < nz; ++j) {
+      const std::size_t l = static_cast<std::size_t>(m_ext[j]);
+      dnum += m_ad[j] * m_des[l];
+      dden += sign * m_ad[j] / m_wt[l];
+      sign = -sign;
+    }
+    const double dev = dnum / dden;
+    sign = dev > 0.0 ? -1.0 : 1.0;
+    m_dev = std::abs(dev);
+    for (std::size_t j = 0; j < nz; ++j) {
+      const std::size_t l = static_cast<std::size_t>(m_ext[j]);
+      m_y[j] = m_des[l] + sign * m_dev / m_wt[l];
+      sign = -sign;
+    }
+  }
+
+  // The approximation at x = cos(2 pi f), in barycentric form.
+  double Evaluate(double xf) const {
+    double p = 0.0;
+    double d = 0.0;
+    for (std::size_t j = 0; j < m_x.size(); ++j) {
+      const double diff = xf - m_x[j];
+      if (diff == 0.0) return m_y[j];
+      const double c = m_ad[j] / diff;
+      d += c;
+      p += c * m_y[j];
+    }
+    return p / d;
+  }
+
+  // The next extremal set: the local extrema of the error that reach the
+  // levelled deviation, one per run of equal sign (the largest), trimmed at
+  // the ends to nz points.
+  std::vector<int> Exchange(const std::vector<double>& e) const {
+    const int n = static_cast<int>(e.size());
+    std::vector<int> found;
+    for (int i = 0; i < n; ++i) {
+      const std::size_t u = static_cast<std::size_t>(i);
+      const double v = e[u];
+      // The error at the old extremal points is the deviation less the
+      // rounding of A - des, which is relative to des when the deviation
+      // is tiny (early iterations of long filters).
+      const double rounding = 1e-12 * m_wt[u] * (std::abs(m_des[u]) + 1.0);
+      if (std::abs(v) < m_dev * (1.0 - 1e-9) - rounding) continue;
+      const double before = i > 0 ? e[static_cast<std::size_t>(i - 1)] : -v;
+      const double after = i + 1 < n ? e[static_cast<std::size_t>(i + 1)] : -v;
+      const bool peak = v > 0.0 && v >= before && v > after;
+      const bool trough = v < 0.0 && v <= before && v < after;
+      if (!peak && !trough) continue;
+      if (!found.empty()) {
+        const double last = e[static_cast<std::size_t>(found.back())];
+        if ((last > 0.0) == (v > 0.0)) {
+          if (std::abs(v) > std::abs(last)) found.back() = i;
+          continue;
+        }
+      }
+      found.push_back(i);
+    }
+    std::size_t first = 0;
+    std::size_t end = found.size();
+    while (end - first > static_cast<std::size_t>(m_nz)) {
+      if (std::abs(e[static_cast<std::size_t>(found[first])]) >
+          std::abs(e[static_cast<std::size_t>(found[end - 1])])) {
+        --end;
+      } else {
+        ++first;
+      }
+    }
+    return {found.begin() + static_cast<std::ptrdiff_t>(first),
+            found.begin() + static_cast<std::ptrdiff_t>(end)};
+  }
+
+  std::vector<double> m_grid, m_des, m_wt;
+  int m_nfcns;
+  int m_nz;
+  std::vector<int> m_ext;
+  std::vector<double> m_x, m_ad, m_y;
+  double m_dev = 0.0;
+};
+
+struct Bands {
+  std::vector<double> edges;  // cycles per sample, pairs, from 0 to 0.5
+  std::vector<double> desired;
+  std::vector<double> weight;
+};
+
+Bands EquirippleBands(const FirDesignSpec& spec) {
+  Bands bands;
+  const double nyquist = spec.fs / 2.0;
+  bands.edges.push_back(0.0);
+  for (double e : spec.edges) bands.edges.push_back(e / spec.fs);
+  bands.edges.push_back(nyquist / spec.fs);
+  switch (spec.band) {
+    case FirBand::Lowpass:
+      bands.desired = {1.0, 0.0};
+      break;
+    case FirBand::Highpass:
+      bands.desired = {0.0, 1.0};
+      break;
+    case FirBand::Bandpass:
+      bands.desired = {0.0, 1.0, 0.0};
+      break;
+    case FirBand::Bandstop:
+      bands.desired = {1.0, 0.0, 1.0};
+      break;
+  }
+  const bool targets = spec.rippleDb != 0.0;
+  const double stopWeight =
+      targets ? RippleDbToDeviation(spec.rippleDb) / std::pow(10.0, -spec.attenDb / 20.0) : 1.0;
+  for (double d : bands.desired) bands.weight.push_back(d == 1.0 ? 1.0 : stopWeight);
+  return bands;
+}
+
+// The amplitude of the symmetric taps h at f (cycles per sample): the
+// cosine series of the linear-phase response summed by Clenshaw's
+// recurrence. An odd count is sum c_k cos(k w) with c_0 = h[M], c_k = 2 h[M-k];
+// an even one has only odd harmonics of w / 2.
+double Amplitude(const std::vector<double>& h, double f) {
+  const std::size_t n = h.size();
+  const bool odd = n % 2 == 1;
+  const double theta = odd ? kTwoPi * f : kPi * f;
+  const std::size_t terms = odd ? n / 2 + 1 : n;
+  const auto coefficient = [&](std::size_t k) {
+    if (odd) return k == 0 ? h[n / 2] : 2.0 * h[n / 2 - k];
+    return k % 2 == 1 ? 2.0 * h[n / 2 - 1 - k / 2] : 0.0;
+  };
+  const double twoCos = 2.0 * std::cos(theta);
+  double b1 = 0.0;
+  double b2 = 0.0;
+  for (std::size_t k = terms; k-- > 1;) {
+    const double b0 = coefficient(k) + twoCos * b1 - b2;
+    b2 = b1;
+    b1 = b0;
+  }
+  return coefficient(0) + 0.5 * twoCos * b1 - b2;
+}
+
+// The worst passband deviation and stopband gain on a grid 4 times as dense
+// as the design grid, band edges included.
+void MeasureBands(const Bands& bands, const std::vector<double>& h, int nfcns, double& passDev,
+                  double& stopGain) {
+  passDev = 0.0;
+  stopGain = 0.0;
+  const double step = 0.5 / (kGridDensity * 4.0 * nfcns);
+  for (std::size_t b = 0; b < bands.desired.size(); ++b) {
+    const double lo = bands.edges[2 * b];
+    const double hi = bands.edges[2 * b + 1];
+    const int points = static_cast<int>(std::ceil((hi - lo) / step)) + 1;
+    for (int i = 0; i < points; ++i) {
+      const double f = i + 1 == points ? hi : lo + i * step;
+      const double m = std::abs(Amplitude(h, f));
+      if (bands.desired[b] == 1.0) {
+        passDev = std::max(passDev, std::abs(m - 1.0));
+      } else {
+        stopGain = std::max(stopGain, m);
+      }
+    }
+  }
+}
+
+FirDesignResult EquirippleDesign(const FirDesignSpec& spec) {
+  const Bands bands = EquirippleBands(spec);
+  const int taps = spec.taps;
+  const bool odd = taps % 2 == 1;
+  const int nfcns = taps / 2 + (odd ? 1 : 0);
+
+  // The dense grid: each band from its lower edge in steps of delf, its last
+  // point moved onto its upper edge.
+  const double delf = 0.5 / (kGridDensity * nfcns);
+  std::vector<double> grid, des, wt;
+  for (std::size_t b = 0; b < bands.desired.size(); ++b) {
+    const double fup = bands.edges[2 * b + 1];
+    double f = bands.edges[2 * b];
+    for (;;) {
+      grid.push_back(f);
+      des.push_back(bands.desired[b]);
+      wt.push_back(bands.weight[b]);
+      const double next = f + delf;
+      if (!(next <= fup)) break;
+      f = next;
+    }
+    grid.back() = fup;
+  }
+  // An even-length filter is zero at the Nyquist frequency: its last point
+  // is dropped, and the problem becomes one for cos(pi f) times cosines.
+  if (!odd) {
+    if (grid.back() > 0.5 - delf) {
+      grid.pop_back();
+      des.pop_back();
+      wt.pop_back();
+    }
+    for (std::size_t i = 0; i < grid.size(); ++i) {
+      const double change = std::cos(kPi * grid[i]);
+      des[i] /= change;
+      wt[i] *= change;
+    }
+  }
+  if (static_cast<int>(grid.size()) < nfcns + 1) {
+    return Fail(FirDesignStatus::NotMet, FirDesignField::Edges,
+                "帯域が狭すぎて等リップル設計ができません。");
+  }
+
+  Remez remez(grid, des, wt, nfcns);
+  FirDesignResult result;
+  if (remez.Run(result.iterations) != Remez::Outcome::Converged) {
+    return Fail(FirDesignStatus::NotConverged, FirDesignField::Taps,
+                "等リップル設計が収束しませんでした。遷移幅を広げるか、タップ数を変えてください。");
+  }
+  const std::vector<double> alpha = remez.Coefficients();
+  const auto at = [&](int j) { return alpha[static_cast<std::size_t>(j - 1)]; };
+
+  // The impulse response from the cosine coefficients (1-based as in the
+  // derivation: h[1..nfcns], mirrored).
+  std::vector<double> h(static_cast<std::size_t>(taps) + 1, 0.0);
+  const int nz = nfcns + 1;
+  if (odd) {
+    for (int j = 1; j <= nfcns - 1; ++j) h[static_cast<std::size_t>(j)] = 0.5 * at(nz - j);
+    h[static_cast<std::size_t>(nfcns)] = at(1);
+  } else {
+    h[1] = 0.25 * at(nfcns);
+    for (int j = 2; j <= nfcns - 1; ++j) {
+      h[static_cast<std::size_t>(j)] = 0.25 * (at(nz - j) + at(nfcns + 2 - j));
+    }
+    h[static_cast<std::size_t>(nfcns)] = 0.5 * at(1) + 0.25 * at(2);
+  }
+  for (int j = 1; j <= nfcns; ++j)
+    h[static_cast<std::size_t>(taps + 1 - j)] = h[static_cast<std::size_t>(j)];
+  result.taps.assign(h.begin() + 1, h.end());
+  result.deviation = remez.Deviation();
+
+  if (spec.rippleDb != 0.0) {
+    double passDev = 0.0;
+    double stopGain = 0.0;
+    MeasureBands(bands, result.taps, nfcns, passDev, stopGain);
+    result.rippleDb = passDev < 1.0 ? DeviationToRippleDb(passDev) : INFINITY;
+    result.attenDb = -20.0 * std::log10(stopGain);
+    // The dense grid sees a little more than the design grid: 1 % of the
+    // ripple and 0.1 dB of attenuation are the grid's, not the filter's.
+    if (result.rippleDb > spec.rippleDb * 1.01 || result.attenDb < spec.attenDb - 0.1) {
+      FirDesignResult notMet =
+          Fail(FirDesignStatus::NotMet, FirDesignField::Taps,
+               "タップ数 " + std::to_string(taps) + " ではこの帯域を満たせません（通過域リップル " +
+                   Format("%.3g", result.rippleDb) + " dB、阻止域減衰 " +
+                   Format("%.3g", result.attenDb) +
+                   " dB まで）。タップ数を増やすか遷移幅を広げてください。");
+      notMet.rippleDb = result.rippleDb;
+      notMet.attenDb = result.attenDb;
+      notMet.deviation = result.deviation;
+      return notMet;
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+FirDesignResult DesignFir(const FirDesignSpec& spec) {
+  if (FirDesignResult check = CheckDesignSpec(spec); !check.Ok()) return check;
+  if (spec.method == FirMethod::Equiripple) return EquirippleDesign(spec);
+
+  int taps = spec.taps;
+  double beta = spec.beta;
+  if (spec.window == FirWindow::Kaiser && spec.kaiserEstimate) {
+    const KaiserOrder order =
+        EstimateKaiserOrder(spec.attenDb, spec.transitionHz / (spec.fs / 2.0));
+    taps = order.taps;
+    beta = order.beta;
+    if (NeedsOddTaps(spec.band) && taps % 2 == 0) ++taps;
+    if (taps > kMaxDesignTaps) {
+      return Fail(FirDesignStatus::NotMet, FirDesignField::Transition,
+                  "この減衰量と遷移幅には " + std::to_string(taps) +
+                      " タップが要ります（400 まで）。遷移幅を広げるか減衰量を減らしてください。");
+    }
+  }
+  FirDesignResult result;
+  result.taps = WindowDesign(spec, taps, beta);
+  result.beta = spec.window == FirWindow::Kaiser ? beta : 0.0;
+  return result;
+}
+
+namespace {
+
+struct Word {
+  const char* word;
+  int value;
+};
+constexpr Word kBandWords[] = {{"lowpass", 0}, {"highpass", 1}, {"bandpass", 2}, {"bandstop", 3}};
+constexpr Word kWindowWords[] = {
+    {"rectangular", 0}, {"hann", 1}, {"hamming", 2}, {"blackman", 3}, {"kaiser", 4}};
+
+}  // namespace
+
+bool ParseFirBand(const std::string& word, FirBand& band) {
+  for (const Word& w : kBandWords) {
+    if (word == w.word) {
+      band = static_cast<FirBand>(w.value);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ParseFirWindow(const std::string& word, FirWindow& window) {
+  for (const Word& w : kWindowWords) {
+    if (word == w.word) {
+      window = static_cast<FirWindow>(w.value);
+      return true;
+    }
+  }
+  return false;
+}
+
+const char* FirBandWord(FirBand band) { return kBandWords[static_cast<int>(band)].word; }
+const char* FirWindowWord(FirWindow window) { return kWindowWords[static_cast<int>(window)].word; }
+
+std::string DesignName(const FirDesignSpec& spec, int taps) {
+  static constexpr const char* kBandNames[] = {"ローパス", "ハイパス", "バンドパス",
+                                               "バンドストップ"};
+  static constexpr const char* kWindowNames[] = {"矩形", "Hann", "Hamming", "Blackman", "Kaiser"};
+  std::string name = kBandNames[static_cast<int>(spec.band)];
+  if (spec.method == FirMethod::Equiripple) {
+    name += " 等リップル";
+  } else {
+    name += " 窓関数法 ";
+    name += kWindowNames[static_cast<int>(spec.window)];
+  }
+  return name + " " + std::to_string(taps) + " タップ";
+}
+
+}  // namespace dsp

@@ -1,0 +1,138 @@
+// The filter-design and coefficient-save commands.
+#include <algorithm>
+#include <optional>
+
+#include "dialogs/DlgDesign.h"
+#include "dialogs/DlgWrErr.h"
+#include "dsp/FirDesign.h"
+#include "io/CoeffWriter.h"
+#include "res/resource.h"
+#include "view/TapwrightView.h"
+
+namespace {
+
+constexpr const char* kNoCoefficients =
+    "書き込む係数がありません。「FIRフィルタ」→「係数読み込み」か「フィルタ設計」を選択してください"
+    "。";
+constexpr const char* kCoeffFilter = "テキスト ファイル (*.txt)|*.txt|すべてのファイル (*)|*||";
+
+// The design the dialog's values describe, at the sampling frequency fs.
+dsp::FirDesignSpec SpecOf(const CDlgDesign& dlg, double fs) {
+  dsp::FirDesignSpec spec;
+  spec.band = static_cast<dsp::FirBand>(dlg.m_band);
+  spec.taps = dlg.m_editTaps;
+  spec.fs = fs;
+  spec.edges = dlg.m_editEdges;
+  if (dlg.m_method == CDlgDesign::kEquiripple) {
+    spec.method = dsp::FirMethod::Equiripple;
+    spec.rippleDb = dlg.m_editRipple;
+    spec.attenDb = dlg.m_editAtten;
+    return spec;
+  }
+  static constexpr dsp::FirWindow kWindows[] = {
+      dsp::FirWindow::Rectangular, dsp::FirWindow::Hann,   dsp::FirWindow::Hamming,
+      dsp::FirWindow::Blackman,    dsp::FirWindow::Kaiser, dsp::FirWindow::Kaiser};
+  spec.method = dsp::FirMethod::Window;
+  spec.window = kWindows[dlg.m_method];
+  spec.beta = dlg.m_editBeta;
+  if (dlg.m_method == CDlgDesign::kKaiserEstimate) {
+    spec.kaiserEstimate = true;
+    spec.attenDb = dlg.m_editAtten;
+    spec.transitionHz = dlg.m_editTransition;
+  }
+  return spec;
+}
+
+// The edit a refusal of the design is about.
+int ControlOf(dsp::FirDesignField field) {
+  switch (field) {
+    case dsp::FirDesignField::Beta:
+      return IDC_EDIT_BETA;
+    case dsp::FirDesignField::Transition:
+      return IDC_EDIT_TRANSITION;
+    case dsp::FirDesignField::Ripple:
+      return IDC_EDIT_RIPPLE;
+    case dsp::FirDesignField::Atten:
+      return IDC_EDIT_ATTEN;
+    case dsp::FirDesignField::Edges:
+    case dsp::FirDesignField::Fs:
+      return IDC_EDIT_EDGES;
+    default:
+      return IDC_EDIT_TAPS;
+  }
+}
+
+}  // namespace
+
+void CTapwrightView::TakeCoefficients(std::span<const double> taps, const std::string& sourceName) {
+  const std::size_t count = std::min<std::size_t>(taps.size(), kMaxTaps);
+  m_coeff.fill(0.0);
+  for (std::size_t i = 0; i < count; ++i) m_coeff[i] = static_cast<float>(taps[i]);
+  m_tapCount = static_cast<int>(count);
+  m_coeffLoaded = 1;
+  m_filtered = 0;
+  m_outOfMemoryShown = false;
+  m_coeffSourceName = sourceName;
+}
+
+void CTapwrightView::OnFirDesign() {
+  CDlgDesign dlg;
+  dlg.m_band = m_designBand;
+  dlg.m_method = m_designMethod;
+  dlg.m_editTaps = m_designTaps;
+  dlg.m_editEdges = m_designEdges;
+  dlg.m_editBeta = m_designBeta;
+  dlg.m_editTransition = m_designTransition;
+  dlg.m_editRipple = m_designRipple;
+  dlg.m_editAtten = m_designAtten;
+  // The design runs on OK, inside the dialog, which stays open on a design
+  // that fails: IDOK brings taps that can be used.
+  dsp::FirDesignResult designed;
+  std::string name;
+  dlg.m_check = [&](const CDlgDesign& d) -> std::optional<CDlgDesign::Refusal> {
+    const dsp::FirDesignSpec spec = SpecOf(d, m_fs);
+    designed = dsp::DesignFir(spec);
+    if (!designed.Ok()) return CDlgDesign::Refusal{ControlOf(designed.field), designed.reason};
+    name = dsp::DesignName(spec, static_cast<int>(designed.taps.size()));
+    return std::nullopt;
+  };
+  if (dlg.DoModal(GetHost()) != fw::IDOK) return;
+
+  m_designBand = dlg.m_band;
+  m_designMethod = dlg.m_method;
+  m_designTaps = dlg.m_editTaps;
+  m_designEdges = dlg.m_editEdges;
+  m_designBeta = dlg.m_editBeta;
+  m_designTransition = dlg.m_editTransition;
+  m_designRipple = dlg.m_editRipple;
+  m_designAtten = dlg.m_editAtten;
+  TakeCoefficients(designed.taps, name);
+  Invalidate(true);
+}
+
+void CTapwrightView::OnFirSave() {
+  if (!m_coeffLoaded) {
+    GetHost().MessageBox(kNoCoefficients, fw::MB_ICONEXCLAMATION);
+    return;
+  }
+  fw::FileDialogRequest request;
+  request.open = false;
+  request.defaultExt = "txt";
+  request.initialName = "coeff1.txt";
+  request.flags = fw::OFN_HIDEREADONLY | fw::OFN_OVERWRITEPROMPT;
+  request.filter = kCoeffFilter;
+  const std::optional<std::string> path = GetHost().RunFileDialog(request);
+  if (!path) return;
+
+  io::CoeffWriteResult written;
+  {
+    fw::WaitCursor wait(GetHost());
+    written = io::WriteCoefficientFile(
+        *path, std::span<const double>(m_coeff.data(), static_cast<std::size_t>(m_tapCount)));
+  }
+  // The same word as the WAV writer's: the file could not be written.
+  if (!written.Ok()) {
+    CDlgWrErr dlg;
+    dlg.DoModal(GetHost());
+  }
+}

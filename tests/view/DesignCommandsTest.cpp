@@ -1,0 +1,404 @@
+// フィルタ設計 and 係数書き込み driven through the scripted host: what OK puts
+// into the workspace, that nothing changes otherwise, and that a design
+// saved and loaded again gives the same taps bit for bit.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <bit>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dialogs/DlgDesign.h"
+#include "dsp/FirDesign.h"
+#include "fw/DataExchange.h"
+#include "fw/scripted/ScriptedHost.h"
+#include "res/resource.h"
+#include "view/TapwrightView.h"
+
+namespace {
+
+using fw::scripted::DialogAction;
+
+// A fresh folder for the files of one test, removed afterwards.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::path(testing::TempDir()) / "design-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) m_path = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  std::string Path(const std::string& name) const { return (m_path / name).string(); }
+
+ private:
+  std::filesystem::path m_path;
+};
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::uint64_t Bits(double d) { return std::bit_cast<std::uint64_t>(d); }
+
+// The actions that fill every control of the design dialog.
+std::vector<DialogAction> Fill(int band, int method, const char* taps, const char* edges,
+                               const char* beta = "0", const char* transition = "0",
+                               const char* ripple = "0", const char* atten = "0") {
+  return {DialogAction::Radio(IDC_RADIO_LOWPASS, band),
+          DialogAction::Radio(IDC_RADIO_RECTANGULAR, method),
+          DialogAction::Text(IDC_EDIT_TAPS, taps),
+          DialogAction::Text(IDC_EDIT_EDGES, edges),
+          DialogAction::Text(IDC_EDIT_BETA, beta),
+          DialogAction::Text(IDC_EDIT_TRANSITION, transition),
+          DialogAction::Text(IDC_EDIT_RIPPLE, ripple),
+          DialogAction::Text(IDC_EDIT_ATTEN, atten)};
+}
+
+std::vector<DialogAction> With(std::vector<DialogAction> actions, DialogAction last) {
+  actions.push_back(std::move(last));
+  return actions;
+}
+
+struct DesignCase {
+  const char* name;
+  std::vector<DialogAction> fill;
+  dsp::FirDesignSpec spec;  // fs is the workspace's
+};
+void PrintTo(const DesignCase& c, std::ostream* os) { *os << c.name; }
+
+dsp::FirDesignSpec Spec(dsp::FirBand band, dsp::FirMethod method, int taps,
+                        std::vector<double> edges) {
+  dsp::FirDesignSpec spec;
+  spec.band = band;
+  spec.method = method;
+  spec.taps = taps;
+  spec.edges = std::move(edges);
+  return spec;
+}
+
+std::vector<DesignCase> DesignCases() {
+  using dsp::FirBand;
+  using dsp::FirMethod;
+  dsp::FirDesignSpec kaiser = Spec(FirBand::Bandstop, FirMethod::Window, 101, {2000, 5000});
+  kaiser.window = dsp::FirWindow::Kaiser;
+  kaiser.beta = 6.5;
+  dsp::FirDesignSpec estimate = Spec(FirBand::Highpass, FirMethod::Window, 0, {6000});
+  estimate.window = dsp::FirWindow::Kaiser;
+  estimate.kaiserEstimate = true;
+  estimate.attenDb = 40.0;
+  estimate.transitionHz = 800.0;
+  dsp::FirDesignSpec weighted = Spec(FirBand::Lowpass, FirMethod::Equiripple, 61, {3000, 4000});
+  weighted.rippleDb = 0.5;
+  weighted.attenDb = 60.0;
+  dsp::FirDesignSpec blackman = Spec(FirBand::Bandpass, FirMethod::Window, 400, {1000, 1500});
+  blackman.window = dsp::FirWindow::Blackman;
+  dsp::FirDesignSpec one = Spec(FirBand::Highpass, FirMethod::Window, 1, {3000});
+  one.window = dsp::FirWindow::Rectangular;
+  return {
+      {"HammingLowpass", Fill(0, CDlgDesign::kHamming, "31", "3000"),
+       Spec(FirBand::Lowpass, FirMethod::Window, 31, {3000})},
+      {"BlackmanBandpass400", Fill(2, CDlgDesign::kBlackman, "400", "1000, 1500"), blackman},
+      {"KaiserBandstop", Fill(3, CDlgDesign::kKaiser, "101", "2000,5000", "6.5"), kaiser},
+      {"KaiserEstimate", Fill(1, CDlgDesign::kKaiserEstimate, "0", "6000", "0", "800", "0", "40"),
+       estimate},
+      {"EquirippleWeighted",
+       Fill(0, CDlgDesign::kEquiripple, "61", "3000, 4000", "0", "0", "0.5", "60"), weighted},
+      {"EquirippleBandstop", Fill(3, CDlgDesign::kEquiripple, "65", "1500,2500,5000,6000"),
+       Spec(FirBand::Bandstop, FirMethod::Equiripple, 65, {1500, 2500, 5000, 6000})},
+      {"OneTapRectangularHighpass", Fill(1, CDlgDesign::kRectangular, "1", "3000"), one},
+  };
+}
+
+class DesignOk : public ::testing::TestWithParam<DesignCase> {};
+
+TEST_P(DesignOk, PutsTheFloatTapsIntoTheWorkspaceAsALoadWould) {
+  fw::scripted::ScriptedHost host;
+  CTapwrightView v(host);
+  v.m_filtered = 1;
+  v.m_coeff.fill(7.0);  // an earlier load's values must not survive
+  host.QueueDialog(IDD_DESIGN, With(GetParam().fill, DialogAction::PressOk()));
+
+  v.OnFirDesign();
+
+  dsp::FirDesignSpec spec = GetParam().spec;
+  spec.fs = v.m_fs;
+  const dsp::FirDesignResult expected = dsp::DesignFir(spec);
+  ASSERT_TRUE(expected.Ok()) << expected.reason;
+  ASSERT_EQ(host.dialogRuns.size(), 1u);
+  EXPECT_EQ(host.dialogRuns[0].result, fw::IDOK);
+  EXPECT_TRUE(host.dialogRuns[0].failures.empty());
+  ASSERT_EQ(v.m_tapCount, static_cast<int>(expected.taps.size()));
+  for (std::size_t i = 0; i < v.m_coeff.size(); ++i) {
+    const double want = i < expected.taps.size() ? static_cast<float>(expected.taps[i]) : 0.0;
+    ASSERT_EQ(Bits(v.m_coeff[i]), Bits(want)) << i;
+  }
+  EXPECT_EQ(v.m_coeffLoaded, 1);
+  EXPECT_EQ(v.m_filtered, 0);
+  EXPECT_EQ(host.invalidations, std::vector<bool>{true});
+  EXPECT_EQ(v.m_coeffSourceName, dsp::DesignName(spec, v.m_tapCount));
+  EXPECT_TRUE(host.unexpected.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Designs, DesignOk, ::testing::ValuesIn(DesignCases()),
+                         [](const ::testing::TestParamInfo<DesignCase>& info) {
+                           return info.param.name;
+                         });
+
+TEST(DesignCommand, DesignsAtTheWorkspacesSamplingFrequency) {
+  fw::scripted::ScriptedHost host;
+  CTapwrightView v(host);
+  v.m_fs = 8000.0;
+  v.m_nyquist = 4000.0;
+  host.QueueDialog(IDD_DESIGN,
+                   With(Fill(0, CDlgDesign::kHann, "21", "1000"), DialogAction::PressOk()));
+  v.OnFirDesign();
+  dsp::FirDesignSpec spec = Spec(dsp::FirBand::Lowpass, dsp::FirMethod::Window, 21, {1000});
+  spec.window = dsp::FirWindow::Hann;
+  spec.fs = 8000.0;
+  const dsp::FirDesignResult expected = dsp::DesignFir(spec);
+  ASSERT_EQ(v.m_tapCount, 21);
+  for (int i = 0; i < 21; ++i) {
+    EXPECT_EQ(v.m_coeff[static_cast<std::size_t>(i)],
+              static_cast<float>(expected.taps[static_cast<std::size_t>(i)]));
+  }
+}
+
+TEST(DesignCommand, OpensWithTheValuesOfTheLastOk) {
+  fw::scripted::ScriptedHost host;
+  CTapwrightView v(host);
+  host.QueueDialog(IDD_DESIGN, {DialogAction::PressCancel()});
+  v.OnFirDesign();
+  ASSERT_EQ(host.dialogRuns.size(), 1u);
+  const auto& first = host.dialogRuns[0];
+  EXPECT_EQ(first.radiosOnOpen.at(IDC_RADIO_LOWPASS), 0);
+  EXPECT_EQ(first.radiosOnOpen.at(IDC_RADIO_RECTANGULAR), CDlgDesign::kHamming);
+  EXPECT_EQ(first.textsOnOpen.at(IDC_EDIT_TAPS), "31");
+  EXPECT_EQ(first.textsOnOpen.at(IDC_EDIT_EDGES), "2000");
+  EXPECT_EQ(first.textsOnOpen.at(IDC_EDIT_BETA), "5");
+  EXPECT_EQ(first.textsOnOpen.at(IDC_EDIT_TRANSITION), "500");
+  EXPECT_EQ(first.textsOnOpen.at(IDC_EDIT_RIPPLE), "0");
+  EXPECT_EQ(first.textsOnOpen.at(IDC_EDIT_ATTEN), "0");
+
+  host.QueueDialog(IDD_DESIGN, With(Fill(2, CDlgDesign::kEquiripple, "64", "1500,2500,5000,6000",
+                                         "3", "250", "1", "50"),
+                                    DialogAction::PressOk()));
+  v.OnFirDesign();
+  host.QueueDialog(IDD_DESIGN, {DialogAction::PressCancel()});
+  v.OnFirDesign();
+  ASSERT_EQ(host.dialogRuns.size(), 3u);
+  const auto& third = host.dialogRuns[2];
+  EXPECT_EQ(third.radiosOnOpen.at(IDC_RADIO_LOWPASS), 2);
+  EXPECT_EQ(third.radiosOnOpen.at(IDC_RADIO_RECTANGULAR), CDlgDesign::kEquiripple);
+  EXPECT_EQ(third.textsOnOpen.at(IDC_EDIT_TAPS), "64");
+  EXPECT_EQ(third.textsOnOpen.at(IDC_EDIT_EDGES), "1500, 2500, 5000, 6000");
+  EXPECT_EQ(third.textsOnOpen.at(IDC_EDIT_BETA), "3");
+  EXPECT_EQ(third.textsOnOpen.at(IDC_EDIT_TRANSITION), "250");
+  EXPECT_EQ(third.textsOnOpen.at(IDC_EDIT_RIPPLE), "1");
+  EXPECT_EQ(third.textsOnOpen.at(IDC_EDIT_ATTEN), "50");
+}
+
+struct RefusalCase {
+  const char* name;
+  std::vector<DialogAction> fill;
+  int control;          // where the message is shown
+  const char* message;  // a part of it
+};
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class DesignRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+// The dialog says what is wrong on the edit it is about, stays open, and the
+// workspace keeps its coefficients when the user then cancels.
+TEST_P(DesignRefusal, KeepsTheDialogOpenAndChangesNothing) {
+  fw::scripted::ScriptedHost host;
+  CTapwrightView v(host);
+  v.m_coeff[0] = 0.5;
+  v.m_tapCount = 1;
+  v.m_coeffLoaded = 1;
+  v.m_filtered = 1;
+  const auto coeff = v.m_coeff;
+  std::vector<DialogAction> script = GetParam().fill;
+  script.push_back(DialogAction::PressOk());
+  script.push_back(DialogAction::PressCancel());
+  host.QueueDialog(IDD_DESIGN, script);
+
+  v.OnFirDesign();
+
+  ASSERT_EQ(host.dialogRuns.size(), 1u);
+  const auto& run = host.dialogRuns[0];
+  EXPECT_EQ(run.result, fw::IDCANCEL);
+  ASSERT_EQ(run.failures.size(), 1u);
+  EXPECT_EQ(run.failures[0].controlId, GetParam().control);
+  EXPECT_NE(run.failures[0].message.find(GetParam().message), std::string::npos)
+      << run.failures[0].message;
+  EXPECT_EQ(v.m_coeff, coeff);
+  EXPECT_EQ(v.m_tapCount, 1);
+  EXPECT_EQ(v.m_filtered, 1);
+  EXPECT_TRUE(host.invalidations.empty());
+  EXPECT_EQ(v.m_coeffSourceName, "");
+  EXPECT_EQ(v.m_designTaps, 31) << "the dialog's values are kept only on OK";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, DesignRefusal,
+    ::testing::Values(
+        RefusalCase{"EvenHighpass", Fill(1, CDlgDesign::kHamming, "30", "3000"), IDC_EDIT_TAPS,
+                    "奇数にしてください"},
+        RefusalCase{"EvenBandstopEquiripple",
+                    Fill(3, CDlgDesign::kEquiripple, "64", "1000,2000,3000,4000"), IDC_EDIT_TAPS,
+                    "奇数にしてください"},
+        RefusalCase{"TapsNotANumber", Fill(0, CDlgDesign::kHamming, "3l", "3000"), IDC_EDIT_TAPS,
+                    fw::kMsgEnterInteger},
+        RefusalCase{"TooManyTaps", Fill(0, CDlgDesign::kHamming, "401", "3000"), IDC_EDIT_TAPS,
+                    "1 から 400"},
+        RefusalCase{"EdgeAtNyquist", Fill(0, CDlgDesign::kHamming, "31", "11025"), IDC_EDIT_EDGES,
+                    "11025 Hz より小さく"},
+        RefusalCase{"EdgesNotNumbers", Fill(0, CDlgDesign::kHamming, "31", "3000;4000"),
+                    IDC_EDIT_EDGES, fw::kMsgEnterNumber},
+        RefusalCase{"NoEdges", Fill(0, CDlgDesign::kHamming, "31", ""), IDC_EDIT_EDGES,
+                    fw::kMsgEnterNumber},
+        RefusalCase{"TwoEdgesForAWindowLowpass", Fill(0, CDlgDesign::kHamming, "31", "1000,2000"),
+                    IDC_EDIT_EDGES, "1 つ"},
+        RefusalCase{"BetaTooLarge", Fill(0, CDlgDesign::kKaiser, "31", "3000", "51"), IDC_EDIT_BETA,
+                    "β"},
+        RefusalCase{"RippleWithoutAttenuation",
+                    Fill(0, CDlgDesign::kEquiripple, "31", "3000,4000", "0", "0", "0.5", "0"),
+                    IDC_EDIT_RIPPLE, "両方"},
+        RefusalCase{"BandsNotMet",
+                    Fill(0, CDlgDesign::kEquiripple, "31", "3000,3100", "0", "0", "0.5", "60"),
+                    IDC_EDIT_TAPS, "満たせません"},
+        RefusalCase{"KaiserEstimateTooLong",
+                    Fill(0, CDlgDesign::kKaiserEstimate, "0", "3000", "0", "50", "0", "80"),
+                    IDC_EDIT_TRANSITION, "タップが要ります"},
+        RefusalCase{"NotConverged", Fill(0, CDlgDesign::kEquiripple, "201", "3000,6000"),
+                    IDC_EDIT_TAPS, "収束しませんでした"}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
+TEST(DesignCommand, AFixedValueThenOkCloses) {
+  // After a refusal the user mends the value and OK goes through.
+  fw::scripted::ScriptedHost host;
+  CTapwrightView v(host);
+  std::vector<DialogAction> script = Fill(1, CDlgDesign::kHamming, "30", "3000");
+  script.push_back(DialogAction::PressOk());
+  script.push_back(DialogAction::Text(IDC_EDIT_TAPS, "31"));
+  script.push_back(DialogAction::PressOk());
+  host.QueueDialog(IDD_DESIGN, script);
+  v.OnFirDesign();
+  ASSERT_EQ(host.dialogRuns.size(), 1u);
+  EXPECT_EQ(host.dialogRuns[0].result, fw::IDOK);
+  EXPECT_EQ(host.dialogRuns[0].failures.size(), 1u);
+  EXPECT_EQ(v.m_tapCount, 31);
+  EXPECT_EQ(v.m_designBand, 1);
+}
+
+TEST(DesignCommand, CancelChangesNothing) {
+  fw::scripted::ScriptedHost host;
+  CTapwrightView v(host);
+  const auto coeff = v.m_coeff;
+  host.QueueDialog(IDD_DESIGN, With(Fill(2, CDlgDesign::kEquiripple, "64", "1500,2500,5000,6000"),
+                                    DialogAction::PressCancel()));
+  v.OnFirDesign();
+  EXPECT_EQ(v.m_coeff, coeff);
+  EXPECT_EQ(v.m_tapCount, 10);
+  EXPECT_EQ(v.m_coeffLoaded, 0);
+  EXPECT_TRUE(host.invalidations.empty());
+  EXPECT_EQ(v.m_designMethod, CDlgDesign::kHamming);
+  EXPECT_EQ(v.m_designEdges, std::vector<double>{2000.0});
+}
+
+// --- Saving ------------------------------------------------------------------
+
+TEST(SaveCommand, DesignSaveLoadGivesTheSameTapsBitForBit) {
+  TempFolder folder;
+  const std::string path = folder.Path("designed.txt");
+  fw::scripted::ScriptedHost host;
+  CTapwrightView designed(host);
+  host.QueueDialog(IDD_DESIGN, With(Fill(2, CDlgDesign::kEquiripple, "399", "2000,2200,6000,6200",
+                                         "0", "0", "0.1", "80"),
+                                    DialogAction::PressOk()));
+  designed.OnFirDesign();
+  ASSERT_EQ(designed.m_tapCount, 399);
+  host.AnswerFile(path);
+  designed.OnFirSave();
+  ASSERT_EQ(host.fileRequests.size(), 1u);
+  EXPECT_FALSE(host.fileRequests[0].open);
+  EXPECT_EQ(host.fileRequests[0].initialName, "coeff1.txt");
+  EXPECT_EQ(host.fileRequests[0].defaultExt, "txt");
+  EXPECT_EQ(host.dialogRuns.size(), 1u) << "no write-error dialog";
+
+  fw::scripted::ScriptedHost other;
+  CTapwrightView loaded(other);
+  other.AnswerFile(path);
+  loaded.OnFirLoad();
+  EXPECT_EQ(loaded.m_tapCount, 399);
+  for (std::size_t i = 0; i < loaded.m_coeff.size(); ++i) {
+    ASSERT_EQ(Bits(loaded.m_coeff[i]), Bits(designed.m_coeff[i])) << i;
+  }
+  EXPECT_EQ(loaded.m_coeffSourceName, path);
+}
+
+TEST(SaveCommand, WritesTheLoadedTapsOnePerLine) {
+  TempFolder folder;
+  const std::string in = folder.Path("in.txt");
+  std::ofstream(in) << "0.5 0.1 -2e-3";
+  fw::scripted::ScriptedHost host;
+  CTapwrightView v(host);
+  host.AnswerFile(in);
+  v.OnFirLoad();
+  host.AnswerFile(folder.Path("out.txt"));
+  v.OnFirSave();
+  EXPECT_EQ(ReadText(folder.Path("out.txt")), "0.5\n0.100000001\n-0.00200000009\n");
+  EXPECT_TRUE(host.invalidations.size() == 1u) << "the save repaints nothing";
+}
+
+TEST(SaveCommand, WithoutCoefficientsSaysSoAndAsksForNoFile) {
+  fw::scripted::ScriptedHost host;
+  CTapwrightView v(host);
+  v.OnFirSave();
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_NE(host.messages[0].text.find("フィルタ設計"), std::string::npos);
+  EXPECT_TRUE(host.fileRequests.empty());
+}
+
+TEST(SaveCommand, ACancelledChooserWritesNothing) {
+  fw::scripted::ScriptedHost host;
+  CTapwrightView v(host);
+  v.m_coeffLoaded = 1;
+  host.CancelFile();
+  v.OnFirSave();
+  EXPECT_EQ(host.fileRequests.size(), 1u);
+  EXPECT_TRUE(host.dialogRuns.empty());
+  EXPECT_TRUE(host.messages.empty());
+}
+
+TEST(SaveCommand, AFileThatCannotBeWrittenShowsTheWriteErrorDialog) {
+  TempFolder folder;
+  fw::scripted::ScriptedHost host;
+  CTapwrightView v(host);
+  v.m_coeffLoaded = 1;
+  host.AnswerFile(folder.Path("missing/out.txt"));
+  host.QueueDialog(IDD_WRERR, {DialogAction::PressOk()});
+  v.OnFirSave();
+  ASSERT_EQ(host.dialogRuns.size(), 1u);
+  EXPECT_EQ(host.dialogRuns[0].templateId, IDD_WRERR);
+  EXPECT_TRUE(host.unexpected.empty());
+}
+
+TEST(SaveCommand, TheDefaultWorkspaceNamesNoSource) {
+  fw::scripted::ScriptedHost host;
+  CTapwrightView v(host);
+  EXPECT_EQ(v.m_coeffSourceName, "");
+}
+
+}  // namespace
