@@ -19,6 +19,9 @@ constexpr int kSampleMs = 10;  // how often the sink's thread reads its clock
 // Polls without progress after the source ended before the playback is
 // taken as ended: a second.
 constexpr int kStillPollsAtEnd = 1000 / kPollMs;
+// Polls without progress before the signal ended that make a stalled
+// device: three seconds.
+constexpr int kStillPollsWhilePlaying = 3000 / kPollMs;
 
 constexpr const char* kNoDevice =
     "音声出力装置が見つかりません。\n"
@@ -218,14 +221,20 @@ void QtAudioOutput::Poll() {
     return;
   }
   const std::int64_t played = PlayedFrames();
+  m_stillPolls = played == m_lastPlayed ? m_stillPolls + 1 : 0;
   if (m_worker->Ended()) {
     const std::int64_t given = m_worker->Given() / std::max(1, m_format.FrameBytes());
-    m_stillPolls = played == m_lastPlayed ? m_stillPolls + 1 : 0;
     if (played >= given || m_stillPolls >= kStillPollsAtEnd) {
       Stop();
       listener->OnAudioFinished();
       return;
     }
+  } else if (m_stillPolls >= kStillPollsWhilePlaying) {
+    // The sink neither plays nor asks for more: a stalled server is a
+    // failed device, rather than a playback that never ends.
+    Stop();
+    listener->OnAudioFailed(kFailed);
+    return;
   }
   m_lastPlayed = played;
   listener->OnAudioProgress();

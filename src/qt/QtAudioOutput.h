@@ -12,7 +12,10 @@
 //   sound is heard, and stopping then cuts that sound off). Should the
 //   processed time stand still for a second after the source ended, the
 //   playback ends anyway.
-// - A sink that stops with an error is a failure of the device.
+// - A sink that stops with an error is a failure of the device, and so is
+//   one whose processed time stands still for three seconds before the
+//   source ended. (Qt 6.4's PulseAudio sink given a buffer of 40 ms or less
+//   never starts the stream; 100 ms plays.)
 // - The listener is called from a timer on the thread that called Start
 //   (the window thread), 40 times a second.
 #pragma once
@@ -57,7 +60,7 @@ class QtAudioOutput : public QObject, public fw::AudioOutput {
   fw::AudioListener* m_listener = nullptr;
   fw::AudioFormat m_format;
   std::int64_t m_lastPlayed = -1;
-  int m_stillPolls = 0;  // polls without progress since the source ended
+  int m_stillPolls = 0;  // polls in a row without progress
 };
 
 }  // namespace fwqt
