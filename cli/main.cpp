@@ -6,6 +6,7 @@
 
 #include "cli/Commands.h"
 #include "cli/Options.h"
+#include "qt/QtAudioOutput.h"
 
 int main(int argc, char** argv) {
   // Labels and the printed numbers use the C library's formatting: keep its
@@ -35,7 +36,8 @@ int main(int argc, char** argv) {
     case cli::Command::Render:
       return cli::RunRender(options, argc, argv);
     case cli::Command::Play:
-      return cli::RunPlay(options, argc, argv);
+      // Everything of play has been released when RunPlay returns.
+      return fwqt::EndProcessAfterSound(cli::RunPlay(options, argc, argv));
   }
   return cli::kExitUsage;
 }

@@ -8,11 +8,15 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <span>
 
 namespace fwqt {
 
 namespace {
+
+// Whether Qt Multimedia has been asked for devices in this process.
+std::atomic<bool> g_soundUsed{false};
 
 constexpr int kPollMs = 25;
 constexpr int kSampleMs = 10;  // how often the sink's thread reads its clock
@@ -173,19 +177,30 @@ std::optional<std::string> QtAudioOutput::Start(const fw::AudioFormat& format,
                                                 fw::AudioSource& source,
                                                 fw::AudioListener& listener) {
   Stop();
-  const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-  if (device.isNull()) return kNoDevice;
   const bool known = format.isFloat ? format.bitsPerSample == 32
                                     : format.bitsPerSample == 8 || format.bitsPerSample == 16 ||
                                           format.bitsPerSample == 32;
-  if (!known || (format.channels != 1 && format.channels != 2) || format.sampleRate <= 0 ||
-      !device.isFormatSupported(ToQt(format))) {
+  if (!known || (format.channels != 1 && format.channels != 2) || format.sampleRate <= 0) {
     return FormatRefused(format);
   }
   EnsureThread();
+  // Qt Multimedia is used from the output's thread alone, the devices as
+  // well as the sink: its PulseAudio backend does not take being driven
+  // from two threads (libpulse aborts on its own assertions).
   std::optional<std::string> refused;
   QMetaObject::invokeMethod(
-      m_worker, [&] { refused = m_worker->Open(device, format, m_bufferMs, source); },
+      m_worker,
+      [&] {
+        g_soundUsed.store(true);
+        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        if (device.isNull()) {
+          refused = kNoDevice;
+        } else if (!device.isFormatSupported(ToQt(format))) {
+          refused = FormatRefused(format);
+        } else {
+          refused = m_worker->Open(device, format, m_bufferMs, source);
+        }
+      },
       Qt::BlockingQueuedConnection);
   if (refused) return refused;
   m_format = format;
@@ -238,6 +253,12 @@ void QtAudioOutput::Poll() {
   }
   m_lastPlayed = played;
   listener->OnAudioProgress();
+}
+
+int EndProcessAfterSound(int exitCode) {
+  if (!g_soundUsed.load()) return exitCode;
+  std::fflush(nullptr);
+  std::_Exit(exitCode);
 }
 
 }  // namespace fwqt

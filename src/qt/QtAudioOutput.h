@@ -63,4 +63,12 @@ class QtAudioOutput : public QObject, public fw::AudioOutput {
   int m_stillPolls = 0;  // polls in a row without progress
 };
 
+// Ends the process with `exitCode` once Qt Multimedia has been used, and
+// returns it otherwise. Qt 6.4's PulseAudio backend may abort in its own
+// teardown at process exit, when the server's last events still arrive
+// (libpulse asserts in its dispatcher): a process that has played ends here,
+// after the program has released all it holds, with the C streams flushed
+// and without the libraries' static destructors.
+int EndProcessAfterSound(int exitCode);
+
 }  // namespace fwqt
