@@ -50,9 +50,12 @@ std::optional<std::string> CliHost::RunFileDialog(const fw::FileDialogRequest& r
 }
 
 int CliHost::MessageBox(std::string_view text, unsigned type, unsigned helpId) {
-  (void)type;
   (void)helpId;
-  m_problems.push_back(Problem{Problem::Message, std::string(text)});
+  const Problem::Kind kind = (type & fw::MB_ICONINFORMATION) == fw::MB_ICONINFORMATION &&
+                                     (type & fw::MB_ICONEXCLAMATION) == 0
+                                 ? Problem::Note
+                                 : Problem::Message;
+  m_problems.push_back(Problem{kind, std::string(text)});
   return fw::IDOK;
 }
 

@@ -26,7 +26,9 @@ struct DialogAnswer {
 };
 
 struct Problem {
-  enum Kind { Message, WriteError, Refused, Unexpected } kind;
+  // Note: a message box that tells rather than refuses (the report of what
+  // a coefficient file gave); the command goes on after it.
+  enum Kind { Message, WriteError, Refused, Unexpected, Note } kind;
   std::string text;    // what the window shows, or what was not expected
   int templateId = 0;  // Refused: the dialog
   int controlId = 0;   // Refused: the control the dialog put the focus on

@@ -22,11 +22,17 @@ std::string FullPath(const std::string& path) {
   return error ? path : full.string();
 }
 
-bool ReportProblems(const Workspace& ws, const std::string& path) {
+bool ReportProblems(const Workspace& ws, const std::string& path, bool warn) {
   const auto& problems = ws.host.Problems();
-  if (problems.empty()) return true;
-  PrintError(path, problems.front().text);
-  return false;
+  for (const Problem& problem : problems) {
+    if (problem.kind == Problem::Note) continue;
+    PrintError(path, problem.text);
+    return false;
+  }
+  if (warn) {
+    for (const Problem& problem : problems) PrintWarning(path, problem.text);
+  }
+  return true;
 }
 
 namespace {
@@ -123,16 +129,30 @@ void PrintCoefficientFacts(const CTapwrightView& v, const std::string& path) {
 
 }  // namespace
 
-void PrintError(std::string_view what, std::string_view reason) {
-  // A message box may break its text into lines; stderr gets one line.
-  std::string line(reason);
+namespace {
+
+// A message box may break its text into lines; stderr gets one line.
+std::string OneLine(std::string_view text) {
+  std::string line(text);
   while (!line.empty() && line.back() == '\n') line.pop_back();
   for (char& c : line) {
     if (c == '\n') c = ' ';
   }
+  return line;
+}
+
+}  // namespace
+
+void PrintError(std::string_view what, std::string_view reason) {
   Progress::ClearLine();
   std::fprintf(stderr, "tapwright-cli: %.*s: %s\n", static_cast<int>(what.size()), what.data(),
-               line.c_str());
+               OneLine(reason).c_str());
+}
+
+void PrintWarning(std::string_view what, std::string_view text) {
+  Progress::ClearLine();
+  std::fprintf(stderr, "tapwright-cli: %.*s: warning: %s\n", static_cast<int>(what.size()),
+               what.data(), OneLine(text).c_str());
 }
 
 int UsageFailure(std::string_view message) {
@@ -141,12 +161,12 @@ int UsageFailure(std::string_view message) {
   return kExitUsage;
 }
 
-bool LoadCoefficients(Workspace& ws, const std::string& path) {
+bool LoadCoefficients(Workspace& ws, const std::string& path, bool warn) {
   if (!CheckReadable(path)) return false;
   ws.host.ClearProblems();
   ws.host.AnswerFile(FullPath(path));
   ws.view.OnFirLoad();
-  if (!ReportProblems(ws, path)) return false;
+  if (!ReportProblems(ws, path, warn)) return false;
   if (!ws.view.m_coeffLoaded) {
     PrintError(path, "the coefficients were not loaded");
     return false;
@@ -189,6 +209,18 @@ std::optional<std::string> ApplySettings(Workspace& ws, const Settings& settings
     ws.view.OnDrawRange();
     if (auto problem = SettingsProblem(ws)) return problem;
   }
+  return std::nullopt;
+}
+
+std::optional<std::string> ApplyWaveView(Workspace& ws, const WaveView& waveView) {
+  if (waveView.channel) {
+    if (*waveView.channel == 2 && ws.view.m_channels != 2) {
+      return "--channel: 2 needs a stereo WAV file; this one has " +
+             std::to_string(ws.view.m_channels) + " channel";
+    }
+    if (*waveView.channel != ws.view.m_waveChannel) ws.view.OnDrawChannel();
+  }
+  if (waveView.start) ws.view.SetWaveStart(*waveView.start);
   return std::nullopt;
 }
 
@@ -240,9 +272,11 @@ int RunResponse(const Options& options) {
 int RunInfo(const Options& options) {
   if (auto problem = CheckSettings(options.settings)) return UsageFailure(*problem);
   Workspace ws;
-  if (options.coeff && !LoadCoefficients(ws, *options.coeff)) return kExitFailed;
+  // info tells where the coefficients stopped in its own lines.
+  if (options.coeff && !LoadCoefficients(ws, *options.coeff, false)) return kExitFailed;
   if (options.wave && !ReadWave(ws, *options.wave)) return kExitFailed;
   if (auto problem = ApplySettings(ws, options.settings)) return UsageFailure(*problem);
+  if (auto problem = ApplyWaveView(ws, options.waveView)) return UsageFailure(*problem);
   if (!UpdateDerived(ws, PaintSubject(options))) return kExitFailed;
 
   const CTapwrightView& v = ws.view;
@@ -252,6 +286,8 @@ int RunInfo(const Options& options) {
   PrintInt("waveSpan", v.m_waveSpan);
   PrintInt("waveXStep", v.m_waveXStep);
   PrintInt("waveStartPct", v.m_waveStartPct);
+  PrintInt("waveStart", v.m_waveStart);
+  PrintInt("channel", v.m_waveChannel);
   // A float file's full scale is a fraction, in its own units as well.
   if (v.m_floatFullScale > 0.0) {
     PrintDouble("ampFullScale", v.m_floatFullScale);
@@ -288,6 +324,22 @@ int RunInfo(const Options& options) {
   // The filter's count means something only once it has run on this signal.
   if (v.m_filtered) PrintInt("clippedSamples", v.m_clippedSamples);
   if (v.m_coeffLoaded) PrintCoefficientFacts(v, *options.coeff);
+  return FlushStdout() ? kExitOk : kExitFailed;
+}
+
+int RunReadout(const Options& options) {
+  if (auto problem = CheckSettings(options.settings)) return UsageFailure(*problem);
+  Workspace ws;
+  if (options.coeff && !LoadCoefficients(ws, *options.coeff)) return kExitFailed;
+  if (options.wave && !ReadWave(ws, *options.wave)) return kExitFailed;
+  if (auto problem = ApplySettings(ws, options.settings)) return UsageFailure(*problem);
+  if (auto problem = ApplyWaveView(ws, options.waveView)) return UsageFailure(*problem);
+  // The window has painted before the mouse comes: the response and the
+  // output are up to date.
+  if (!UpdateDerived(ws, PaintSubject(options))) return kExitFailed;
+  if (const auto text = ws.view.ReadoutAt(options.pointX, options.pointY)) {
+    std::printf("%s\n", text->c_str());
+  }
   return FlushStdout() ? kExitOk : kExitFailed;
 }
 

@@ -30,6 +30,8 @@ struct Workspace {
 
 // Prints "tapwright-cli: WHAT: REASON" on stderr.
 void PrintError(std::string_view what, std::string_view reason);
+// Prints "tapwright-cli: WHAT: warning: TEXT" on stderr, the text on one line.
+void PrintWarning(std::string_view what, std::string_view text);
 // Prints "tapwright-cli: MESSAGE" and the usage on stderr; returns kExitUsage.
 int UsageFailure(std::string_view message);
 
@@ -37,14 +39,19 @@ int UsageFailure(std::string_view message);
 std::string FullPath(const std::string& path);
 // Prints the first thing the window would have shown while working on
 // `path`; false when there was something.
-bool ReportProblems(const Workspace& ws, const std::string& path);
+bool ReportProblems(const Workspace& ws, const std::string& path, bool warn = true);
 
 // The steps shared by the commands. Each returns false after printing the
 // one error line.
-bool LoadCoefficients(Workspace& ws, const std::string& path);
+// A report of what the file gave is printed as a warning when `warn`; it
+// does not stop the command.
+bool LoadCoefficients(Workspace& ws, const std::string& path, bool warn = true);
 bool ReadWave(Workspace& ws, const std::string& path);
 // A refused value is a usage error: its message is returned.
 std::optional<std::string> ApplySettings(Workspace& ws, const Settings& settings);
+// Sets the wave screen's channel and window start, after the WAV read and
+// the settings; a channel the file does not have is a usage error.
+std::optional<std::string> ApplyWaveView(Workspace& ws, const WaveView& waveView);
 // Checks the settings by the dialogs' rules before any file is touched.
 std::optional<std::string> CheckSettings(const Settings& settings);
 // Brings the derived data up to date as the window's next paint would:
@@ -57,6 +64,7 @@ std::string PaintSubject(const Options& options);
 int RunFilter(const Options& options);
 int RunResponse(const Options& options);
 int RunInfo(const Options& options);
+int RunReadout(const Options& options);
 // Designs a filter and prints or writes its coefficient file: 1 when the
 // design cannot meet its bands.
 int RunDesign(const Options& options);

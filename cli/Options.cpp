@@ -50,6 +50,14 @@ std::optional<double> ParseSeconds(const std::string& text) {
   return value;
 }
 
+// A whole number with an optional minus sign, as a client point is given.
+std::optional<int> ParseCoordinate(std::string_view text) {
+  const bool negative = !text.empty() && text.front() == '-';
+  const auto magnitude = ParseWholeNumber(negative ? text.substr(1) : text);
+  if (!magnitude) return std::nullopt;
+  return negative ? -*magnitude : *magnitude;
+}
+
 bool EndsWith(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
@@ -62,6 +70,7 @@ const char* UsageText() {
          "       tapwright-cli info [--coeff FILE] [--wave FILE] [SETTINGS]\n"
          "       tapwright-cli render [--coeff FILE] [--wave FILE] [SETTINGS] [--size WxH]\n"
          "                            [--print] OUT.png|OUT.pdf\n"
+         "       tapwright-cli readout [--coeff FILE] [--wave FILE] [SETTINGS] X Y\n"
          "       tapwright-cli design BAND --taps N --edges F1[,F2...] --fs HZ\n"
          "                            [--window NAME [--beta B]] [--method window|remez]\n"
          "                            [--ripple DB --atten DB] [-o FILE]\n"
@@ -81,6 +90,8 @@ const char* UsageText() {
          "             coefficient file holds (where reading stopped, gains, symmetry)\n"
          "  render     paints the client area into a PNG (default 640x520), or with\n"
          "             --print the printed page into a one-page PDF\n"
+         "  readout    prints what the status bar shows with the mouse at client\n"
+         "             point X Y (nothing outside the plots)\n"
          "  design     designs a filter as the window's \"フィルタ設計\" does and prints its\n"
          "             coefficient file (or writes it to FILE), one number per line.\n"
          "             BAND: lowpass, highpass, bandpass, bandstop. --edges: the cutoffs\n"
@@ -100,6 +111,9 @@ const char* UsageText() {
          "  --freq-yoffset DB   gain at the response plot's reference line\n"
          "  --coeff-ymax V      coefficient value at full height of the coefficient plot\n"
          "  --coeff-xoffset N   first coefficient shown, 0 to 300\n"
+         "  --wave-start N      first sample of the wave screen's window (info, render,\n"
+         "                      readout; held within the signal as the scroll bar holds it)\n"
+         "  --channel 1|2       channel the wave screen shows (2: a stereo file)\n"
          "\n"
          "Exit status: 0 done; 1 a file could not be read or written, a design\n"
          "cannot meet its bands, or no sound device could be opened; 2 usage\n"
@@ -127,6 +141,8 @@ std::variant<Options, UsageError> ParseOptions(int argc, char** argv) {
     options.command = Command::Info;
   } else if (command == "render") {
     options.command = Command::Render;
+  } else if (command == "readout") {
+    options.command = Command::Readout;
   } else if (command == "design") {
     return ParseDesignOptions(argc, argv);
   } else if (command == "play") {
@@ -135,7 +151,8 @@ std::variant<Options, UsageError> ParseOptions(int argc, char** argv) {
     return UsageError{"unknown command '" + std::string(command) + "'"};
   }
   const bool takesOptions = options.command == Command::Info ||
-                            options.command == Command::Render || options.command == Command::Play;
+                            options.command == Command::Render ||
+                            options.command == Command::Readout || options.command == Command::Play;
   const bool play = options.command == Command::Play;
 
   std::vector<std::string> operands;
@@ -214,6 +231,15 @@ std::variant<Options, UsageError> ParseOptions(int argc, char** argv) {
         return UsageError{"--from: give the seconds, as 0 or more, not '" + value + "'"};
       }
       options.from = *seconds;
+    } else if (name == "--wave-start") {
+      const auto start = ParseWholeNumber(value);
+      if (!start)
+        return UsageError{"--wave-start: give a sample number 0 or more, not '" + value + "'"};
+      options.waveView.start = *start;
+    } else if (name == "--channel") {
+      if (value != "1" && value != "2")
+        return UsageError{"--channel: give 1 or 2, not '" + value + "'"};
+      options.waveView.channel = value == "1" ? 1 : 2;
     } else if (name == "--size" && options.command == Command::Render) {
       if (!ParseSize(value, options.width, options.height)) {
         return UsageError{"--size: give WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxSide) +
@@ -246,6 +272,18 @@ std::variant<Options, UsageError> ParseOptions(int argc, char** argv) {
                                         : "render writes a .png file (or a .pdf with --print)"};
       }
       break;
+    case Command::Readout: {
+      if (operands.size() != 2) return UsageError{"readout needs the client point X Y"};
+      const auto x = ParseCoordinate(operands[0]);
+      const auto y = ParseCoordinate(operands[1]);
+      if (!x || !y) {
+        return UsageError{"readout: X and Y are whole numbers, not '" + operands[0] + " " +
+                          operands[1] + "'"};
+      }
+      options.pointX = *x;
+      options.pointY = *y;
+      break;
+    }
     case Command::Play:
       if (!operands.empty()) return UsageError{"play takes no operand '" + operands[0] + "'"};
       if (!options.wave) return UsageError{"play needs --wave FILE"};
@@ -255,6 +293,9 @@ std::variant<Options, UsageError> ParseOptions(int argc, char** argv) {
       break;
     default:
       break;
+  }
+  if ((options.waveView.start || options.waveView.channel) && !options.wave) {
+    return UsageError{"--wave-start and --channel need --wave"};
   }
   return options;
 }

@@ -7,7 +7,7 @@
 
 namespace cli {
 
-enum class Command { Help, Version, Filter, Response, Info, Render, Design, Play };
+enum class Command { Help, Version, Filter, Response, Info, Render, Readout, Design, Play };
 
 // The settings, as typed: the window's dialogs read and check them.
 struct Settings {
@@ -19,6 +19,13 @@ struct Settings {
   std::optional<std::string> coeffXOffset;  // --coeff-xoffset N: 0..300
 
   bool AnyRange() const { return freqYMax || freqYOffset || coeffYMax || coeffXOffset; }
+};
+
+// Where the wave screen stands, as the scroll bar and the channel item set
+// it; both need a WAV file.
+struct WaveView {
+  std::optional<int> start;    // --wave-start N: first sample of the window
+  std::optional<int> channel;  // --channel 1|2 (2 needs a stereo file)
 };
 
 // design: the options as typed; RunDesign reads and checks them.
@@ -42,6 +49,9 @@ struct Options {
   std::optional<std::string> wave;   // WAV file read
   std::string output;                // filter: the WAV written; render: the PNG or PDF
   Settings settings;
+  WaveView waveView;
+  int pointX = 0;  // readout: the client point
+  int pointY = 0;
   int width = 640;  // render: the client area [pixels]
   int height = 520;
   bool print = false;  // render: the printed page as a PDF

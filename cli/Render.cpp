@@ -117,6 +117,7 @@ int RunRender(const Options& options, int argc, char** argv) {
   if (options.coeff && !LoadCoefficients(ws, *options.coeff)) return kExitFailed;
   if (options.wave && !ReadWave(ws, *options.wave)) return kExitFailed;
   if (auto problem = ApplySettings(ws, options.settings)) return UsageFailure(*problem);
+  if (auto problem = ApplyWaveView(ws, options.waveView)) return UsageFailure(*problem);
 
   ChoosePlatform();
   // Qt's routine notes (a missing runtime folder) stay off stderr, which

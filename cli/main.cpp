@@ -31,6 +31,8 @@ int main(int argc, char** argv) {
       return cli::RunResponse(options);
     case cli::Command::Info:
       return cli::RunInfo(options);
+    case cli::Command::Readout:
+      return cli::RunReadout(options);
     case cli::Command::Design:
       return cli::RunDesign(options);
     case cli::Command::Render:

@@ -2,11 +2,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTimer>
+#include <QUrl>
+#include <string>
+#include <vector>
 
 #include "app/CmdTarget.h"
 #include "app/StatusBar.h"
@@ -79,7 +86,9 @@ QIcon ResourceIcon(int id) {
   return icon;
 }
 
-CFrameWnd::CFrameWnd(fw::View& view, CCmdTarget& app) : m_view(view), m_app(app) {}
+CFrameWnd::CFrameWnd(fw::View& view, CCmdTarget& app) : m_view(view), m_app(app) {
+  setAcceptDrops(true);
+}
 
 CFrameWnd::~CFrameWnd() = default;
 
@@ -191,11 +200,41 @@ bool CFrameWnd::OnStandardCommand(int id) {
 }
 
 void CFrameWnd::UpdateCommandUi() {
-  for (const auto& [id, action] : m_actions) action->setEnabled(m_view.IsCommandEnabled(id));
   if (QAction* action = CommandAction(ID_VIEW_STATUS_BAR)) {
     CStatusBar* bar = GetMessageBar();
     action->setChecked(bar != nullptr && bar->Widget() != nullptr && !bar->Widget()->isHidden());
   }
+  for (const auto& [id, action] : m_actions) {
+    fw::CmdUi ui;
+    if (m_view.OnUpdateCmdUi(id, ui)) action->setEnabled(ui.enabled);
+  }
+}
+
+namespace {
+
+std::vector<std::string> LocalFiles(const QMimeData* data) {
+  std::vector<std::string> paths;
+  if (data == nullptr || !data->hasUrls()) return paths;
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+  }
+  return paths;
+}
+
+}  // namespace
+
+void CFrameWnd::dragEnterEvent(QDragEnterEvent* event) {
+  if (!LocalFiles(event->mimeData()).empty()) event->acceptProposedAction();
+}
+
+void CFrameWnd::dropEvent(QDropEvent* event) {
+  std::vector<std::string> paths = LocalFiles(event->mimeData());
+  if (paths.empty()) return;
+  event->acceptProposedAction();
+  QTimer::singleShot(0, this, [this, paths = std::move(paths)]() {
+    m_view.OnDropFiles(paths);
+    UpdateCommandUi();
+  });
 }
 
 QAction* CFrameWnd::CommandAction(int id) const {
@@ -205,12 +244,21 @@ QAction* CFrameWnd::CommandAction(int id) const {
 
 QString CFrameWnd::IdleMessage() { return FromUtf8(res::String(AFX_IDS_IDLEMESSAGE)); }
 
-QString CFrameWnd::IdleText() const { return m_viewStatus.isEmpty() ? IdleMessage() : m_viewStatus; }
+QString CFrameWnd::IdleText() const {
+  if (m_readout) return *m_readout;
+  return m_viewStatus.isEmpty() ? IdleMessage() : m_viewStatus;
+}
+
+void CFrameWnd::SetReadout(const std::optional<QString>& text) {
+  m_readout = text;
+  SetMessageText(IdleText());
+}
 
 void CFrameWnd::SetViewStatus(const QString& text) {
   m_viewStatus = text;
-  // An open menu keeps its prompt; the text shows once it closes.
-  if (QApplication::activePopupWidget() == nullptr) SetMessageText(IdleText());
+  // An open menu keeps its prompt and a read-out its values; the text
+  // shows once they are gone.
+  if (QApplication::activePopupWidget() == nullptr && !m_readout) SetMessageText(IdleText());
 }
 
 void CFrameWnd::SetMessageText(const QString& text) {
@@ -225,7 +273,8 @@ bool CFrameWnd::event(QEvent* event) {
   // the idle text comes back once no menu is.
   if (event->type() == QEvent::StatusTip) {
     const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
-    SetMessageText(tip.isEmpty() && QApplication::activePopupWidget() == nullptr ? IdleText() : tip);
+    SetMessageText(tip.isEmpty() && QApplication::activePopupWidget() == nullptr ? IdleText()
+                                                                                 : tip);
     return true;
   }
   return QMainWindow::event(event);

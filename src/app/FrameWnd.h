@@ -12,16 +12,19 @@
 //   the toolbar (59392) and status bar (59393) toggles. A command nobody
 //   handles does nothing.
 // - A command is greyed while the view says it cannot be chosen
-//   (IsCommandEnabled), checked again whenever a menu opens, after every
+//   (OnUpdateCmdUi), checked again whenever a menu opens, after every
 //   command and when the host asks (a playback ended).
 // - The message pane of the status bar shows "ﾚﾃﾞｨ" (string 57345) while no
 //   menu is open, or the view's status text while it has one (a playback's
 //   position), and the prompt of the item under the pointer while one is.
+// - Before a menu opens, the view says which of its items can be chosen.
+// - Files dropped on the window are handed to the view.
 #pragma once
 
 #include <QIcon>
 #include <QMainWindow>
 #include <map>
+#include <optional>
 
 class CCmdTarget;
 class CStatusBar;
@@ -64,17 +67,22 @@ class CFrameWnd : public QMainWindow {
   QAction* CommandAction(int id) const;
   fwqt::ViewWidget* ViewWidget() const { return m_viewWidget; }
 
+  // Brings the menu items' enabled states up to date from the view, and
+  // the check marks (the status-bar item).
+  void UpdateCommandUi();
+
   // Puts `text` into the message pane of the status bar, if there is one.
-  void SetMessageText(const QString& text);
+  virtual void SetMessageText(const QString& text);
   // The idle text, "ﾚﾃﾞｨ".
   static QString IdleMessage();
-  // What the message pane shows while no menu is open: the view's status
-  // text (a playback's position), or the idle text while there is none.
+  // What the message pane shows while no menu is open: the view's read-out
+  // under the mouse, else its status text (a playback's position), else
+  // the idle text.
   QString IdleText() const;
+  // The view's read-out (none when the mouse is on no plot) and its status
+  // text (empty for none).
+  void SetReadout(const std::optional<QString>& text);
   void SetViewStatus(const QString& text);
-  // Greys or enables every command as the view says, and sets the check
-  // marks (the status-bar item).
-  void UpdateCommandUi();
 
  protected:
   // The framework's creation step: makes the view's widget the client area.
@@ -83,7 +91,13 @@ class CFrameWnd : public QMainWindow {
   // The status bar that carries the message pane, or nullptr.
   virtual CStatusBar* GetMessageBar() { return nullptr; }
 
+  fw::View& View() const { return m_view; }
+
   bool event(QEvent* event) override;
+  // Local files dropped on the window go to the view, in order, once the
+  // drop itself is over (the loads may show message boxes).
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void CreateActions();
@@ -96,4 +110,5 @@ class CFrameWnd : public QMainWindow {
   fwqt::ViewWidget* m_viewWidget = nullptr;  // a child of the frame
   std::map<int, QAction*> m_actions;         // command id -> action
   QString m_viewStatus;                      // empty: the idle text
+  std::optional<QString> m_readout;          // the view's read-out, if any
 };

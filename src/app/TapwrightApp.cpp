@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
+#include <QPointer>
 #include <QSettings>
 #include <cstdio>
 
@@ -41,6 +43,9 @@ bool CTapwrightApp::InitInstance() {
   if (!ProcessShellCommand()) return false;
   m_mainFrame->show();
   m_mainFrame->update();
+  // Files named on the command line load as the menu commands load them,
+  // once the window is up to carry their messages.
+  if (!m_filesToLoad.empty()) m_view->LoadFiles(m_filesToLoad);
   return true;
 }
 
@@ -80,21 +85,28 @@ void CTapwrightApp::SaveStdProfileSettings() const {
 
 void CTapwrightApp::ParseCommandLine() {
   // --help and --version answer and end the process, as Qt programs do.
-  // File names reach nothing: the document holds no data, so every start
-  // is a start with a new document.
+  // File names are coefficient or WAV files to load, each by its content;
+  // the document itself holds no data, so every start is a start with a
+  // new document.
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("Tapwright: FIR filter study tool"));
   parser.addHelpOption();
   parser.addVersionOption();
-  parser.addPositionalArgument(QStringLiteral("file"),
-                               QStringLiteral("Ignored: Tapwright opens no document files."),
-                               QStringLiteral("[file]"));
+  parser.addPositionalArgument(
+      QStringLiteral("file"),
+      QStringLiteral("Coefficient or WAV files to load, in order (a RIFF file is read as WAV)."),
+      QStringLiteral("[file...]"));
+  m_filesToLoad.clear();
   if (!parser.parse(m_arguments)) {
     std::fprintf(stderr, "tapwright: %s\n", qPrintable(parser.errorText()));
     return;
   }
   if (parser.isSet(QStringLiteral("help"))) parser.showHelp(0);
   if (parser.isSet(QStringLiteral("version"))) parser.showVersion();
+  // The choosers hand the loaders full paths; so does the command line.
+  for (const QString& file : parser.positionalArguments()) {
+    m_filesToLoad.push_back(QFileInfo(file).absoluteFilePath().toStdString());
+  }
 }
 
 bool CTapwrightApp::ProcessShellCommand() { return CreateDocumentAndFrame(); }
@@ -113,9 +125,26 @@ bool CTapwrightApp::CreateDocumentAndFrame() {
   frame->OnUpdateFrameTitle(QString::fromUtf8(kUntitledDocument));
   m_host.SetMainWindow(frame.get());
   m_host.SetViewWidget(frame->ViewWidget());
-  CMainFrame* shown = frame.get();
-  m_host.SetFrameHooks([shown](const QString& text) { shown->SetViewStatus(text); },
-                       [shown]() { shown->UpdateCommandUi(); });
+  // The view's read-outs go to the message pane, and what it loaded to the
+  // files pane after every change; so does a playback's status text, and
+  // a playback that ends asks for the commands to be greyed again.
+  const QPointer<CMainFrame> shell(frame.get());
+  m_host.SetMessageSink([shell](const std::optional<std::string>& text) {
+    if (shell) {
+      shell->SetReadout(text ? std::optional<QString>(QString::fromStdString(*text))
+                             : std::nullopt);
+    }
+  });
+  m_host.SetViewChangedHook([shell]() {
+    if (shell) shell->UpdateStatusPanes();
+  });
+  m_host.SetFrameHooks(
+      [shell](const QString& text) {
+        if (shell) shell->SetViewStatus(text);
+      },
+      [shell]() {
+        if (shell) shell->UpdateCommandUi();
+      });
   m_document = std::move(document);
   m_view = std::move(view);
   m_mainFrame = std::move(frame);

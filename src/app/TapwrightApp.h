@@ -6,8 +6,9 @@
 // (application), with the framework's recent-file list of 4 entries, read
 // here and written back by ExitInstance although no menu shows it; the
 // command line; then the new document with its view and main window, which
-// is shown at once. When the main window cannot be created, InitInstance
-// returns false and no window ever shows.
+// is shown at once; then the files the command line names, loaded in order
+// by their content as the menu commands load them. When the main window cannot be created,
+// InitInstance returns false and no window ever shows.
 //
 // The application's command table takes About (57664), new document (57600)
 // and printer setup (57606). A new document reuses the one that exists: it
@@ -18,6 +19,8 @@
 #include <QStringList>
 #include <memory>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "app/CmdTarget.h"
 #include "fw/Command.h"
@@ -74,6 +77,7 @@ class CTapwrightApp : public CCmdTarget {
   bool CreateDocumentAndFrame();
 
   QStringList m_arguments;
+  std::vector<std::string> m_filesToLoad;  // from the command line, full paths
   QStringList m_recentFiles;
   int m_maxRecentFiles = 0;
   fwqt::QtHost m_host;

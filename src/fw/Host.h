@@ -65,6 +65,11 @@ class Host {
   // Chooses the printer and page for later prints.
   virtual void RunPrintSetup() = 0;
 
+  // The message pane of the status bar shows `text` (the read-out under the
+  // mouse); with none it goes back to what it shows by itself (the idle
+  // text).
+  virtual void SetMessageText(const std::optional<std::string>& text) { (void)text; }
+
   // Wait cursor around long work; calls nest.
   virtual void BeginWaitCursor() {}
   virtual void EndWaitCursor() {}

@@ -23,5 +23,6 @@ constexpr int IDCANCEL = 2;
 // Message-box type bits.
 constexpr unsigned MB_OK = 0x00;
 constexpr unsigned MB_ICONEXCLAMATION = 0x30;
+constexpr unsigned MB_ICONINFORMATION = 0x40;
 
 }  // namespace fw

@@ -2,10 +2,33 @@
 // prints; the document of this program holds nothing.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "fw/Host.h"
 #include "fw/Surface.h"
 
 namespace fw {
+
+// Keys that a view may take for itself while it has the focus.
+enum class Key { Left, Right, PageUp, PageDown, Home, End };
+
+// What a command's menu item or a status pane shows, asked of the view
+// before it is shown: whether the item can be chosen, and a pane's text.
+struct CmdUi {
+  bool enabled = true;
+  std::string text;
+};
+
+// The view's horizontal scroll bar; positions 0..max, a page and a line in
+// the same units.
+struct ScrollBarState {
+  bool shown = false;
+  int max = 0;
+  int page = 1;
+  int line = 1;
+  int pos = 0;
+};
 
 class Document {
  public:
@@ -29,8 +52,6 @@ class View {
 
   // Routes a command to the view's table; false when it has no entry.
   virtual bool OnCmdMsg(int id) { (void)id; return false; }
-  // Whether command `id` can be chosen now; the frame greys it otherwise.
-  virtual bool IsCommandEnabled(int id) const { (void)id; return true; }
 
   // Printing steps, in the order the framework calls them.
   virtual bool OnPreparePrinting(PrintInfo& info) { return DoPreparePrinting(info); }
@@ -49,6 +70,23 @@ class View {
   void OnFilePrintPreview();
 
   void Invalidate(bool erase = true) { m_host.InvalidateView(erase); }
+
+  // Input from the view's window, in client coordinates (logical units).
+  // The mouse moved to (x, y) or left the view.
+  virtual void OnMouseMove(int x, int y) { (void)x, (void)y; }
+  virtual void OnMouseLeave() {}
+  // A key or a turn of the mouse wheel (notches: positive away from the
+  // user); false when the view does not use it.
+  virtual bool OnKeyDown(Key key) { (void)key; return false; }
+  virtual bool OnMouseWheel(int notches) { (void)notches; return false; }
+  // The horizontal scroll bar: its state, and the user moved it to `pos`.
+  virtual ScrollBarState GetHScrollState() const { return {}; }
+  virtual void OnHScroll(int pos) { (void)pos; }
+  // Files dropped on the window or named on the command line, in order.
+  virtual void OnDropFiles(const std::vector<std::string>& paths) { (void)paths; }
+  // Fills in the user interface of command or pane `id`; false when the
+  // view has nothing to say about it (it then stays enabled and empty).
+  virtual bool OnUpdateCmdUi(int id, CmdUi& ui) { (void)id, (void)ui; return false; }
 
  private:
   void RunPrint(PrintInfo info);

@@ -206,6 +206,37 @@ float ReadNumber(Scanner& in) {
   return number.ToFloat();
 }
 
+// The bytes at the scanner up to the next white space or the end of the
+// source, at most kStopTextBytes.
+std::string TextAt(Scanner& in) {
+  std::string text;
+  while (text.size() < kStopTextBytes) {
+    const int c = in.Peek(0);
+    if (c < 0 || IsSpace(c)) break;
+    text += static_cast<char>(c);
+    in.Advance();
+  }
+  return text;
+}
+
+// What follows the 400th number: the white space behind it is skipped (up
+// to a limit, for a source that never ends), then a number or other text.
+void LookBehind(Scanner& in, CoeffParseResult& result) {
+  for (std::size_t skipped = 0; IsSpace(in.Peek(0)); ++skipped) {
+    if (skipped == kBehindScanLimit) return;
+    in.Advance();
+  }
+  if (in.Peek(0) < 0) return;
+  if (BeginsNumber(in)) {
+    result.behind = CoeffBehind::Number;
+    return;
+  }
+  result.behind = CoeffBehind::Text;
+  result.behindLine = in.Line();
+  result.behindColumn = in.Column();
+  result.stopText = TextAt(in);
+}
+
 }  // namespace
 
 CoeffParseResult ParseCoefficients(ByteSource& source) {
@@ -249,6 +280,10 @@ CoeffParseResult ParseCoefficients(ByteSource& source) {
     result.column = 0;
     result.reason = "読み込みの途中でエラーが発生しました: " + in.FailureReason();
   }
+  // The look past the stop comes last: a failure of the source while it
+  // looks changes neither the numbers nor where the reading stopped.
+  if (result.stop == CoeffStop::NotANumber) result.stopText = TextAt(in);
+  if (result.stop == CoeffStop::Full) LookBehind(in, result);
   return result;
 }
 

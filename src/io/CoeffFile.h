@@ -13,10 +13,10 @@
 // as the C library's conversion gives. The conversion is independent of the
 // process locale, and exact for numbers of any length.
 //
-// Reading stops at the end of the text, after the 400th number (nothing
-// behind it is looked at), or at the first text that does not begin a
-// number ("0.5, 0.5" reads one number: the comma ends it); what follows is
-// ignored.
+// Reading stops at the end of the text, after the 400th number (the 401st
+// is not read; only whether something follows is looked at), or at the
+// first text that does not begin a number ("0.5, 0.5" reads one number: the
+// comma ends it); what follows is ignored.
 #pragma once
 
 #include <array>
@@ -38,6 +38,15 @@ enum class CoeffStop {
   ReadError,   // the source failed before its end (see the reason)
 };
 
+enum class CoeffBehind {
+  Nothing,  // the text ends after the 400th number (or is not looked at)
+  Number,   // a 401st number begins there
+  Text,     // text that does not begin a number
+};
+
+inline constexpr std::size_t kStopTextBytes = 64;
+inline constexpr std::size_t kBehindScanLimit = 1 << 20;
+
 struct CoeffParseResult {
   std::array<double, kMaxCoefficients> values{};  // h[0..count-1], then 0.0
   int count = 0;                                  // 0..400
@@ -47,6 +56,17 @@ struct CoeffParseResult {
   std::uint64_t line = 0;
   std::uint64_t column = 0;
   std::string reason;  // one line in Japanese, for a message or the command line
+
+  // The text found where the reading stopped (NotANumber), or found behind
+  // the 400th number (behind Text): the bytes up to the next white space or
+  // the end, at most kStopTextBytes of them, as the file holds them.
+  std::string stopText;
+  // What follows the 400th number (stop Full), behind any white space; the
+  // 401st number itself is not read. Nothing also when the white space runs
+  // on beyond kBehindScanLimit bytes, or the source fails within it.
+  CoeffBehind behind = CoeffBehind::Nothing;
+  std::uint64_t behindLine = 0;  // where the text behind begins (behind Text), 1-based
+  std::uint64_t behindColumn = 0;
 };
 
 // Parses a whole text held in memory.

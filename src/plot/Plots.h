@@ -53,6 +53,9 @@ struct WavePlotInput {
   // takes the place of ampFullScale and is labelled with decimals; 0.0 for
   // integer files.
   double floatFullScale = 0.0;
+  // First sample of the window counted on from the start startPct gives:
+  // the window moved over the signal (0: the start itself).
+  long long startSample = 0;
 };
 void DrawWave(fw::Surface& surface, int a, int b, const WavePlotInput& in);
 

@@ -44,8 +44,13 @@ void DrawWave(fw::Surface& surface, int a, int b, const WavePlotInput& in) {
                     plot::FormatLabel("%6lld", -static_cast<long long>(in.ampFullScale)));
   }
   surface.TextOut(a - 20, b - 8, "0");
-  surface.TextOut(a + 220, b + 108, plot::FormatLabel("%7.4f", (in.span / 2) / in.fs));
-  surface.TextOut(a + 470, b + 108, plot::FormatLabel("%7.4f", in.span / in.fs));
+  // The time labels give the times of the window's middle and end within
+  // the signal; at the start 0 that is half the window and the whole.
+  const long long start = plot::WaveStart(in.startPct, in.frameCount) + in.startSample;
+  surface.TextOut(a + 220, b + 108,
+                  plot::FormatLabel("%7.4f", static_cast<double>(start + in.span / 2) / in.fs));
+  surface.TextOut(a + 470, b + 108,
+                  plot::FormatLabel("%7.4f", static_cast<double>(start + in.span) / in.fs));
 
   fw::Pen pen(surface);
 
@@ -68,7 +73,6 @@ void DrawWave(fw::Surface& surface, int a, int b, const WavePlotInput& in) {
   kept = surface.SelectPen(pen.Handle());
   const std::span<const double> samples = in.samples;
   const auto length = static_cast<long long>(samples.size());
-  const long long start = plot::WaveStart(in.startPct, in.frameCount);
   const long long segments = static_cast<long long>(in.span) - 1;
   // Segments before the buffer's first sample are skipped; the first one
   // past its last sample ends the trace, since every later one is past too.

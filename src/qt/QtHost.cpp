@@ -19,6 +19,7 @@
 #include "qt/QtDialog.h"
 #include "qt/QtPrinting.h"
 #include "qt/QtText.h"
+#include "qt/ViewWidget.h"
 
 namespace fwqt {
 
@@ -44,8 +45,13 @@ void ShowMessage(QWidget* parent, const QString& title, const QString& text, uns
   QMessageBox box(parent);
   box.setWindowTitle(title);
   box.setText(text);
-  box.setIcon((type & fw::MB_ICONEXCLAMATION) == fw::MB_ICONEXCLAMATION ? QMessageBox::Warning
-                                                                        : QMessageBox::NoIcon);
+  if ((type & fw::MB_ICONEXCLAMATION) == fw::MB_ICONEXCLAMATION) {
+    box.setIcon(QMessageBox::Warning);
+  } else if ((type & fw::MB_ICONINFORMATION) == fw::MB_ICONINFORMATION) {
+    box.setIcon(QMessageBox::Information);
+  } else {
+    box.setIcon(QMessageBox::NoIcon);
+  }
   box.setStandardButtons(QMessageBox::Ok);
   box.exec();
 }
@@ -148,7 +154,15 @@ void QtHost::InvalidateView(bool erase) {
   // The view widget always paints its whole area on white, so every repaint
   // erases.
   (void)erase;
-  if (m_viewWidget) m_viewWidget->update();
+  if (m_viewWidget) {
+    m_viewWidget->update();
+    if (auto* widget = qobject_cast<ViewWidget*>(m_viewWidget.data())) widget->SyncScrollBar();
+  }
+  if (m_viewChanged) m_viewChanged();
+}
+
+void QtHost::SetMessageText(const std::optional<std::string>& text) {
+  if (m_messageSink) m_messageSink(text);
 }
 
 bool QtHost::DoPreparePrinting(fw::PrintInfo& info) {

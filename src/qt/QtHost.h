@@ -20,6 +20,8 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "fw/Host.h"
@@ -55,6 +57,14 @@ class QtHost : public fw::Host {
 
   QPrinter& Printer() { return *m_printer; }
 
+  // Where the view's message-pane texts go (none: the pane's idle text).
+  void SetMessageSink(std::function<void(const std::optional<std::string>&)> sink) {
+    m_messageSink = std::move(sink);
+  }
+  // Called after every repaint request, for what shows the view's state
+  // outside its picture (the scroll bar, the status panes).
+  void SetViewChangedHook(std::function<void()> hook) { m_viewChanged = std::move(hook); }
+
   std::optional<std::string> RunFileDialog(const fw::FileDialogRequest& request) override;
   int MessageBox(std::string_view text, unsigned type, unsigned helpId) override;
   int RunModal(fw::Dialog& dialog) override;
@@ -62,6 +72,7 @@ class QtHost : public fw::Host {
   bool DoPreparePrinting(fw::PrintInfo& info) override;
   void RunPrintJob(fw::View& view, fw::PrintInfo& info) override;
   void RunPrintSetup() override;
+  void SetMessageText(const std::optional<std::string>& text) override;
   void BeginWaitCursor() override;
   void EndWaitCursor() override;
   // A QtAudioOutput, made when first asked for: a host that never plays
@@ -85,6 +96,8 @@ class QtHost : public fw::Host {
   QPointer<QWidget> m_viewWidget;
   QPointer<QWidget> m_mainWindow;
   std::unique_ptr<QPrinter> m_printer;
+  std::function<void(const std::optional<std::string>&)> m_messageSink;
+  std::function<void()> m_viewChanged;
   std::unique_ptr<fw::AudioOutput> m_audio;
   std::function<void(const QString&)> m_statusText;
   std::function<void()> m_updateCommandUi;

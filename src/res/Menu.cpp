@@ -27,6 +27,7 @@ constexpr MenuItem kWaveMenu[] = {
 constexpr MenuItem kDrawMenu[] = {
     {ID_DRAW_SWITCH, "表示切替え(&S)"},
     {ID_DRAW_RANGE, "レンジ(&R)"},
+    {ID_DRAW_CHANNEL, "チャンネル切替え(&C)"},
 };
 
 constexpr MenuItem kPrintMenu[] = {

@@ -13,6 +13,8 @@ CTapwrightView::CTapwrightView(fw::Host& host)
   m_waveSpan = 500;
   m_waveXStep = 1;
   m_waveStartPct = 0;
+  m_waveStart = 0;
+  m_waveChannel = 1;
   m_ampFullScale = 10000;
   m_channels = 1;
   m_sampleRate = 22050;
@@ -87,6 +89,7 @@ std::span<const fw::CommandEntry<CTapwrightView>> CTapwrightView::CommandTable()
       {ID_DRAW_SWITCH, &CTapwrightView::OnDrawSwitch},
       {ID_WAVE_WRITE, &CTapwrightView::OnWaveWrite},
       {ID_WAVE_READ, &CTapwrightView::OnWaveRead},
+      {ID_DRAW_CHANNEL, &CTapwrightView::OnDrawChannel},
       {ID_WAVE_PLAY_INPUT, &CTapwrightView::OnWavePlayInput},
       {ID_WAVE_PLAY_OUTPUT, &CTapwrightView::OnWavePlayOutput},
       {ID_WAVE_PLAY_STOP, &CTapwrightView::OnWavePlayStop},

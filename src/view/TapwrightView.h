@@ -10,8 +10,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fw/Command.h"
@@ -44,6 +46,8 @@ class CTapwrightView : public fw::View {
   int m_waveSpan;                         // samples drawn by a wave plot: 500
   int m_waveXStep;                        // units between drawn samples: 1
   int m_waveStartPct;                     // start of the drawn stretch [%]: 0
+  int m_waveStart;                        // window's first sample past that start: 0
+  int m_waveChannel;                      // channel the wave screen shows: 1 or 2
   int m_ampFullScale;                     // sample value at full plot height
   short m_channels;                       // from the WAV header
   int m_sampleRate;                       // [Hz], from the WAV header
@@ -68,6 +72,8 @@ class CTapwrightView : public fw::View {
   int m_tapCount;                         // coefficients in use: 0..400
   double m_pi;                            // 3.14159, the grid's value of pi
   double m_fs;                            // sampling frequency [Hz]
+  // The path of the WAV file read last, for the pane of loaded files.
+  std::string m_waveSourceName;
   // Output samples that the clip changed in the last filtering pass, over
   // both channels: a statistic of that pass, not part of the saved state.
   long long m_clippedSamples = 0;
@@ -130,6 +136,40 @@ class CTapwrightView : public fw::View {
   void OnWaveWrite();
   void ReadWaveFile();
   void WriteWaveFile();
+  void OnDrawChannel();
+  // The loads of the menu commands without their choosers: `path` is what
+  // the chooser would have returned. Each ends with a repaint request.
+  void LoadCoefficientFile(const std::string& path);
+  void ReadWavePath(const std::string& path);
+  // Loads each file by its content, in order: a RIFF file as WAV, anything
+  // else as coefficients.
+  void LoadFiles(const std::vector<std::string>& paths);
+
+  // --- Studying the screen -------------------------------------------------------
+  // The text of the status bar's message pane with the mouse at client
+  // point (x, y): the values of the item drawn nearest the mouse's x in the
+  // plot box under it; none outside every box.
+  std::optional<std::string> ReadoutAt(int x, int y) const;
+  // The text of the pane of loaded files; empty before anything is loaded.
+  std::string LoadedFilesText() const;
+  // Whether the wave screen with its plots is what the paint shows.
+  bool WaveScreenShown() const;
+  // Buffer index of the drawn window's first sample.
+  long long WaveWindowStart() const;
+  // The buffers of the channel the wave screen shows.
+  const double* WaveInput() const;
+  const double* WaveOutput() const;
+  // Moves the window (within the signal) and repaints when it moved.
+  void SetWaveStart(long long start);
+
+  void OnMouseMove(int x, int y) override;
+  void OnMouseLeave() override;
+  bool OnKeyDown(fw::Key key) override;
+  bool OnMouseWheel(int notches) override;
+  fw::ScrollBarState GetHScrollState() const override;
+  void OnHScroll(int pos) override;
+  void OnDropFiles(const std::vector<std::string>& paths) override;
+  bool OnUpdateCmdUi(int id, fw::CmdUi& ui) override;
 
   // Playback: the input, the filter output (what Wave書き込み writes),
   // stop, and the key that plays or stops the side played last. Choosing
@@ -145,13 +185,12 @@ class CTapwrightView : public fw::View {
   // Both sides of the loaded signal as the playback reads them; the output
   // only while it is up to date.
   io::PlaybackSignal PlaybackSignalOf() const;
-  // The first frame of the drawn wave window, where playing starts.
-  std::size_t WaveWindowStart() const;
   const Playback& GetPlayback() const { return m_playback; }
   Playback& GetPlayback() { return m_playback; }
 
   bool OnCmdMsg(int id) override;
-  bool IsCommandEnabled(int id) const override;
+  // Whether a playback command can be chosen now; empty for other ids.
+  std::optional<bool> PlayCommandEnabled(int id) const;
   static std::span<const fw::CommandEntry<CTapwrightView>> CommandTable();
 
   // --- Painting and printing ----------------------------------------------------
@@ -191,6 +230,11 @@ class CTapwrightView : public fw::View {
   bool m_outOfMemoryShown = false;
   const double* m_outOfMemoryInput = nullptr;
 
+  // Shows the read-out at the last mouse point in the message pane, or
+  // gives the pane back when there is none.
+  void ShowReadout();
+  std::optional<std::pair<int, int>> m_mouse;  // last point in the view
+  std::optional<std::string> m_readoutShown;   // what the pane shows of ours
   void OnPlaybackChange(Playback::Change change);
   // The side that Space plays; the input until the output has been played.
   io::PlaybackSide m_lastPlayed = io::PlaybackSide::Input;

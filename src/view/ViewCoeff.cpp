@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "io/CoeffFile.h"
+#include "io/CoeffReport.h"
 #include "view/TapwrightView.h"
 
 namespace {
@@ -9,6 +10,11 @@ namespace {
 constexpr const char* kReadErrorMessage =
     "係数ファイルを最後まで読めませんでした。係数は変更していません。\n"
     "ファイルが壊れていないか、読み取れる場所にあるかを確かめて、もう一度読み込んでください。";
+
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 }  // namespace
 
@@ -19,8 +25,12 @@ void CTapwrightView::OnFirLoad() {
   request.flags = fw::OFN_HIDEREADONLY | fw::OFN_OVERWRITEPROMPT;
   const std::optional<std::string> path = GetHost().RunFileDialog(request);
   if (!path) return;
+  LoadCoefficientFile(*path);
+}
+
+void CTapwrightView::LoadCoefficientFile(const std::string& path) {
   // Kept even when the file then fails to open: the next chooser starts there.
-  m_coeffFileName = *path;
+  m_coeffFileName = path;
 
   io::CoeffFileResult file;
   {
@@ -42,6 +52,10 @@ void CTapwrightView::OnFirLoad() {
   m_filtered = 0;
   m_outOfMemoryShown = false;
   m_coeffSourceName = m_coeffFileName;
+  // The coefficients are those read; the user learns what was left behind.
+  if (const std::optional<std::string> report = io::CoeffStopReport(parsed)) {
+    GetHost().MessageBox("「" + NameOf(m_coeffFileName) + "」\n" + *report, fw::MB_ICONINFORMATION);
+  }
   // What plays goes on with the new filter at once, not only after the
   // next paint (which a hidden window may not get).
   if (GetPlayback().Playing()) UpdateDerivedData();

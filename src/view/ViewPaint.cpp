@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "plot/Plots.h"
+#include "view/ScreenLayout.h"
 #include "view/TapwrightView.h"
 
 namespace {
@@ -37,7 +38,7 @@ plot::WavePlotInput CTapwrightView::WavePlotInputs(const double* samples) const 
   std::size_t length = frames;
   if (samples == nullptr) {
     length = 0;
-  } else if (samples == m_outL.get()) {
+  } else if (samples == m_outL.get() || samples == m_outR.get()) {
     length = m_filtered ? frames + kOutputMargin : 0;
   }
   return {std::span<const double>(samples, length),
@@ -47,7 +48,8 @@ plot::WavePlotInput CTapwrightView::WavePlotInputs(const double* samples) const 
           m_waveStartPct,
           m_ampFullScale,
           m_fs,
-          m_floatFullScale};
+          m_floatFullScale,
+          m_waveStart};
 }
 
 void CTapwrightView::DrawFreqResponse(fw::Surface& surface, int x0, int y0, const double* gainDb,
@@ -75,24 +77,27 @@ void CTapwrightView::OnDraw(fw::Surface& surface) {
 
   switch (m_displayMode) {
     case 0:
-      plot::DrawFreqResponse(surface, 100, 60, FreqPlotInputs(m_gainDb.data(), m_phase.data()));
+      plot::DrawFreqResponse(surface, layout::kFreqX, layout::kFreqY,
+                             FreqPlotInputs(m_gainDb.data(), m_phase.data()));
       break;
     case 1:
-      plot::DrawCoeff(surface, 100, 160, CoeffPlotInputs());
+      plot::DrawCoeff(surface, layout::kCoeffX, layout::kCoeffY, CoeffPlotInputs());
       break;
     default:
       if (!m_waveLoaded) {
         surface.TextOut(50, 110, "「Waveファイル」→「Wave読み込み」を選択してください。");
         break;
       }
+      // Both plots show the same channel: the left (or only) one, or the
+      // right one of a stereo file when the user switched to it.
       surface.TextOut(280, 30, "Input Wave");
-      plot::DrawWave(surface, 80, 120, WavePlotInputs(m_inL.get()));
+      plot::DrawWave(surface, layout::kWaveX, layout::kInputY, WavePlotInputs(WaveInput()));
       // When the filter could not run (no memory for the output), the output
       // buffer is missing or still the previous signal's: the output plot is
       // left out rather than drawn from it.
-      if (m_filtered && m_outL) {
+      if (m_filtered && WaveOutput() != nullptr) {
         surface.TextOut(280, 280, "Output Wave");
-        plot::DrawWave(surface, 80, 370, WavePlotInputs(m_outL.get()));
+        plot::DrawWave(surface, layout::kWaveX, layout::kOutputY, WavePlotInputs(WaveOutput()));
       }
       DrawPlayLines(surface);
       break;

@@ -20,6 +20,12 @@ constexpr int kWaveLeft = 80;
 constexpr int kInputAxis = 120;
 constexpr int kOutputAxis = 370;
 
+// Playing starts at the first sample of the drawn wave window.
+std::size_t PlayStart(const CTapwrightView& v) {
+  const long long start = v.WaveWindowStart();
+  return start > 0 ? static_cast<std::size_t>(start) : 0;
+}
+
 }  // namespace
 
 io::PlaybackSignal CTapwrightView::PlaybackSignalOf() const {
@@ -40,11 +46,6 @@ io::PlaybackSignal CTapwrightView::PlaybackSignalOf() const {
     s.outputRight = m_outR.get();
   }
   return s;
-}
-
-std::size_t CTapwrightView::WaveWindowStart() const {
-  const long long start = plot::WaveStart(m_waveStartPct, m_frameCount);
-  return start > 0 ? static_cast<std::size_t>(start) : 0;
 }
 
 bool CTapwrightView::StartPlayback(io::PlaybackSide side, std::size_t first) {
@@ -70,7 +71,7 @@ void CTapwrightView::OnWavePlayInput() {
     GetHost().SetStatusText(m_playback.StatusText());
     return;
   }
-  StartPlayback(io::PlaybackSide::Input, WaveWindowStart());
+  StartPlayback(io::PlaybackSide::Input, PlayStart(*this));
 }
 
 void CTapwrightView::OnWavePlayOutput() {
@@ -86,7 +87,7 @@ void CTapwrightView::OnWavePlayOutput() {
     GetHost().SetStatusText(m_playback.StatusText());
     return;
   }
-  StartPlayback(io::PlaybackSide::Output, WaveWindowStart());
+  StartPlayback(io::PlaybackSide::Output, PlayStart(*this));
 }
 
 void CTapwrightView::OnWavePlayStop() { StopPlayback(); }
@@ -101,7 +102,7 @@ void CTapwrightView::OnWavePlayToggle() {
   }
 }
 
-bool CTapwrightView::IsCommandEnabled(int id) const {
+std::optional<bool> CTapwrightView::PlayCommandEnabled(int id) const {
   switch (id) {
     case ID_WAVE_PLAY_INPUT:
     case ID_WAVE_PLAY_TOGGLE:
@@ -111,7 +112,7 @@ bool CTapwrightView::IsCommandEnabled(int id) const {
     case ID_WAVE_PLAY_STOP:
       return m_playback.Playing();
     default:
-      return true;
+      return std::nullopt;
   }
 }
 
@@ -119,8 +120,7 @@ int CTapwrightView::PlayLineX() const {
   if (!m_playback.Playing() || !m_coeffLoaded || !m_waveLoaded) return -1;
   if (m_displayMode == 0 || m_displayMode == 1) return -1;
   const std::optional<int> dx =
-      plot::PlayLineOffset(plot::WaveStart(m_waveStartPct, m_frameCount), m_waveSpan, m_waveXStep,
-                           m_playback.PositionFrame());
+      plot::PlayLineOffset(WaveWindowStart(), m_waveSpan, m_waveXStep, m_playback.PositionFrame());
   return dx ? kWaveLeft + *dx : -1;
 }
 

@@ -86,11 +86,34 @@ std::optional<std::string> LoadWave(CTapwrightView& v, io::ByteSource& source) {
   v.m_subFormat = f.subFormat;
   v.m_channelMask = f.channelMask;
   v.m_waveStartPct = 0;
+  v.m_waveStart = 0;
+  v.m_waveChannel = 1;
   v.m_dataBytes = layout.dataBytes;
   v.m_bytesPerSample = static_cast<short>(v.m_bitsPerSample / 8);
   v.m_waveLoaded = 1;
   v.m_filtered = 0;
   return std::nullopt;
+}
+
+// The read of the chosen file, with the messages of the read command.
+void LoadWavePath(CTapwrightView& v, const std::string& path) {
+  // A new signal replaces the buffers that a playback reads.
+  v.StopPlayback();
+  std::optional<std::string> refusal;
+  {
+    fw::WaitCursor wait(v.GetHost());
+    io::FileSource::OpenResult opened = io::FileSource::Open(path);
+    // A file that cannot be opened is passed over without a word: the user
+    // sees at once that nothing changed.
+    if (opened.status != io::OpenStatus::Ok) return;
+    refusal = LoadWave(v, *opened.source);
+  }
+  if (refusal) {
+    v.GetHost().MessageBox("「" + NameOf(path) + "」を読み込めませんでした。\n" + *refusal,
+                           fw::MB_ICONEXCLAMATION);
+    return;
+  }
+  v.m_waveSourceName = path;
 }
 
 }  // namespace
@@ -103,22 +126,12 @@ void CTapwrightView::OnWaveRead() {
 void CTapwrightView::ReadWaveFile() {
   const std::optional<std::string> path = GetHost().RunFileDialog(WaveChooser(true, "*.wav"));
   if (!path) return;
-  // A new signal replaces the buffers that a playback reads.
-  StopPlayback();
+  LoadWavePath(*this, *path);
+}
 
-  std::optional<std::string> refusal;
-  {
-    fw::WaitCursor wait(GetHost());
-    io::FileSource::OpenResult opened = io::FileSource::Open(*path);
-    // A file that cannot be opened is passed over without a word: the user
-    // sees at once that nothing changed.
-    if (opened.status != io::OpenStatus::Ok) return;
-    refusal = LoadWave(*this, *opened.source);
-  }
-  if (refusal) {
-    GetHost().MessageBox("「" + NameOf(*path) + "」を読み込めませんでした。\n" + *refusal,
-                         fw::MB_ICONEXCLAMATION);
-  }
+void CTapwrightView::ReadWavePath(const std::string& path) {
+  LoadWavePath(*this, path);
+  Invalidate(true);
 }
 
 void CTapwrightView::OnWaveWrite() {

@@ -792,4 +792,111 @@ TEST_F(CliTest, RenderOntoADeviceWritesInPlaceAndKeepsTheDevice) {
   EXPECT_TRUE(fs::is_character_file(Dir() / "device.pdf"));
 }
 
+// --- Studying: readout, the wave window and the stop report ---------------------
+
+TEST_F(CliTest, ReadoutPrintsThePaneTextOrNothingOutsideTheBoxes) {
+  const std::string coeff = Make("c.txt", "0.5 0.5\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  // Stereo, 16-bit, 8000 Hz: left i, right -i, 600 frames.
+  std::vector<int> values;
+  for (int i = 0; i < 600; ++i) {
+    values.push_back(i);
+    values.push_back(-i);
+  }
+  const std::string wave = Make("s.wav", WavBytes(2, 8000, 16, Samples16(values)));
+  const std::vector<Case> cases = {
+      {{"readout", "--coeff", coeff, "100", "60"},
+       "f=3.509 Hz  gain=-0.000 dB  phase=-0.0005 rad\n"},
+      {{"readout", "--coeff", coeff, "99", "60"}, ""},
+      {{"readout", "--coeff", coeff, "--mode", "1", "104", "160"}, "h[1]=0.5\n"},
+      {{"readout", "--coeff", coeff, "--mode", "1", "-5", "160"}, ""},
+      {{"readout", "--coeff", coeff, "--wave", wave, "--mode", "2", "180", "120"},
+       "ch=1  n=100  t=0.012500 s  in=100  out=99.5\n"},
+      {{"readout", "--coeff", coeff, "--wave", wave, "--mode", "2", "--channel", "2",
+        "--wave-start", "100", "180", "370"},
+       "ch=2  n=200  t=0.025000 s  in=-200  out=-199.5\n"},
+      // Past the end the window is held at its last start, 100.
+      {{"readout", "--coeff", coeff, "--wave", wave, "--mode", "2", "--wave-start", "5000", "580",
+        "120"},
+       "ch=1  n=599  t=0.074875 s  in=599  out=598.5\n"},
+      // Without coefficients the start screen has no box.
+      {{"readout", "--wave", wave, "--mode", "2", "180", "120"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST_F(CliTest, InfoTellsTheWaveWindowAndItsChannel) {
+  const std::string wave = Make("s.wav", WavBytes(2, 8000, 16, Samples16(std::vector<int>(2400))));
+  auto f = Fields(Run({"info", "--wave", wave}).out);
+  EXPECT_EQ(f.at("waveStart"), "0");
+  EXPECT_EQ(f.at("channel"), "1");
+  f = Fields(Run({"info", "--wave", wave, "--wave-start", "300", "--channel", "2"}).out);
+  EXPECT_EQ(f.at("waveStart"), "300");
+  EXPECT_EQ(f.at("channel"), "2");
+  // 1200 frames: the last start is 700.
+  f = Fields(Run({"info", "--wave", wave, "--wave-start=100000"}).out);
+  EXPECT_EQ(f.at("waveStart"), "700");
+}
+
+TEST_F(CliTest, WaveWindowOptionsAreCheckedAsUsage) {
+  const std::string mono = Make("m.wav", WavBytes(1, 8000, 16, Samples16({1, 2, 3})));
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"info", "--wave", mono, "--channel", "2"}, "--channel: 2 needs a stereo WAV file"},
+      {{"info", "--wave", mono, "--channel", "3"}, "--channel: give 1 or 2"},
+      {{"info", "--wave-start", "5"}, "need --wave"},
+      {{"render", "--wave", mono, "--wave-start", "-1", "x.png"}, "--wave-start: give"},
+      {{"readout", "1"}, "readout needs the client point X Y"},
+      {{"readout", "1", "y"}, "X and Y are whole numbers"},
+      {{"response", "--channel", "1", "c.txt"}, "takes no option --channel"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(CliTest, AStopReportIsOneWarningLineAndNoFailure) {
+  const std::string coeff = Make("row.csv", "0.25,0.5,0.25\n");
+  const std::string wave = Make("w.wav", WavBytes(1, 8000, 16, Samples16({100, 200, 300})));
+
+  Result r = Run({"response", coeff});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(Lines(r.out).size(), 360u);
+  const std::vector<std::string> err = Lines(r.err);
+  ASSERT_EQ(err.size(), 1u) << r.err;
+  EXPECT_EQ(err[0].rfind("tapwright-cli: " + coeff + ": warning: ", 0), 0u) << err[0];
+  EXPECT_NE(err[0].find("係数を 1 個読み込みました。"), std::string::npos) << err[0];
+  EXPECT_NE(err[0].find("1 行 5 桁目"), std::string::npos) << err[0];
+
+  r = Run({"filter", coeff, wave, "out.wav"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
+  EXPECT_TRUE(fs::exists(Dir() / "out.wav"));
+
+  // info tells it in its own lines, without the warning.
+  r = Run({"info", "--coeff", coeff});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Fields(r.out).at("stop"), "text");
+
+  // A clean file says nothing.
+  r = Run({"response", kExamples + "coeff0.txt"});
+  EXPECT_EQ(r.err, "");
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "fw/scripted/RecordingSurface.h"
@@ -51,6 +52,48 @@ INSTANTIATE_TEST_SUITE_P(Cases, WaveSpan,
                                            WaveSpanCase{2000, 1000, 499},
                                            // A span shorter than the signal stops the trace.
                                            WaveSpanCase{10, 1000, 9}));
+
+// The window moved to a start sample draws samples start..start+499 and
+// labels the times of its middle and end within the signal.
+struct WaveStartCase {
+  long long start;
+  std::size_t held;  // samples the span holds
+  std::size_t drawn;
+  const char* middle;
+  const char* end;
+};
+
+class WaveStartSample : public ::testing::TestWithParam<WaveStartCase> {};
+
+TEST_P(WaveStartSample, DrawsFromTheStartWithItsTimes) {
+  const WaveStartCase& c = GetParam();
+  std::vector<double> samples(c.held);
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<double>(i) / 10;
+  plot::WavePlotInput in = Wave(samples, static_cast<int>(c.held));
+  in.startSample = c.start;
+  fw::scripted::RecordingSurface surface;
+  plot::DrawWave(surface, 80, 120, in);
+  const auto trace = Solid(surface, kWaveTrace);
+  ASSERT_EQ(trace.size(), c.drawn);
+  if (!trace.empty()) {
+    // Sample start at x 80: -100 * (start / 10) / 10000 units, truncated.
+    EXPECT_EQ(trace.front().x1, 80);
+    EXPECT_EQ(trace.front().y1, 120 - static_cast<int>(c.start / 1000));
+  }
+  std::vector<std::string> times;
+  for (const auto& t : surface.Texts()) {
+    if (t.y == 228) times.push_back(t.text);
+  }
+  EXPECT_EQ(times, (std::vector<std::string>{c.middle, c.end}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WaveStartSample,
+                         ::testing::Values(
+                             // The start 0 keeps the labels of the whole window.
+                             WaveStartCase{0, 11025, 499, " 0.0113", " 0.0227"},
+                             WaveStartCase{10525, 11025, 499, " 0.4887", " 0.5000"},
+                             // Past what the span holds: the trace stops at its last sample.
+                             WaveStartCase{10800, 11025, 224, " 0.5011", " 0.5125"}));
 
 TEST(CoeffInput, EntriesPastAShortTableReadAsZero) {
   const std::array<double, 3> table{1.0, 1.0, 1.0};

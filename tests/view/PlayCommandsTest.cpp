@@ -30,6 +30,13 @@ Bytes Slice(const Bytes& b, std::size_t from, std::size_t to) {
                b.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
+// Whether the frame would show command `id` enabled.
+bool Enabled(CTapwrightView& view, int id) {
+  fw::CmdUi ui;
+  view.OnUpdateCmdUi(id, ui);
+  return ui.enabled;
+}
+
 class PlayCommands : public ::testing::Test {
  protected:
   void LoadCoefficients(const std::string& name) {
@@ -92,11 +99,11 @@ TEST_F(PlayCommands, AreGreyedWhileThereIsNothingToPlayOrStop) {
       v.OnWaveRead();
     }
     if (c.playing) v.OnWavePlayInput();
-    EXPECT_EQ(v.IsCommandEnabled(ID_WAVE_PLAY_INPUT), c.input);
-    EXPECT_EQ(v.IsCommandEnabled(ID_WAVE_PLAY_OUTPUT), c.output);
-    EXPECT_EQ(v.IsCommandEnabled(ID_WAVE_PLAY_STOP), c.stop);
-    EXPECT_EQ(v.IsCommandEnabled(ID_WAVE_PLAY_TOGGLE), c.toggle);
-    EXPECT_TRUE(v.IsCommandEnabled(ID_WAVE_WRITE));
+    EXPECT_EQ(Enabled(v, ID_WAVE_PLAY_INPUT), c.input);
+    EXPECT_EQ(Enabled(v, ID_WAVE_PLAY_OUTPUT), c.output);
+    EXPECT_EQ(Enabled(v, ID_WAVE_PLAY_STOP), c.stop);
+    EXPECT_EQ(Enabled(v, ID_WAVE_PLAY_TOGGLE), c.toggle);
+    EXPECT_TRUE(Enabled(v, ID_WAVE_WRITE));
     // Greyed commands that still arrive (a key) do nothing.
     if (!c.input) v.OnWavePlayInput();
     if (!c.output) v.OnWavePlayOutput();
@@ -124,6 +131,27 @@ TEST_F(PlayCommands, TheInputPlaysWithoutCoefficients) {
   ASSERT_TRUE(audio.Active());
   EXPECT_EQ(host.statusTexts.back(), "再生中 入力 0:00.000 / 0:00.500");
   EXPECT_EQ(audio.Pull(1 << 20), InputSamples());
+}
+
+TEST_F(PlayCommands, PlayingStartsAtTheDrawnWindowAndItsLineFollowsIt) {
+  LoadCoefficients("coeff0.txt");
+  ReadWave("tones16s.wav");
+  view.m_displayMode = 2;
+  view.SetWaveStart(3000);
+  view.OnWavePlayInput();
+  EXPECT_EQ(host.statusTexts.back(), "再生中 入力 0:00.136 / 0:00.500");
+  EXPECT_EQ(audio.Pull(400 * kFrameBytes),
+            Slice(InputSamples(), 3000 * kFrameBytes, 3400 * kFrameBytes));
+  audio.Play(250);
+  fw::scripted::RecordingSurface surface;
+  view.OnDraw(surface);
+  int lines = 0;
+  for (const auto& segment : surface.Segments()) {
+    if (segment.pen.color != 255) continue;
+    ++lines;
+    EXPECT_EQ(segment.x1, 80 + 250);
+  }
+  EXPECT_EQ(lines, 2);
 }
 
 TEST_F(PlayCommands, TheOtherSideGoesOnAtTheSameSample) {
@@ -189,7 +217,7 @@ TEST_F(PlayCommands, StopAndANewReadStopThePlayback) {
   EXPECT_FALSE(audio.Active());
   EXPECT_EQ(host.statusTexts.back(), "");
   EXPECT_GT(host.commandUiUpdates, updates);
-  EXPECT_FALSE(view.IsCommandEnabled(ID_WAVE_PLAY_STOP));
+  EXPECT_FALSE(Enabled(view, ID_WAVE_PLAY_STOP));
 
   view.OnWavePlayInput();
   ASSERT_TRUE(audio.Active());
@@ -212,7 +240,7 @@ TEST_F(PlayCommands, TheEndOfTheSignalStopsAndBringsTheIdleTextBack) {
   audio.Finish();
   EXPECT_FALSE(view.GetPlayback().Playing());
   EXPECT_EQ(host.statusTexts.back(), "");
-  EXPECT_FALSE(view.IsCommandEnabled(ID_WAVE_PLAY_STOP));
+  EXPECT_FALSE(Enabled(view, ID_WAVE_PLAY_STOP));
   EXPECT_TRUE(host.messages.empty());
 }
 

@@ -87,6 +87,8 @@ class ScriptedHost : public Host {
   int waitCursorMax = 0;
   // The page surface of the last print job.
   RecordingSurface lastPage;
+  // Every text put into the status bar's message pane; none: back to idle.
+  std::vector<std::optional<std::string>> messageTexts;
   // Unexpected calls: a chooser or dialog with nothing queued for it.
   std::vector<std::string> unexpected;
   // The sound output; with hasAudio false the host has none.
@@ -104,6 +106,9 @@ class ScriptedHost : public Host {
   bool DoPreparePrinting(PrintInfo& info) override;
   void RunPrintJob(View& view, PrintInfo& info) override;
   void RunPrintSetup() override { ++printSetups; }
+  void SetMessageText(const std::optional<std::string>& text) override {
+    messageTexts.push_back(text);
+  }
   void BeginWaitCursor() override;
   void EndWaitCursor() override { --waitCursorDepth; }
   AudioOutput* Audio() override { return hasAudio ? &audio : nullptr; }

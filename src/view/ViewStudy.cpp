@@ -1,0 +1,215 @@
+// Studying the filter on the screen: the values under the mouse, the window
+// over the whole signal, either channel, the files loaded, and files from
+// outside the menus (the command line, drops).
+#include <cstdio>
+
+#include "io/FileKind.h"
+#include "plot/Label.h"
+#include "plot/Mapping.h"
+#include "plot/Pick.h"
+#include "plot/Readout.h"
+#include "res/resource.h"
+#include "view/ScreenLayout.h"
+#include "view/TapwrightView.h"
+#include "view/WaveNavigation.h"
+
+namespace {
+
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+bool CTapwrightView::WaveScreenShown() const {
+  return m_coeffLoaded && m_displayMode != 0 && m_displayMode != 1 && m_waveLoaded;
+}
+
+long long CTapwrightView::WaveWindowStart() const {
+  return plot::WaveStart(m_waveStartPct, m_frameCount) + m_waveStart;
+}
+
+const double* CTapwrightView::WaveInput() const {
+  return m_waveChannel == 2 && m_channels == 2 ? m_inR.get() : m_inL.get();
+}
+
+const double* CTapwrightView::WaveOutput() const {
+  return m_waveChannel == 2 && m_channels == 2 ? m_outR.get() : m_outL.get();
+}
+
+std::optional<std::string> CTapwrightView::ReadoutAt(int x, int y) const {
+  if (!m_coeffLoaded) return std::nullopt;
+  switch (m_displayMode) {
+    case 0: {
+      const std::optional<int> i = plot::PickFreqPoint(layout::kFreqX, layout::kFreqY,
+                                                       plot::FreqStep(m_fs, m_nyquist), x, y);
+      if (!i) return std::nullopt;
+      const auto k = static_cast<std::size_t>(*i);
+      return plot::FreqReadout(plot::FreqOfPoint(*i, m_pi, m_fs), m_gainDb[k], m_phase[k]);
+    }
+    case 1: {
+      const std::optional<int> k = plot::PickCoeff(layout::kCoeffX, layout::kCoeffY, x, y);
+      if (!k) return std::nullopt;
+      // The plot reads an entry outside the table as 0.0; so does the read-out.
+      const long long n = static_cast<long long>(m_coeffXOffset) + *k;
+      const double h = (n >= 0 && n < kMaxTaps) ? m_coeff[static_cast<std::size_t>(n)] : 0.0;
+      return plot::CoeffReadout(n, h);
+    }
+    default:
+      break;
+  }
+  if (!WaveScreenShown()) return std::nullopt;
+  const double* in = WaveInput();
+  if (in == nullptr) return std::nullopt;
+  // The output plot is drawn only from a computed output.
+  const double* out = m_filtered ? WaveOutput() : nullptr;
+  plot::WaveWindow window;
+  window.start = WaveWindowStart();
+  window.span = m_waveSpan;
+  window.xStep = m_waveXStep;
+  // The items are the signal's samples in the window, in either box: the
+  // output plot's run along the zeros behind a short signal has no input.
+  window.length = m_frameCount;
+  std::optional<long long> n = plot::PickWaveSample(layout::kWaveX, layout::kInputY, window, x, y);
+  if (!n && out != nullptr) {
+    n = plot::PickWaveSample(layout::kWaveX, layout::kOutputY, window, x, y);
+  }
+  if (!n) return std::nullopt;
+  const auto j = static_cast<std::size_t>(*n);
+  const std::optional<int> channel =
+      m_channels == 2 ? std::optional<int>(m_waveChannel) : std::nullopt;
+  return plot::WaveReadout(channel, *n, m_fs, in[j],
+                           out != nullptr ? std::optional<double>(out[j]) : std::nullopt);
+}
+
+std::string CTapwrightView::LoadedFilesText() const {
+  std::string text;
+  // A file (its full path) is named by its file name and tap count; a
+  // design by its own name, which tells its taps.
+  if (m_coeffLoaded && !m_coeffSourceName.empty()) {
+    if (m_coeffSourceName.find('/') == std::string::npos) {
+      text += m_coeffSourceName;
+    } else {
+      text += NameOf(m_coeffSourceName) + plot::FormatLabel("（%d タップ）", m_tapCount);
+    }
+  }
+  if (m_waveLoaded && !m_waveSourceName.empty()) {
+    if (!text.empty()) text += "  ";
+    const double seconds =
+        m_sampleRate > 0 ? static_cast<double>(m_frameCount) / m_sampleRate : 0.0;
+    text += NameOf(m_waveSourceName) +
+            plot::FormatLabel("（%d Hz・%d ビット・%d チャンネル・%.3f 秒）", m_sampleRate,
+                              m_bitsPerSample, m_channels, seconds);
+  }
+  return text;
+}
+
+void CTapwrightView::ShowReadout() {
+  const std::optional<std::string> text =
+      m_mouse ? ReadoutAt(m_mouse->first, m_mouse->second) : std::nullopt;
+  if (text == m_readoutShown) return;
+  m_readoutShown = text;
+  GetHost().SetMessageText(text);
+}
+
+void CTapwrightView::OnMouseMove(int x, int y) {
+  m_mouse = std::make_pair(x, y);
+  ShowReadout();
+}
+
+void CTapwrightView::OnMouseLeave() {
+  m_mouse.reset();
+  ShowReadout();
+}
+
+void CTapwrightView::SetWaveStart(long long start) {
+  const long long clamped = view::ClampWaveStart(start, m_frameCount, m_waveSpan);
+  if (clamped == m_waveStart) return;
+  m_waveStart = static_cast<int>(clamped);
+  Invalidate(true);
+  ShowReadout();
+}
+
+bool CTapwrightView::OnKeyDown(fw::Key key) {
+  if (!WaveScreenShown()) return false;
+  view::WaveMove move = view::WaveMove::First;
+  switch (key) {
+    case fw::Key::Left:
+      move = view::WaveMove::LineBack;
+      break;
+    case fw::Key::Right:
+      move = view::WaveMove::LineForward;
+      break;
+    case fw::Key::PageUp:
+      move = view::WaveMove::PageBack;
+      break;
+    case fw::Key::PageDown:
+      move = view::WaveMove::PageForward;
+      break;
+    case fw::Key::Home:
+      move = view::WaveMove::First;
+      break;
+    case fw::Key::End:
+      move = view::WaveMove::Last;
+      break;
+  }
+  SetWaveStart(view::MoveWaveStart(m_waveStart, move, m_frameCount, m_waveSpan));
+  return true;
+}
+
+bool CTapwrightView::OnMouseWheel(int notches) {
+  if (!WaveScreenShown()) return false;
+  SetWaveStart(view::WheelWaveStart(m_waveStart, notches, m_frameCount, m_waveSpan));
+  return true;
+}
+
+fw::ScrollBarState CTapwrightView::GetHScrollState() const {
+  fw::ScrollBarState state;
+  state.shown = WaveScreenShown();
+  if (!state.shown) return state;
+  state.max = static_cast<int>(view::LastWaveStart(m_frameCount, m_waveSpan));
+  state.page = m_waveSpan;
+  state.line = static_cast<int>(view::WaveLineStep(m_waveSpan));
+  state.pos = m_waveStart;
+  return state;
+}
+
+void CTapwrightView::OnHScroll(int pos) { SetWaveStart(pos); }
+
+void CTapwrightView::OnDrawChannel() {
+  if (!m_waveLoaded || m_channels != 2) return;
+  m_waveChannel = m_waveChannel == 2 ? 1 : 2;
+  Invalidate(true);
+  ShowReadout();
+}
+
+void CTapwrightView::LoadFiles(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    if (io::SniffFile(path) == io::FileKind::Wave) {
+      ReadWavePath(path);
+    } else {
+      LoadCoefficientFile(path);
+    }
+  }
+  ShowReadout();
+}
+
+void CTapwrightView::OnDropFiles(const std::vector<std::string>& paths) { LoadFiles(paths); }
+
+bool CTapwrightView::OnUpdateCmdUi(int id, fw::CmdUi& ui) {
+  switch (id) {
+    case ID_DRAW_CHANNEL:
+      ui.enabled = m_waveLoaded && m_channels == 2;
+      return true;
+    case ID_INDICATOR_FILES:
+      ui.text = LoadedFilesText();
+      return true;
+    default:
+      if (const std::optional<bool> enabled = PlayCommandEnabled(id)) {
+        ui.enabled = *enabled;
+        return true;
+      }
+      return false;
+  }
+}

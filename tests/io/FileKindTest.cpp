@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "io/FileKind.h"
+
+namespace {
+
+using io::FileKind;
+
+struct SniffCase {
+  const char* name;
+  std::string head;
+  FileKind kind;
+};
+
+const SniffCase kSniffs[] = {
+    {"Riff", std::string("RIFF\x24\0\0\0WAVE", 12), FileKind::Wave},
+    {"RiffAlone", "RIFF", FileKind::Wave},
+    {"Text", "0.5\n0.5\n", FileKind::Coefficients},
+    {"LowerCaseRiff", "riff", FileKind::Coefficients},
+    {"ShortRif", "RIF", FileKind::Coefficients},
+    {"Empty", "", FileKind::Coefficients},
+    {"RifxIsNotRiff", "RIFX", FileKind::Coefficients},
+};
+
+class SniffFileKind : public ::testing::TestWithParam<SniffCase> {};
+
+TEST_P(SniffFileKind, ByContent) {
+  const SniffCase& c = GetParam();
+  EXPECT_EQ(io::SniffFileKind(std::span<const char>(c.head.data(), c.head.size())), c.kind);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heads, SniffFileKind, ::testing::ValuesIn(kSniffs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SniffFile, JudgesTheContentNotTheName) {
+  char pattern[] = "/tmp/tapwright-kind-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path dir(pattern);
+  std::ofstream(dir / "sound.txt", std::ios::binary) << std::string("RIFF\0\0\0\0WAVE", 12);
+  std::ofstream(dir / "coeff.wav", std::ios::binary) << "0.5 0.5\n";
+  EXPECT_EQ(io::SniffFile((dir / "sound.txt").string()), FileKind::Wave);
+  EXPECT_EQ(io::SniffFile((dir / "coeff.wav").string()), FileKind::Coefficients);
+  // What cannot be opened or read goes to the coefficient loader, which
+  // passes it over as the menu command does.
+  EXPECT_EQ(io::SniffFile((dir / "missing").string()), FileKind::Coefficients);
+  EXPECT_EQ(io::SniffFile(dir.string()), FileKind::Coefficients);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
