@@ -40,6 +40,19 @@ TEST_F(PlaybackUi, TheViewsStatusTextStandsInForTheIdleTextUntilItIsCleared) {
   EXPECT_EQ(bar.GetPaneText(0), QStringLiteral("ﾚﾃﾞｨ"));
 }
 
+TEST_F(PlaybackUi, AReadoutUnderTheMouseStandsBeforeThePlaybacksText) {
+  CStatusBar& bar = Frame().StatusBar();
+  app.Host().SetStatusText("再生中 出力 0:00.100 / 0:03.000");
+  app.Host().SetMessageText(std::string("n=5  t=0.000227 s  in=1  out=2"));
+  EXPECT_EQ(bar.GetPaneText(0), QStringLiteral("n=5  t=0.000227 s  in=1  out=2"));
+  app.Host().SetStatusText("再生中 出力 0:00.125 / 0:03.000");
+  EXPECT_EQ(bar.GetPaneText(0), QStringLiteral("n=5  t=0.000227 s  in=1  out=2"));
+  app.Host().SetMessageText(std::nullopt);
+  EXPECT_EQ(bar.GetPaneText(0), QStringLiteral("再生中 出力 0:00.125 / 0:03.000"));
+  app.Host().SetStatusText("");
+  EXPECT_EQ(bar.GetPaneText(0), QStringLiteral("ﾚﾃﾞｨ"));
+}
+
 TEST_F(PlaybackUi, PlayCommandsFollowTheViewWhenTheHostAsks) {
   for (int id : {ID_WAVE_PLAY_INPUT, ID_WAVE_PLAY_OUTPUT, ID_WAVE_PLAY_STOP, ID_WAVE_PLAY_TOGGLE}) {
     ASSERT_NE(Action(id), nullptr) << id;
