@@ -4,7 +4,6 @@
 // or has stopped (a new WAV read, the view's end).
 #include <algorithm>
 
-#include "plot/Mapping.h"
 #include "plot/PlayLine.h"
 #include "res/resource.h"
 #include "view/TapwrightView.h"
