@@ -61,8 +61,65 @@ void BM_FilterFast(benchmark::State& state) {
   }
   state.counters["threads"] =
       dsp::FilterThreadCount(kFrames, kTaps, channels.size(), options.threads);
+  state.counters["madds"] = benchmark::Counter(
+      static_cast<double>(kFrames) * kTaps * 2.0 * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate);
   state.SetItemsProcessed(static_cast<long long>(kFrames) * state.iterations());
 }
+
+// What one core can do at most, to put the kernel's multiply-adds per
+// second against: the clock (a chain of dependent integer adds, one a
+// cycle) and the arithmetic alone (independent 4-double multiplies and adds
+// in registers, no loads: 2 of each a cycle at best). One multiply and one
+// add count as one multiply-add, as in the filter; madds = 8 x clock would
+// be the full rate.
+void BM_CoreClock(benchmark::State& state) {
+  constexpr long kAdds = 50 * 1000 * 1000;
+  for (auto _ : state) {
+    long x = 0;
+    for (long i = 0; i < kAdds / 50; ++i) {
+      __asm__ volatile(".rept 50\n add $1, %0\n .endr" : "+r"(x));
+    }
+    benchmark::DoNotOptimize(x);
+  }
+  state.counters["Hz"] =
+      benchmark::Counter(static_cast<double>(kAdds) * static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) double PeakLoop(long turns, double m, double c) {
+  typedef double V __attribute__((vector_size(32)));
+  constexpr int kChains = 7;  // enough to hide a latency of 3 cycles on 2 units each
+  V mul[kChains], add[kChains];
+  for (int r = 0; r < kChains; ++r) mul[r] = add[r] = V{1.0 + r, 2.0, 3.0, 4.0};
+  const V vm = {m, m, m, m};
+  const V vc = {c, c, c, c};
+  for (long i = 0; i < turns; ++i) {
+#pragma GCC unroll 8
+    for (int r = 0; r < kChains; ++r) {
+      mul[r] = mul[r] * vm;
+      add[r] = add[r] + vc;
+    }
+  }
+  V sum{};
+  for (int r = 0; r < kChains; ++r) sum += mul[r] + add[r];
+  return sum[0] + sum[1] + sum[2] + sum[3];
+}
+
+void BM_PeakMultiplyAdd(benchmark::State& state) {
+  if (!dsp::HasAvx2Kernel()) state.SkipWithError("no AVX2");
+  constexpr long kTurns = 20 * 1000 * 1000;
+  volatile double m = 1.0000001;
+  volatile double c = -1e-7;
+  for (auto _ : state) benchmark::DoNotOptimize(PeakLoop(kTurns, m, c));
+  state.counters["madds"] = benchmark::Counter(
+      static_cast<double>(kTurns) * 7 * 4 * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PeakMultiplyAdd)->Unit(benchmark::kMillisecond);
+#endif
+BENCHMARK(BM_CoreClock)->Unit(benchmark::kMillisecond);
 
 void BM_FilterFastBaselineKernel(benchmark::State& state) {
   const Workload& w = GetWorkload();

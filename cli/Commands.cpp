@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "cli/FilterStream.h"
 #include "cli/Progress.h"
 #include "dsp/CoeffStats.h"
 #include "io/CoeffFile.h"
@@ -246,17 +247,9 @@ int RunFilter(const Options& options) {
   Workspace ws;
   progress.Step("loading " + *options.coeff);
   if (!LoadCoefficients(ws, *options.coeff)) return kExitFailed;
-  progress.Step("reading " + *options.wave);
-  if (!ReadWave(ws, *options.wave)) return kExitFailed;
-  progress.Step("filtering");
-  if (!UpdateDerived(ws, *options.wave)) return kExitFailed;
-  progress.Step("writing " + options.output);
-  ws.host.ClearProblems();
-  ws.host.AnswerFile(FullPath(options.output));
-  ws.view.OnWaveWrite();
-  if (!ReportProblems(ws, options.output)) return kExitFailed;
-  progress.Done();
-  return kExitOk;
+  // Read, filtered and written block by block: the bytes of the window's
+  // read, paint and write, in memory that does not grow with the signal.
+  return StreamFilter(ws, *options.wave, options.output, progress);
 }
 
 int RunResponse(const Options& options) {

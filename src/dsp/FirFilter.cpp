@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <exception>
 #include <thread>
@@ -49,12 +50,14 @@ inline bool ClipSample(double& y, double limit) {
   return changed;
 }
 
-// One output by the definition, taps that reach before sample 0 included.
-inline double DirectSum(const double* x, std::size_t j, const double* h, int tapCount) {
+// One output by the definition: x[j - k] for every tap, 0.0 where the tap
+// reaches before the first readable sample x[-before].
+inline double DirectSum(const double* x, std::ptrdiff_t j, std::ptrdiff_t before, const double* h,
+                        int tapCount) {
   double y = 0.0;
   for (int k = 0; k < tapCount; ++k) {
-    const auto kk = static_cast<std::size_t>(k);
-    const double xv = kk <= j ? x[j - kk] : 0.0;
+    const std::ptrdiff_t i = j - k;
+    const double xv = i >= -before ? x[i] : 0.0;
     y = xv * h[k] + y;
   }
   return y;
@@ -63,94 +66,169 @@ inline double DirectSum(const double* x, std::size_t j, const double* h, int tap
 typedef double Vec2 __attribute__((vector_size(2 * sizeof(double))));
 typedef double Vec4 __attribute__((vector_size(4 * sizeof(double))));
 
-// Outputs begin..end-1 (all with j >= tapCount - 1, so no tap reaches before
-// sample 0) in blocks of R vectors of V, R * lanes outputs side by side in
-// registers. Returns the first output it left for the caller: fewer than a
-// block remain from there. Inlined into each kernel so that it is compiled
-// for that kernel's instruction set.
+// The longest filter the staged kernels take; longer ones run the sum of
+// the definition, one output at a time.
+constexpr std::size_t kMaxStagedTaps = 512;
+
+// The outputs are computed a stretch at a time from staged copies of the
+// input that the stretch needs. With L doubles to a vector there are L
+// copies, copy p shifted by p samples and aligned to the vector size, so
+// that tap k = L * a + p reads copy p at vector boundaries: no load is
+// unaligned or split across cache lines, and the loads that remain (one per
+// vector of outputs and tap, one broadcast per tap) keep up with the
+// multiplies and adds. A block of R vectors of outputs accumulates side by
+// side in registers, each output summing its taps in ascending order.
+// Samples before the first readable one and behind the last stage as 0.0,
+// so the outputs at the start of the signal need no case of their own: a
+// tap that reaches before sample 0 multiplies 0.0, as the definition does.
 template <class V, int R>
-[[gnu::always_inline]] inline std::size_t FilterBlocks(const double* x, double* y,
-                                                       std::size_t begin, std::size_t end,
-                                                       const double* h, int tapCount, double limit,
-                                                       long long& clipped) {
-  constexpr std::size_t kLanes = sizeof(V) / sizeof(double);
-  constexpr std::size_t kBlock = kLanes * R;
-  std::size_t j0 = begin;
-  for (; end - j0 >= kBlock; j0 += kBlock) {
-    V acc[R];
+struct Staged {
+  static constexpr std::size_t kLanes = sizeof(V) / sizeof(double);
+  static constexpr std::size_t kBlock = kLanes * R;
+  static constexpr std::size_t kStretch = kBlock * (3072 / kBlock);
+  static constexpr std::size_t kMaxPad = kMaxStagedTaps;
+  // A line more than the copy needs: so the copies do not start 4 KiB apart
+  // and fall on the same cache sets, where they would evict one another.
+  static constexpr std::size_t kCopyLength = kMaxPad + kStretch + 8;
+
+  // copy[p][t] = x[first + t - p], 0.0 outside [lo, hi).
+  alignas(32) double copy[kLanes][kCopyLength];
+  alignas(32) double out[kStretch];
+};
+
+// acc[r] = x[r-th vector] * hk + acc[r]: one tap for R vectors of outputs.
+template <class V, int R>
+[[gnu::always_inline]] inline void Accumulate(V* acc, const double* xs, double hk) {
+  constexpr std::size_t L = sizeof(V) / sizeof(double);
 #pragma GCC unroll 16
-    for (int r = 0; r < R; ++r) acc[r] = V{};
-    for (int k = 0; k < tapCount; ++k) {
-      const double hk = h[k];
-      const double* xs = x + (j0 - static_cast<std::size_t>(k));
+  for (int r = 0; r < R; ++r) {
+    V xv;
+    std::memcpy(&xv, xs + L * static_cast<std::size_t>(r), sizeof xv);
+    acc[r] = xv * hk + acc[r];
+  }
+}
+
+// dst[t] = x[first + t] for t in [0, count), 0.0 where first + t is outside
+// [lo, hi).
+inline void StageCopy(double* dst, std::ptrdiff_t count, const double* x, std::ptrdiff_t first,
+                      std::ptrdiff_t lo, std::ptrdiff_t hi) {
+  const std::ptrdiff_t a = std::clamp<std::ptrdiff_t>(lo - first, 0, count);
+  const std::ptrdiff_t b = std::clamp<std::ptrdiff_t>(hi - first, a, count);
+  std::fill(dst, dst + a, 0.0);
+  if (b > a) std::memcpy(dst + a, x + first + a, static_cast<std::size_t>(b - a) * sizeof(double));
+  std::fill(dst + b, dst + count, 0.0);
+}
+
+// Outputs begin..end-1 of one channel whose samples x[-before..frames-1]
+// are readable, clipped into y; returns the clip count. Inlined into each
+// kernel so that it is compiled for that kernel's instruction set.
+template <class V, int R>
+[[gnu::always_inline]] inline long long FilterStaged(const double* x, double* y, std::size_t begin,
+                                                     std::size_t end, std::size_t frames,
+                                                     std::size_t before, const double* h,
+                                                     int tapCount, double limit) {
+  using S = Staged<V, R>;
+  constexpr std::size_t L = S::kLanes;
+  S s;  // on the stack: uninitialised, nothing to set up per call
+  const std::size_t taps = static_cast<std::size_t>(tapCount);
+  const std::size_t pad = (taps + L - 1) / L * L;
+  long long clipped = 0;
+  for (std::size_t j0 = begin; j0 < end; j0 += S::kStretch) {
+    const std::size_t n = std::min(S::kStretch, end - j0);
+    const std::size_t count = (n + S::kBlock - 1) / S::kBlock * S::kBlock;
+    for (std::size_t p = 0; p < L; ++p) {
+      StageCopy(s.copy[p], static_cast<std::ptrdiff_t>(pad + count), x,
+                static_cast<std::ptrdiff_t>(j0) - static_cast<std::ptrdiff_t>(pad + p),
+                -static_cast<std::ptrdiff_t>(before), static_cast<std::ptrdiff_t>(frames));
+    }
+    for (std::size_t i0 = 0; i0 < count; i0 += S::kBlock) {
+      V acc[R];
+#pragma GCC unroll 16
+      for (int r = 0; r < R; ++r) acc[r] = V{};
+      // Tap k reads copy k % L at pad + i0 - (k - k % L), a multiple of L.
+      const double* base = &s.copy[0][pad + i0];
+      if constexpr (L == 2) {
+        // Two taps a turn for the SSE2 baseline, one from each copy.
+        std::size_t k = 0;
+        for (; k + 2 <= taps; k += 2) {
+          Accumulate<V, R>(acc, base - k, h[k]);
+          __asm__ volatile("" ::: "memory");  // keeps the second tap's loads below the first
+          Accumulate<V, R>(acc, base + S::kCopyLength - k, h[k + 1]);
+        }
+        if (k < taps) Accumulate<V, R>(acc, base - k, h[k]);
+      } else {
+        for (std::size_t k = 0; k < taps; ++k) {
+          const std::size_t p = k % L;
+          Accumulate<V, R>(acc, base + p * S::kCopyLength - (k - p), h[k]);
+        }
+      }
 #pragma GCC unroll 16
       for (int r = 0; r < R; ++r) {
-        V xv;
-        std::memcpy(&xv, xs + kLanes * r, sizeof xv);
-        acc[r] = xv * hk + acc[r];
+        std::memcpy(s.out + i0 + L * static_cast<std::size_t>(r), &acc[r], sizeof(V));
       }
     }
-#pragma GCC unroll 16
-    for (int r = 0; r < R; ++r) std::memcpy(y + j0 + kLanes * r, &acc[r], sizeof(V));
-    for (std::size_t i = 0; i < kBlock; ++i) clipped += ClipSample(y[j0 + i], limit);
+    for (std::size_t i = 0; i < n; ++i) {
+      double v = s.out[i];
+      clipped += ClipSample(v, limit);
+      y[j0 + i] = v;
+    }
   }
-  return j0;
+  return clipped;
 }
 
 // The baseline keeps 6 vectors of 2 (12 outputs) in the 16 SSE registers.
-std::size_t FilterBlocksBaseline(const double* x, double* y, std::size_t begin, std::size_t end,
-                                 const double* h, int tapCount, double limit, long long& clipped) {
-  return FilterBlocks<Vec2, 6>(x, y, begin, end, h, tapCount, limit, clipped);
+long long FilterBaseline(const double* x, double* y, std::size_t begin, std::size_t end,
+                         std::size_t frames, std::size_t before, const double* h, int tapCount,
+                         double limit) {
+  return FilterStaged<Vec2, 6>(x, y, begin, end, frames, before, h, tapCount, limit);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-// AVX2 keeps 10 vectors of 4 (40 outputs) in the 16 YMM registers.
-__attribute__((target("avx2"))) std::size_t FilterBlocksAvx2(const double* x, double* y,
-                                                             std::size_t begin, std::size_t end,
-                                                             const double* h, int tapCount,
-                                                             double limit, long long& clipped) {
-  return FilterBlocks<Vec4, 10>(x, y, begin, end, h, tapCount, limit, clipped);
+// AVX2 keeps 12 vectors of 4 (48 outputs) in the 16 YMM registers, beside
+// the broadcast tap and one product.
+__attribute__((target("avx2"))) long long FilterAvx2(const double* x, double* y, std::size_t begin,
+                                                     std::size_t end, std::size_t frames,
+                                                     std::size_t before, const double* h,
+                                                     int tapCount, double limit) {
+  return FilterStaged<Vec4, 12>(x, y, begin, end, frames, before, h, tapCount, limit);
 }
 #endif
 
-using BlockKernel = std::size_t (*)(const double*, double*, std::size_t, std::size_t, const double*,
-                                    int, double, long long&);
+using StretchKernel = long long (*)(const double*, double*, std::size_t, std::size_t, std::size_t,
+                                    std::size_t, const double*, int, double);
 
-BlockKernel ChooseKernel(FirKernel kernel) {
+StretchKernel ChooseKernel(FirKernel kernel) {
 #if defined(__x86_64__) || defined(__i386__)
-  if (kernel == FirKernel::Best && HasAvx2Kernel()) return &FilterBlocksAvx2;
+  if (kernel == FirKernel::Best && HasAvx2Kernel()) return &FilterAvx2;
 #else
   (void)kernel;
 #endif
-  return &FilterBlocksBaseline;
+  return &FilterBaseline;
 }
 
 // Outputs begin..end-1 of one channel, clipped; returns the clip count.
 long long FilterRange(const FirChannel& channel, std::size_t begin, std::size_t end,
-                      const double* h, int tapCount, double limit, BlockKernel blocks) {
-  const double* x = channel.input;
-  double* y = channel.output;
-  long long clipped = 0;
-  // The first tapCount - 1 outputs have taps that reach before sample 0.
-  const std::size_t headEnd = std::min(end, static_cast<std::size_t>(std::max(tapCount - 1, 0)));
-  std::size_t j = begin;
-  for (; j < headEnd; ++j) {
-    y[j] = DirectSum(x, j, h, tapCount);
-    clipped += ClipSample(y[j], limit);
+                      std::size_t frames, std::size_t before, const double* h, int tapCount,
+                      double limit, StretchKernel kernel) {
+  if (static_cast<std::size_t>(tapCount) <= kMaxStagedTaps) {
+    return kernel(channel.input, channel.output, begin, end, frames, before, h, tapCount, limit);
   }
-  j = blocks(x, y, j, end, h, tapCount, limit, clipped);
-  for (; j < end; ++j) {
-    y[j] = DirectSum(x, j, h, tapCount);
-    clipped += ClipSample(y[j], limit);
+  long long clipped = 0;
+  for (std::size_t j = begin; j < end; ++j) {
+    double v = DirectSum(channel.input, static_cast<std::ptrdiff_t>(j),
+                         static_cast<std::ptrdiff_t>(before), h, tapCount);
+    clipped += ClipSample(v, limit);
+    channel.output[j] = v;
   }
   return clipped;
 }
 
 long long FilterChunk(std::span<const FirChannel> channels, std::size_t begin, std::size_t end,
-                      const double* h, int tapCount, double limit, BlockKernel blocks) {
+                      std::size_t frames, std::size_t before, const double* h, int tapCount,
+                      double limit, StretchKernel kernel) {
   long long clipped = 0;
   for (const FirChannel& channel : channels) {
-    clipped += FilterRange(channel, begin, end, h, tapCount, limit, blocks);
+    clipped += FilterRange(channel, begin, end, frames, before, h, tapCount, limit, kernel);
   }
   return clipped;
 }
@@ -190,10 +268,13 @@ long long FilterAndClip(const double* h, int tapCount, double limit,
                         std::span<const FirChannel> channels, std::size_t frames,
                         const FirOptions& options) {
   tapCount = std::max(tapCount, 0);
-  const BlockKernel blocks = ChooseKernel(options.kernel);
+  const StretchKernel kernel = ChooseKernel(options.kernel);
+  const std::size_t before = options.history;
   const unsigned threads = FilterThreadCount(frames, tapCount, channels.size(), options.threads,
                                              options.minWorkPerThread);
-  if (threads <= 1) return FilterChunk(channels, 0, frames, h, tapCount, limit, blocks);
+  if (threads <= 1) {
+    return FilterChunk(channels, 0, frames, frames, before, h, tapCount, limit, kernel);
+  }
 
   // The outputs are cut into stretches, several per thread, which the
   // threads take in turn until none is left, so that a core slowed by other
@@ -208,8 +289,8 @@ long long FilterAndClip(const double* h, int tapCount, double limit,
   std::array<long long, kMaxThreads> clipped{};
   const auto work = [&](unsigned slot) {
     for (std::size_t p = nextPiece++; p < pieces; p = nextPiece++) {
-      clipped[slot] +=
-          FilterChunk(channels, pieceBegin(p), pieceBegin(p + 1), h, tapCount, limit, blocks);
+      clipped[slot] += FilterChunk(channels, pieceBegin(p), pieceBegin(p + 1), frames, before, h,
+                                   tapCount, limit, kernel);
     }
   };
   std::array<std::thread, kMaxThreads> workers;

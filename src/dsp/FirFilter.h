@@ -11,7 +11,8 @@
 // fast form only changes the order of the work. A block of outputs
 // accumulates side by side, each output still summing its taps in
 // ascending order with a rounding after every multiply and every add
-// (never a fused multiply-add); the blocks are vectorised,
+// (never a fused multiply-add), from aligned copies of the input; the
+// blocks are vectorised,
 // with AVX2 where the processor has it and a baseline otherwise, and a long
 // signal is split over threads. Samples are in the file's integer units
 // (-32768..32767 for 16-bit files), not scaled to +-1.
@@ -50,6 +51,11 @@ struct FirOptions {
   // Multiply-adds each thread must have at least; 1 splits any signal over
   // the threads asked for (tests use it on short signals).
   std::size_t minWorkPerThread = kMinWorkPerThread;
+  // Samples of each channel before input[0] that belong to the signal:
+  // input[-history..-1] are readable and are the samples that precede it
+  // (a stream filtered block by block carries them over). Taps that reach
+  // further back read 0.0. 0 for a whole signal.
+  std::size_t history = 0;
 };
 
 // Filters `frames` samples of every channel through h[0..tapCount-1]

@@ -123,10 +123,7 @@ std::size_t WavHeaderBytes(const WavFormat& format) {
   return BuildHeader(format, 0, 0, header);
 }
 
-namespace {
-
-// What the writer can write, checked before anything is written.
-WavWriteResult CheckSignal(const WavSignal& signal) {
+WavWriteResult CheckWavSignal(const WavSignal& signal) {
   if (!Supported(signal.format)) {
     return {WavWriteStatus::Unsupported,
             "書き込めるのは 8、16、24、32 ビットの PCM か 32、64 ビットの浮動小数点の、"
@@ -139,17 +136,18 @@ WavWriteResult CheckSignal(const WavSignal& signal) {
   return {};
 }
 
-}  // namespace
-
-WavWriteResult WriteWav(ByteSink& sink, const WavSignal& signal) {
-  if (WavWriteResult check = CheckSignal(signal); !check.Ok()) return check;
-  const std::uint64_t dataBytes = WavDataBytes(signal);
+bool WriteWavHeader(ByteSink& sink, const WavSignal& signal) {
   std::array<std::uint8_t, kMaxHeaderBytes> header{};
   // The frame count of the "fact" chunk fits: the data size is below 4 GB.
   const std::size_t headerBytes =
       BuildHeader(signal.format, static_cast<std::uint32_t>(signal.frameCount),
-                  static_cast<std::uint32_t>(dataBytes), header);
-  const bool ok = sink.Write(std::span(header.data(), headerBytes)) && WriteSamples(sink, signal);
+                  static_cast<std::uint32_t>(WavDataBytes(signal)), header);
+  return sink.Write(std::span(header.data(), headerBytes));
+}
+
+WavWriteResult WriteWav(ByteSink& sink, const WavSignal& signal) {
+  if (WavWriteResult check = CheckWavSignal(signal); !check.Ok()) return check;
+  const bool ok = WriteWavHeader(sink, signal) && WriteSamples(sink, signal);
   if (!ok || sink.Failed()) {
     std::string reason = sink.FailureReason();
     if (reason.empty()) reason = "書き込みに失敗しました。";
@@ -160,7 +158,7 @@ WavWriteResult WriteWav(ByteSink& sink, const WavSignal& signal) {
 
 WavWriteResult WriteWavFile(const std::string& path, const WavSignal& signal) {
   // Checked before the file is touched, so that an existing file stays.
-  if (WavWriteResult check = CheckSignal(signal); !check.Ok()) return check;
+  if (WavWriteResult check = CheckWavSignal(signal); !check.Ok()) return check;
   WavWriteResult written;
   const SaveResult saved = SaveFile(path, [&](ByteSink& sink) {
     written = WriteWav(sink, signal);

@@ -58,6 +58,16 @@ std::uint64_t WavDataBytes(const WavSignal& signal);
 // 68 or 80.
 std::size_t WavHeaderBytes(const WavFormat& format);
 
+// What the writer can write (the format and the data size of `signal`;
+// its samples are not looked at): Ok, or Unsupported or TooLarge with the
+// reason. Every writer checks this before it writes anything.
+WavWriteResult CheckWavSignal(const WavSignal& signal);
+
+// The header of `signal` (its format and frame count) up to the first
+// sample, for a writer that encodes the samples itself, block by block,
+// with EncodeFrames; false when the sink failed.
+bool WriteWavHeader(ByteSink& sink, const WavSignal& signal);
+
 // Whether the writer writes samples of this format: one or two channels in
 // one of the sample codings (io/WavSamples.h).
 bool WavWritable(const WavFormat& format);

@@ -353,6 +353,49 @@ TEST_F(CliTest, FilterWritesTheBytesOfTheWindowsWriteCommand) {
   }
 }
 
+// Runs `script` with /bin/sh in `dir`, with $CLI naming tapwright-cli and
+// HOME and XDG_CONFIG_HOME in the folder; returns the exit status.
+int RunShell(const fs::path& dir, const std::string& script) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setenv("CLI", TAPWRIGHT_CLI, 1);
+    ::setenv("HOME", dir.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    ::execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(CliTest, FilterStreamsFromAndIntoPipesWithTheWindowsBytes) {
+  const std::string coeff = kExamples + "lowpass400.txt";
+  const std::string wave = kExamples + "tones16s.wav";
+  const std::string window = WindowWrite(coeff, wave, Path("window.wav"));
+  ASSERT_GT(window.size(), 44u);
+  // The same file with the sizes a streaming writer leaves: the pipe is
+  // spooled, since the header written first needs the length.
+  std::string streamed = ReadFile(wave);
+  for (int i : {4, 40}) std::fill(streamed.begin() + i, streamed.begin() + i + 4, '\xFF');
+  Make("streamed.wav", streamed);
+  const std::vector<std::string> scripts = {
+      "cat \"$IN\" | \"$CLI\" filter \"$COEFF\" - out.wav",
+      "\"$CLI\" filter \"$COEFF\" \"$IN\" - | cat > out.wav",
+      "cat \"$IN\" | \"$CLI\" filter \"$COEFF\" - - | cat > out.wav",
+      "\"$CLI\" filter \"$COEFF\" - - < \"$IN\" > out.wav",
+      "cat streamed.wav | \"$CLI\" filter \"$COEFF\" - out.wav",
+  };
+  for (const std::string& script : scripts) {
+    SCOPED_TRACE(script);
+    fs::remove(Dir() / "out.wav");
+    const std::string full = "IN='" + wave + "' COEFF='" + coeff + "'; " + script;
+    EXPECT_EQ(RunShell(Dir(), full), 0);
+    EXPECT_TRUE(ReadFile(Dir() / "out.wav") == window);
+  }
+}
+
 TEST_F(CliTest, FilterReportsAnInputThatCannotBeOpened) {
   const std::string coeff = kExamples + "coeff0.txt";
   const std::string wave = kExamples + "chirp8.wav";

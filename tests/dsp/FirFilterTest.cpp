@@ -179,6 +179,42 @@ TEST(FirFilterTest, SpecialCoefficientsGiveTheBitsOfTheLiteralLoop) {
   }
 }
 
+// A signal filtered block by block, each block given the samples before it
+// as history, has the bits of the whole signal filtered at once: the
+// carried samples stand in for the ones the taps reach back to.
+using BlockCase =
+    std::tuple<int /*taps*/, std::size_t /*block*/, bool /*all history*/, dsp::FirKernel>;
+
+class FirBlocksTest : public ::testing::TestWithParam<BlockCase> {};
+
+TEST_P(FirBlocksTest, BlocksWithHistoryHaveTheBitsOfTheLiteralLoop) {
+  const auto [taps, block, allHistory, kernel] = GetParam();
+  constexpr std::size_t kFrames = 3500;
+  const Signal s = MakeSignal(kFrames, 16, true, static_cast<unsigned>(taps) + 3);
+  const std::vector<double> h = MakeTaps(taps, static_cast<unsigned>(taps) + 4);
+  Pass blocks{std::vector<double>(kFrames + 1000, kUntouched),
+              std::vector<double>(kFrames + 1000, kUntouched), 0};
+  for (std::size_t start = 0; start < kFrames; start += block) {
+    const std::size_t n = std::min(block, kFrames - start);
+    const std::array<dsp::FirChannel, 2> channels{
+        {{s.left.data() + start, blocks.left.data() + start},
+         {s.right.data() + start, blocks.right.data() + start}}};
+    // Two threads split the larger blocks; a thread per block of a few
+    // frames would only slow the test.
+    dsp::FirOptions o{n >= 48 ? 2u : 1u, kernel, 1};
+    // Exactly what the taps reach, or everything before the block.
+    o.history = allHistory ? start : std::min(start, static_cast<std::size_t>(taps - 1));
+    blocks.clipped += dsp::FilterAndClip(h.data(), taps, 32767.0, channels, n, o);
+  }
+  ExpectSameBits(blocks, RunLiteral(s, h, 16));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grid, FirBlocksTest,
+    ::testing::Combine(::testing::Values(1, 31, 399, 400, 600),
+                       ::testing::Values<std::size_t>(1, 2, 5, 48, 1000, 3500), ::testing::Bool(),
+                       ::testing::Values(dsp::FirKernel::Best, dsp::FirKernel::Baseline)));
+
 TEST(FirFilterTest, LongSignalOnEveryCoreMatchesOneThread) {
   // Long enough that the default split uses several threads.
   const Signal s = MakeSignal(200'000, 16, true, 11);

@@ -1,0 +1,96 @@
+#include "cli/FilterStream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "dialogs/DlgWrErr.h"
+#include "io/ByteSink.h"
+#include "io/WavStream.h"
+#include "view/WaveStream.h"
+
+namespace cli {
+
+namespace {
+
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The window's message for a refused file.
+void PrintRefusal(const std::string& path, const std::string& reason) {
+  PrintError(path, "「" + NameOf(path) + "」を読み込めませんでした。\n" + reason);
+}
+
+// The window's write-error dialog, as the command line shows it.
+void PrintWriteError(Workspace& ws, const std::string& output) {
+  ws.host.ClearProblems();
+  CDlgWrErr dialog;
+  dialog.DoModal(ws.host);
+  const auto& problems = ws.host.Problems();
+  PrintError(output, problems.empty() ? "write error" : problems.front().text);
+}
+
+}  // namespace
+
+int StreamFilter(Workspace& ws, const std::string& wave, const std::string& output,
+                 Progress& progress) {
+  progress.Step("reading " + wave);
+  int fd = STDIN_FILENO;
+  bool owned = false;
+  if (wave != "-") {
+    // The window says nothing about an input it cannot open; the command
+    // line does, with the system's reason.
+    fd = ::open(wave.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+      PrintError(wave, std::strerror(errno));
+      return kExitFailed;
+    }
+    owned = true;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      PrintError(wave, std::strerror(EISDIR));
+      return kExitFailed;
+    }
+  }
+  io::WavInputResult opened = io::OpenWavInput(fd, owned);
+  if (opened.status != io::OpenStatus::Ok) {
+    PrintError(wave, opened.reason);
+    return kExitFailed;
+  }
+  io::WavInput& input = opened.input;
+  if (!input.header.Ok()) {
+    PrintRefusal(wave, input.header.reason);
+    return kExitFailed;
+  }
+
+  progress.Step("filtering");
+  const CTapwrightView& v = ws.view;
+  WaveStreamResult streamed;
+  const std::string target = output == "-" ? "/dev/stdout" : output;
+  const io::SaveResult saved = io::SaveFile(target, [&](io::ByteSink& sink) {
+    streamed = FilterWaveStream(input, v.m_coeff.data(), v.m_tapCount, sink);
+    return streamed.Ok();
+  });
+  if (streamed.status == WaveStreamResult::Status::ReadFailed) {
+    PrintRefusal(wave, streamed.reason);
+    return kExitFailed;
+  }
+  if (streamed.status == WaveStreamResult::Status::NoResources) {
+    PrintError(wave, streamed.reason);
+    return kExitFailed;
+  }
+  if (saved.status != io::SaveStatus::Ok || !streamed.Ok()) {
+    PrintWriteError(ws, output);
+    return kExitFailed;
+  }
+  progress.Done();
+  return kExitOk;
+}
+
+}  // namespace cli

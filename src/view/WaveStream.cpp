@@ -1,0 +1,360 @@
+#include "view/WaveStream.h"
+
+#include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <limits>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "dsp/FirFilter.h"
+#include "io/WavSamples.h"
+#include "io/WavWriter.h"
+
+namespace {
+
+constexpr std::size_t kSlots = 8;  // blocks in flight: read ahead, filtering, written
+constexpr std::size_t kMinPieceFrames = 2048;
+constexpr unsigned kMaxThreads = 64;
+
+using Status = WaveStreamResult::Status;
+
+// One block on its way through the stages. `in` holds the bytes of
+// `history` frames before the block and then those of the block; of its
+// samples, counted over the channels from the first history frame, the
+// first `validSamples` were read and the rest count as 0.0 (the input
+// ended before, or the last frame is partial).
+struct Slot {
+  enum class State { Free, Ready, Filtered };
+  State state = State::Free;
+  std::vector<std::uint8_t> in;
+  std::vector<std::uint8_t> out;
+  std::size_t block = 0;
+  std::size_t history = 0;
+  std::size_t frames = 0;
+  std::size_t validSamples = 0;
+  std::size_t pieces = 0;
+  std::size_t nextPiece = 0;
+  std::size_t piecesDone = 0;
+};
+
+// A filter thread's own doubles for one piece and the history before it.
+struct PieceBuffers {
+  std::vector<double> inL, inR, outL, outR;
+};
+
+class Pipeline {
+ public:
+  Pipeline(io::WavInput& input, const double* h, int tapCount, io::ByteSink& sink,
+           const WaveStreamOptions& options)
+      : m_layout(input.header.layout),
+        m_source(*input.source),
+        m_samplesLeft(input.samplesToRead),
+        m_h(h),
+        m_taps(std::clamp(tapCount, 0, 400)),
+        m_coding(m_layout.coding),
+        // Float files are not clipped, as the window's pass does not clip
+        // them; their count is of the values beyond +-1.0.
+        m_limit(io::IsFloatCoding(m_coding) ? std::numeric_limits<double>::infinity()
+                                            : dsp::OutputLimit(m_layout.format.bitsPerSample)),
+        m_sink(sink) {
+    m_history = static_cast<std::size_t>(std::max(m_taps - 1, 0));
+    m_channels = m_layout.format.channels == 2 ? 2 : 1;
+    m_bytesPerSample = static_cast<std::size_t>(m_layout.bytesPerSample);
+    m_frameBytes = m_channels * m_bytesPerSample;
+    m_totalFrames = static_cast<std::size_t>(std::max(m_layout.frameCount, 0));
+    m_blockFrames = std::max<std::size_t>(options.blockFrames, 1);
+    m_blocks = (m_totalFrames + m_blockFrames - 1) / m_blockFrames;
+    m_threads =
+        dsp::FilterThreadCount(std::max<std::size_t>(m_totalFrames, 1), 1, 1, options.threads, 1);
+    m_threads = std::min(m_threads, kMaxThreads);
+    m_pieceFrames = options.pieceFrames;
+    if (m_pieceFrames == 0) {
+      m_pieceFrames =
+          std::max(kMinPieceFrames, (m_blockFrames + 2 * m_threads - 1) / (2 * m_threads));
+    }
+    m_pieceFrames = std::min(m_pieceFrames, m_blockFrames);
+  }
+
+  WaveStreamResult Run();
+
+ private:
+  void Fail(Status status, std::string reason);
+  void NotifyAll();
+  void ReadLoop();
+  void FilterLoop(PieceBuffers& buffers);
+  long long FilterPiece(Slot& slot, std::size_t piece, PieceBuffers& buffers);
+  bool WriteLoop();
+
+  const io::WavLayout& m_layout;
+  io::ByteSource& m_source;
+  std::uint64_t m_samplesLeft;
+  const double* m_h;
+  int m_taps;
+  io::SampleCoding m_coding;
+  double m_limit;
+  io::ByteSink& m_sink;
+  std::size_t m_history = 0;
+  std::size_t m_channels = 1;
+  std::size_t m_bytesPerSample = 1;
+  std::size_t m_frameBytes = 1;
+  std::size_t m_totalFrames = 0;
+  std::size_t m_blockFrames = 1;
+  std::size_t m_blocks = 0;
+  std::size_t m_pieceFrames = 1;
+  unsigned m_threads = 1;
+
+  std::array<Slot, kSlots> m_slots;
+  std::mutex m_mutex;
+  // Each waits for its own: the reader for a free slot, the filter threads
+  // for pieces, the writer for a filtered block.
+  std::condition_variable m_slotFree;
+  std::condition_variable m_workReady;
+  std::condition_variable m_blockFiltered;
+  bool m_stop = false;
+  std::size_t m_filteredBlocks = 0;
+  long long m_clipped = 0;
+  WaveStreamResult m_result;
+};
+
+void Pipeline::Fail(Status status, std::string reason) {
+  std::lock_guard lock(m_mutex);
+  if (!m_stop) {
+    m_stop = true;
+    m_result.status = status;
+    m_result.reason = std::move(reason);
+  }
+  NotifyAll();
+}
+
+void Pipeline::NotifyAll() {
+  m_slotFree.notify_all();
+  m_workReady.notify_all();
+  m_blockFiltered.notify_all();
+}
+
+// Reads the blocks in order, each into the next free slot, behind the
+// bytes of the frames before it that the taps reach.
+void Pipeline::ReadLoop() {
+  std::vector<std::uint8_t> tail(m_history * m_frameBytes);
+  std::size_t tailFrames = 0;
+  std::size_t tailValid = 0;  // samples of the tail that were read
+  bool ended = false;
+  for (std::size_t b = 0; b < m_blocks; ++b) {
+    Slot& slot = m_slots[b % kSlots];
+    {
+      std::unique_lock lock(m_mutex);
+      m_slotFree.wait(lock, [&] { return m_stop || slot.state == Slot::State::Free; });
+      if (m_stop) return;
+    }
+    const std::size_t frames = std::min(m_blockFrames, m_totalFrames - b * m_blockFrames);
+    // std::copy: an empty tail (one tap) may have no storage at all.
+    std::copy(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(tailFrames * m_frameBytes),
+              slot.in.begin());
+    std::size_t got = 0;
+    if (!ended) {
+      const std::size_t want =
+          static_cast<std::size_t>(std::min<std::uint64_t>(frames * m_channels, m_samplesLeft));
+      const std::size_t wantBytes = want * m_bytesPerSample;
+      const std::size_t bytes =
+          wantBytes == 0
+              ? 0
+              : m_source.Read(std::span(slot.in.data() + tailFrames * m_frameBytes, wantBytes));
+      if (m_source.Failed()) {
+        Fail(Status::ReadFailed, m_source.FailureReason());
+        return;
+      }
+      got = bytes / m_bytesPerSample;
+      m_samplesLeft -= got;
+      // Reading stops at the last whole sample: what follows is silence.
+      if (bytes < wantBytes || m_samplesLeft == 0) ended = true;
+    }
+    // The samples read form a prefix of the stream: the tail was read whole
+    // unless the input ended inside it, and then nothing was read since.
+    const std::size_t valid = tailValid + got;
+    const std::size_t all = tailFrames + frames;
+    const std::size_t keep = std::min(m_history, all);
+    const auto from = slot.in.begin() + static_cast<std::ptrdiff_t>((all - keep) * m_frameBytes);
+    std::copy(from, from + static_cast<std::ptrdiff_t>(keep * m_frameBytes), tail.begin());
+    const std::size_t dropped = (all - keep) * m_channels;
+    tailValid = valid > dropped ? valid - dropped : 0;
+
+    std::lock_guard lock(m_mutex);
+    slot.block = b;
+    slot.history = tailFrames;
+    slot.frames = frames;
+    slot.validSamples = valid;
+    slot.pieces = (frames + m_pieceFrames - 1) / m_pieceFrames;
+    slot.nextPiece = 0;
+    slot.piecesDone = 0;
+    slot.state = Slot::State::Ready;
+    tailFrames = keep;
+    m_workReady.notify_all();
+  }
+}
+
+// Decodes the piece with the history its taps reach, filters it and encodes
+// it into the slot's output bytes. Returns the clip count.
+long long Pipeline::FilterPiece(Slot& slot, std::size_t piece, PieceBuffers& buffers) {
+  const std::size_t begin = piece * m_pieceFrames;
+  const std::size_t end = std::min(slot.frames, begin + m_pieceFrames);
+  const std::size_t reach = std::min(m_history, slot.history + begin);
+  const std::size_t first = slot.history + begin - reach;  // frame of `in` decoded first
+  const std::size_t frames = reach + (end - begin);
+  const std::size_t firstSample = first * m_channels;
+  const std::size_t samples = frames * m_channels;
+  const std::size_t read =
+      slot.validSamples > firstSample ? std::min(samples, slot.validSamples - firstSample) : 0;
+  double* l = buffers.inL.data();
+  double* r = buffers.inR.data();
+  // Whole frames, then the left sample of a frame whose right one is missing.
+  const std::uint8_t* bytes = slot.in.data() + firstSample * m_bytesPerSample;
+  const int channels = static_cast<int>(m_channels);
+  io::DecodeFrames(m_coding, channels, bytes, read / m_channels, l, r);
+  if (read % m_channels != 0) {
+    io::DecodeFrames(m_coding, 1, bytes + (read - 1) * m_bytesPerSample, 1, l + read / m_channels,
+                     nullptr);
+  }
+  if (m_channels == 2) {
+    std::fill(l + (read + 1) / 2, l + frames, 0.0);
+    std::fill(r + read / 2, r + frames, 0.0);
+  } else {
+    std::fill(l + read, l + frames, 0.0);
+  }
+
+  const std::array<dsp::FirChannel, 2> firChannels{{
+      {l + reach, buffers.outL.data()},
+      {r + reach, buffers.outR.data()},
+  }};
+  dsp::FirOptions options;
+  options.threads = 1;
+  options.history = reach;
+  long long clipped = dsp::FilterAndClip(
+      m_h, m_taps, m_limit, std::span(firChannels.data(), m_channels), end - begin, options);
+  long long beyond = 0;
+  io::EncodeFrames(m_coding, static_cast<int>(m_channels), buffers.outL.data(),
+                   m_channels == 2 ? buffers.outR.data() : nullptr, end - begin,
+                   slot.out.data() + begin * m_frameBytes, &beyond);
+  return io::IsFloatCoding(m_coding) ? beyond : clipped;
+}
+
+// Takes pieces of the oldest block read until every block is filtered.
+void Pipeline::FilterLoop(PieceBuffers& buffers) {
+  std::unique_lock lock(m_mutex);
+  for (;;) {
+    Slot* slot = nullptr;
+    m_workReady.wait(lock, [&] {
+      if (m_stop || m_filteredBlocks == m_blocks) return true;
+      slot = nullptr;
+      for (Slot& s : m_slots) {
+        if (s.state == Slot::State::Ready && s.nextPiece < s.pieces &&
+            (!slot || s.block < slot->block)) {
+          slot = &s;
+        }
+      }
+      return slot != nullptr;
+    });
+    if (m_stop || m_filteredBlocks == m_blocks) return;
+    const std::size_t piece = slot->nextPiece++;
+    lock.unlock();
+    const long long clipped = FilterPiece(*slot, piece, buffers);
+    lock.lock();
+    m_clipped += clipped;
+    if (++slot->piecesDone == slot->pieces) {
+      slot->state = Slot::State::Filtered;
+      ++m_filteredBlocks;
+      m_blockFiltered.notify_one();
+      // The last block done: the filter threads that wait may end.
+      if (m_filteredBlocks == m_blocks) m_workReady.notify_all();
+    }
+  }
+}
+
+// Writes the blocks in order as they are filtered; false when it stopped.
+bool Pipeline::WriteLoop() {
+  for (std::size_t b = 0; b < m_blocks; ++b) {
+    Slot& slot = m_slots[b % kSlots];
+    {
+      std::unique_lock lock(m_mutex);
+      m_blockFiltered.wait(
+          lock, [&] { return m_stop || (slot.state == Slot::State::Filtered && slot.block == b); });
+      if (m_stop) return false;
+    }
+    if (!m_sink.Write(std::span<const std::uint8_t>(slot.out.data(), slot.frames * m_frameBytes))) {
+      std::string reason = m_sink.FailureReason();
+      Fail(Status::WriteFailed, reason.empty() ? "書き込みに失敗しました。" : reason);
+      return false;
+    }
+    std::lock_guard lock(m_mutex);
+    slot.state = Slot::State::Free;
+    m_slotFree.notify_one();
+  }
+  return true;
+}
+
+WaveStreamResult Pipeline::Run() {
+  io::WavSignal signal;
+  signal.format = m_layout.format;
+  signal.frameCount = m_totalFrames;
+  if (io::WavWriteResult check = io::CheckWavSignal(signal); !check.Ok()) {
+    return {Status::Refused, check.reason, 0};
+  }
+  if (!io::WriteWavHeader(m_sink, signal)) {
+    std::string reason = m_sink.FailureReason();
+    return {Status::WriteFailed, reason.empty() ? "書き込みに失敗しました。" : reason, 0};
+  }
+  if (m_blocks == 0) return {};
+
+  std::vector<PieceBuffers> buffers;
+  try {
+    for (Slot& slot : m_slots) {
+      slot.in.resize((m_history + m_blockFrames) * m_frameBytes);
+      slot.out.resize(m_blockFrames * m_frameBytes);
+    }
+    buffers.resize(m_threads);
+    for (PieceBuffers& b : buffers) {
+      b.inL.resize(m_history + m_pieceFrames);
+      b.inR.resize(m_history + m_pieceFrames);
+      b.outL.resize(m_pieceFrames);
+      b.outR.resize(m_pieceFrames);
+    }
+  } catch (const std::bad_alloc&) {
+    return {Status::NoResources, "フィルタ処理のメモリを確保できませんでした。", 0};
+  }
+
+  std::vector<std::thread> threads;
+  try {
+    threads.emplace_back([this] { ReadLoop(); });
+    for (unsigned t = 0; t < m_threads; ++t) {
+      threads.emplace_back([this, &buffers, t] { FilterLoop(buffers[t]); });
+    }
+  } catch (const std::system_error&) {
+    // Without a reader or a single filter thread nothing moves.
+    if (threads.size() < 2) {
+      Fail(Status::NoResources, "フィルタ処理のスレッドを作れませんでした。");
+    }
+  }
+  WriteLoop();
+  {
+    std::lock_guard lock(m_mutex);
+    m_stop = true;
+  }
+  NotifyAll();
+  for (std::thread& t : threads) t.join();
+  WaveStreamResult result = m_result;
+  result.clippedSamples = m_clipped;
+  return result;
+}
+
+}  // namespace
+
+WaveStreamResult FilterWaveStream(io::WavInput& input, const double* h, int tapCount,
+                                  io::ByteSink& sink, const WaveStreamOptions& options) {
+  Pipeline pipeline(input, h, tapCount, sink, options);
+  return pipeline.Run();
+}

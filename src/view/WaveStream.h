@@ -1,0 +1,52 @@
+// The filter pass of the window, streamed: reads a WAV input block by
+// block, filters it and writes the file that "Wave書き込み(S)" writes after
+// "Wave読み込み(L)" of the same input (the same header, samples, clip and
+// length), in memory that does not grow with the length of the signal.
+//
+// Three stages overlap: one thread reads the next blocks' bytes while the
+// filter threads decode, filter and encode the blocks read (each block cut
+// into pieces that the threads take in turn), and the calling thread writes
+// the blocks done, in order. The last tapCount - 1 input samples of each
+// channel carry over into the next block, so every output sums the taps the
+// window's pass sums, in the same order: the bits are the same.
+//
+// Memory: eight blocks of bytes in flight (read ahead, filtering, being
+// written) and, per filter thread, one piece of doubles: about 20 MB at the
+// defaults on 15 cores (16-bit stereo), whatever the length of the input.
+// Large blocks keep the hand-overs between the threads few: each costs a
+// wake-up, which on a busy machine waits for a core.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "io/ByteSink.h"
+#include "io/WavStream.h"
+
+struct WaveStreamOptions {
+  std::size_t blockFrames = 262144;  // frames read and written at a time, >= 1
+  // Frames of a piece that one filter thread takes; 0 chooses by the block
+  // size and the threads. Tests set it small to put piece edges among taps.
+  std::size_t pieceFrames = 0;
+  unsigned threads = 0;  // filter threads; 0: one per core this process may use
+};
+
+struct WaveStreamResult {
+  enum class Status {
+    Ok,
+    ReadFailed,   // the input failed while its samples were read
+    Refused,      // the writer cannot write the signal (see CheckWavSignal)
+    WriteFailed,  // the sink failed
+    NoResources,  // threads or buffers could not be had
+  };
+  Status status = Status::Ok;
+  std::string reason;            // one line in Japanese; empty for Ok
+  long long clippedSamples = 0;  // outputs the clip changed, as the window counts them
+  bool Ok() const { return status == Status::Ok; }
+};
+
+// Filters the samples of `input` (header Ok, source at the first sample)
+// through h[0..tapCount-1] (tapCount 0..400) and writes the whole WAV file
+// into `sink`. On a failure the sink may hold a part of the file.
+WaveStreamResult FilterWaveStream(io::WavInput& input, const double* h, int tapCount,
+                                  io::ByteSink& sink, const WaveStreamOptions& options = {});
