@@ -61,6 +61,9 @@ class CliHost : public fw::Host {
   bool DoPreparePrinting(fw::PrintInfo& info) override;
   void RunPrintJob(fw::View& view, fw::PrintInfo& info) override;
   void RunPrintSetup() override {}
+  // The sound output of play; none unless it is set.
+  void SetAudio(fw::AudioOutput* audio) { m_audio = audio; }
+  fw::AudioOutput* Audio() override { return m_audio; }
 
  private:
   std::deque<std::string> m_files;
@@ -70,6 +73,7 @@ class CliHost : public fw::Host {
   std::vector<Problem> m_problems;
   int m_fileChoosers = 0;
   int m_printJobs = 0;
+  fw::AudioOutput* m_audio = nullptr;
 };
 
 }  // namespace cli

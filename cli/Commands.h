@@ -70,5 +70,7 @@ int RunReadout(const Options& options);
 int RunDesign(const Options& options);
 // Needs Qt: starts its own application object from argc and argv.
 int RunRender(const Options& options, int argc, char** argv);
+// Needs Qt too: plays through the sound server until the signal ends.
+int RunPlay(const Options& options, int argc, char** argv);
 
 }  // namespace cli

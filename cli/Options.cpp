@@ -1,5 +1,6 @@
 #include "cli/Options.h"
 
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +32,24 @@ bool ParseSize(std::string_view text, int& width, int& height) {
   return true;
 }
 
+// A number of seconds: a plain decimal, 0 or more.
+std::optional<double> ParseSeconds(const std::string& text) {
+  if (text.empty() || text.size() > 32) return std::nullopt;
+  bool point = false;
+  for (char c : text) {
+    if (c == '.' && !point) {
+      point = true;
+    } else if (c < '0' || c > '9') {
+      return std::nullopt;
+    }
+  }
+  if (text == ".") return std::nullopt;
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !(value >= 0.0) || value > 1e9) return std::nullopt;
+  return value;
+}
+
 // A whole number with an optional minus sign, as a client point is given.
 std::optional<int> ParseCoordinate(std::string_view text) {
   const bool negative = !text.empty() && text.front() == '-';
@@ -57,6 +76,8 @@ const char* UsageText() {
          "                            [--ripple DB --atten DB] [-o FILE]\n"
          "       tapwright-cli design BAND --window kaiser --atten DB --width HZ\n"
          "                            --edges F1[,F2] --fs HZ [-o FILE]\n"
+         "       tapwright-cli play [--coeff FILE] --wave FILE [--input|--output]\n"
+         "                          [--from SECONDS]\n"
          "       tapwright-cli --help | --version\n"
          "\n"
          "Runs the Tapwright window's own commands without a window: loads the\n"
@@ -79,6 +100,9 @@ const char* UsageText() {
          "             blackman, kaiser (--beta, default 0). --width with --atten: Kaiser's\n"
          "             formulas choose beta and the tap count. --ripple and --atten [dB]:\n"
          "             the equiripple design weighs its bands by them and must meet them.\n"
+         "  play       plays the input or, with --output (the default when --coeff is\n"
+         "             given), the filtered signal that \"Wave書き込み\" would write, from\n"
+         "             --from SECONDS on, to the end, on the sound server's default output\n"
          "\n"
          "Settings, with the rules of the window's dialogs:\n"
          "  --mode N            display: 0 response, 1 coefficients, 2 input/output waves\n"
@@ -91,8 +115,9 @@ const char* UsageText() {
          "                      readout; held within the signal as the scroll bar holds it)\n"
          "  --channel 1|2       channel the wave screen shows (2: a stereo file)\n"
          "\n"
-         "Exit status: 0 done; 1 a file could not be read or written, or a design\n"
-         "cannot meet its bands; 2 usage error.\n";
+         "Exit status: 0 done; 1 a file could not be read or written, a design\n"
+         "cannot meet its bands, or no sound device could be opened; 2 usage\n"
+         "error.\n";
 }
 
 std::variant<Options, UsageError> ParseOptions(int argc, char** argv) {
@@ -120,12 +145,15 @@ std::variant<Options, UsageError> ParseOptions(int argc, char** argv) {
     options.command = Command::Readout;
   } else if (command == "design") {
     return ParseDesignOptions(argc, argv);
+  } else if (command == "play") {
+    options.command = Command::Play;
   } else {
     return UsageError{"unknown command '" + std::string(command) + "'"};
   }
   const bool takesOptions = options.command == Command::Info ||
                             options.command == Command::Render ||
-                            options.command == Command::Readout;
+                            options.command == Command::Readout || options.command == Command::Play;
+  const bool play = options.command == Command::Play;
 
   std::vector<std::string> operands;
   bool onlyOperands = false;
@@ -151,6 +179,18 @@ std::variant<Options, UsageError> ParseOptions(int argc, char** argv) {
       name.resize(eq);
     }
     if (!takesOptions) return UsageError{"'" + std::string(command) + "' takes no option " + name};
+    if (name == "--input" || name == "--output") {
+      if (!play) return UsageError{"unknown option " + name};
+      if (inlineValue) return UsageError{name + " takes no value"};
+      if (options.playOutput && *options.playOutput != (name == "--output")) {
+        return UsageError{"give --input or --output, not both"};
+      }
+      options.playOutput = name == "--output";
+      continue;
+    }
+    if (play && name != "--coeff" && name != "--wave" && name != "--from") {
+      return UsageError{"'play' takes no option " + name};
+    }
     if (name == "--print") {
       if (inlineValue) return UsageError{"--print takes no value"};
       if (options.command != Command::Render) return UsageError{"--print belongs to render"};
@@ -185,6 +225,12 @@ std::variant<Options, UsageError> ParseOptions(int argc, char** argv) {
       s.coeffYMax = value;
     } else if (name == "--coeff-xoffset") {
       s.coeffXOffset = value;
+    } else if (name == "--from" && play) {
+      const auto seconds = ParseSeconds(value);
+      if (!seconds) {
+        return UsageError{"--from: give the seconds, as 0 or more, not '" + value + "'"};
+      }
+      options.from = *seconds;
     } else if (name == "--wave-start") {
       const auto start = ParseWholeNumber(value);
       if (!start)
@@ -238,6 +284,13 @@ std::variant<Options, UsageError> ParseOptions(int argc, char** argv) {
       options.pointY = *y;
       break;
     }
+    case Command::Play:
+      if (!operands.empty()) return UsageError{"play takes no operand '" + operands[0] + "'"};
+      if (!options.wave) return UsageError{"play needs --wave FILE"};
+      if (options.playOutput.value_or(false) && !options.coeff) {
+        return UsageError{"play --output needs --coeff FILE"};
+      }
+      break;
     default:
       break;
   }

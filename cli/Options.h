@@ -7,7 +7,7 @@
 
 namespace cli {
 
-enum class Command { Help, Version, Filter, Response, Info, Render, Readout, Design };
+enum class Command { Help, Version, Filter, Response, Info, Render, Readout, Design, Play };
 
 // The settings, as typed: the window's dialogs read and check them.
 struct Settings {
@@ -56,6 +56,10 @@ struct Options {
   int height = 520;
   bool print = false;  // render: the printed page as a PDF
   DesignArgs design;
+  // play: the side (--input or --output; unset: the output when
+  // coefficients are given) and where to begin [s].
+  std::optional<bool> playOutput;
+  double from = 0.0;
 };
 
 struct UsageError {

@@ -6,6 +6,7 @@
 
 #include "cli/Commands.h"
 #include "cli/Options.h"
+#include "qt/QtAudioOutput.h"
 
 int main(int argc, char** argv) {
   // Labels and the printed numbers use the C library's formatting: keep its
@@ -36,6 +37,9 @@ int main(int argc, char** argv) {
       return cli::RunDesign(options);
     case cli::Command::Render:
       return cli::RunRender(options, argc, argv);
+    case cli::Command::Play:
+      // Everything of play has been released when RunPlay returns.
+      return fwqt::EndProcessAfterSound(cli::RunPlay(options, argc, argv));
   }
   return cli::kExitUsage;
 }

@@ -5,8 +5,8 @@
 #   asan  the whole suite (Qt tests included) under AddressSanitizer, its
 #         LeakSanitizer, and UndefinedBehaviorSanitizer; the first error
 #         ends the test.
-#   tsan  the tests that run threads, the filter's and the streamed pass's,
-#         under ThreadSanitizer.
+#   tsan  the tests that run threads, the filter's, the streamed pass's
+#         and the playback stream's, under ThreadSanitizer.
 #
 #   scripts/sanitize.sh [asan] [tsan]     (both when none is named)
 set -euo pipefail
@@ -60,12 +60,13 @@ for kind in "${kinds[@]}"; do
       ;;
     tsan)
       dir=${TAPWRIGHT_TSAN_BUILD_DIR:-$build-tsan}
-      echo "sanitize: ThreadSanitizer over the filter's and the stream's tests in $dir"
+      echo "sanitize: ThreadSanitizer over the filter's and the streams' tests in $dir"
       configure "$dir" -DTAPWRIGHT_SANITIZE=thread -DTAPWRIGHT_WITH_QT=OFF
-      cmake --build "$dir" --target test_dsp test_view -j "$jobs" > "$dir.build.log" 2>&1 || {
+      cmake --build "$dir" --target test_dsp test_view test_io -j "$jobs" > "$dir.build.log" 2>&1 || {
         cat "$dir.build.log"; exit 1; }
       TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-        run_ctest "$dir" --no-tests=error -j "$jobs" -L '^(dsp|view)$' -R 'Fir|Filter|Stream'
+        run_ctest "$dir" --no-tests=error -j "$jobs" -L '^(dsp|view|io)$' \
+          -R 'Fir|Filter|Stream|SideSwitch'
       ;;
     *)
       echo "sanitize: unknown kind '$kind' (asan or tsan)" >&2

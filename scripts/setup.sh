@@ -5,13 +5,14 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-multimedia-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-ipafont-gothic qt6-translations-l10n
   xvfb xauth x11-apps xdotool imagemagick poppler-utils
   clang libclang-rt-14-dev
   python3 python3-numpy python3-scipy
   sox time
+  pulseaudio pulseaudio-utils
 )
 
 missing=()

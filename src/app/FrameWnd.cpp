@@ -44,6 +44,12 @@ QKeySequence ToKeySequence(const res::Accelerator& accelerator) {
       case res::VK_BACK:
         key = Qt::Key_Backspace;
         break;
+      case res::VK_ESCAPE:
+        key = Qt::Key_Escape;
+        break;
+      case res::VK_SPACE:
+        key = Qt::Key_Space;
+        break;
       case res::VK_INSERT:
         key = Qt::Key_Insert;
         break;
@@ -92,7 +98,7 @@ bool CFrameWnd::LoadFrame(int resourceId) {
   CreateMenus();
   CreateAccelerators();
   if (OnCreate() == -1) return false;
-  SetMessageText(IdleMessage());
+  SetMessageText(IdleText());
   UpdateCommandUi();
   resize(sizeHint());
   return true;
@@ -127,7 +133,7 @@ void CFrameWnd::CreateMenus() {
       }
     }
     connect(menu, &QMenu::aboutToShow, this, &CFrameWnd::UpdateCommandUi);
-    connect(menu, &QMenu::aboutToHide, this, [this]() { SetMessageText(IdleMessage()); });
+    connect(menu, &QMenu::aboutToHide, this, [this]() { SetMessageText(IdleText()); });
   }
 }
 
@@ -167,9 +173,11 @@ void CFrameWnd::OnUpdateFrameTitle(const QString& documentTitle) {
 }
 
 bool CFrameWnd::RouteCommand(int id) {
-  if (m_view.OnCmdMsg(id)) return true;
-  if (m_app.OnCmdMsg(id)) return true;
-  return OnStandardCommand(id);
+  // A command may change what can be chosen next (a signal read, a
+  // playback started), also for the keys, which work without a menu open.
+  const bool taken = m_view.OnCmdMsg(id) || m_app.OnCmdMsg(id) || OnStandardCommand(id);
+  UpdateCommandUi();
+  return taken;
 }
 
 bool CFrameWnd::OnStandardCommand(int id) {
@@ -236,6 +244,23 @@ QAction* CFrameWnd::CommandAction(int id) const {
 
 QString CFrameWnd::IdleMessage() { return FromUtf8(res::String(AFX_IDS_IDLEMESSAGE)); }
 
+QString CFrameWnd::IdleText() const {
+  if (m_readout) return *m_readout;
+  return m_viewStatus.isEmpty() ? IdleMessage() : m_viewStatus;
+}
+
+void CFrameWnd::SetReadout(const std::optional<QString>& text) {
+  m_readout = text;
+  SetMessageText(IdleText());
+}
+
+void CFrameWnd::SetViewStatus(const QString& text) {
+  m_viewStatus = text;
+  // An open menu keeps its prompt and a read-out its values; the text
+  // shows once they are gone.
+  if (QApplication::activePopupWidget() == nullptr && !m_readout) SetMessageText(IdleText());
+}
+
 void CFrameWnd::SetMessageText(const QString& text) {
   CStatusBar* bar = GetMessageBar();
   if (bar == nullptr || bar->GetCount() == 0) return;
@@ -248,7 +273,7 @@ bool CFrameWnd::event(QEvent* event) {
   // the idle text comes back once no menu is.
   if (event->type() == QEvent::StatusTip) {
     const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
-    SetMessageText(tip.isEmpty() && QApplication::activePopupWidget() == nullptr ? IdleMessage()
+    SetMessageText(tip.isEmpty() && QApplication::activePopupWidget() == nullptr ? IdleText()
                                                                                  : tip);
     return true;
   }

@@ -11,8 +11,12 @@
 //   application's, then to the frame's standard commands: exit (57665) and
 //   the toolbar (59392) and status bar (59393) toggles. A command nobody
 //   handles does nothing.
+// - A command is greyed while the view says it cannot be chosen
+//   (OnUpdateCmdUi), checked again whenever a menu opens, after every
+//   command and when the host asks (a playback ended).
 // - The message pane of the status bar shows "ﾚﾃﾞｨ" (string 57345) while no
-//   menu is open, and the prompt of the item under the pointer while one is.
+//   menu is open, or the view's status text while it has one (a playback's
+//   position), and the prompt of the item under the pointer while one is.
 // - Before a menu opens, the view says which of its items can be chosen.
 // - Files dropped on the window are handed to the view.
 #pragma once
@@ -20,6 +24,7 @@
 #include <QIcon>
 #include <QMainWindow>
 #include <map>
+#include <optional>
 
 class CCmdTarget;
 class CStatusBar;
@@ -62,13 +67,22 @@ class CFrameWnd : public QMainWindow {
   QAction* CommandAction(int id) const;
   fwqt::ViewWidget* ViewWidget() const { return m_viewWidget; }
 
-  // Brings the menu items' enabled states up to date from the view.
+  // Brings the menu items' enabled states up to date from the view, and
+  // the check marks (the status-bar item).
   void UpdateCommandUi();
 
   // Puts `text` into the message pane of the status bar, if there is one.
   virtual void SetMessageText(const QString& text);
   // The idle text, "ﾚﾃﾞｨ".
   static QString IdleMessage();
+  // What the message pane shows while no menu is open: the view's read-out
+  // under the mouse, else its status text (a playback's position), else
+  // the idle text.
+  QString IdleText() const;
+  // The view's read-out (none when the mouse is on no plot) and its status
+  // text (empty for none).
+  void SetReadout(const std::optional<QString>& text);
+  void SetViewStatus(const QString& text);
 
  protected:
   // The framework's creation step: makes the view's widget the client area.
@@ -95,4 +109,6 @@ class CFrameWnd : public QMainWindow {
   CCmdTarget& m_app;
   fwqt::ViewWidget* m_viewWidget = nullptr;  // a child of the frame
   std::map<int, QAction*> m_actions;         // command id -> action
+  QString m_viewStatus;                      // empty: the idle text
+  std::optional<QString> m_readout;          // the view's read-out, if any
 };

@@ -28,7 +28,10 @@ const QString kRecentFileSection = QStringLiteral("Recent File List");
 CTapwrightApp::CTapwrightApp(QStringList arguments)
     : m_arguments(std::move(arguments)), m_host(res::HostResourceTable()) {}
 
-CTapwrightApp::~CTapwrightApp() = default;
+CTapwrightApp::~CTapwrightApp() {
+  // The frame goes before the view, which may still stop a playback.
+  m_host.SetFrameHooks({}, {});
+}
 
 bool CTapwrightApp::InitInstance() {
   // The original start-up first switched on the platform's containment of
@@ -123,16 +126,25 @@ bool CTapwrightApp::CreateDocumentAndFrame() {
   m_host.SetMainWindow(frame.get());
   m_host.SetViewWidget(frame->ViewWidget());
   // The view's read-outs go to the message pane, and what it loaded to the
-  // files pane after every change.
+  // files pane after every change; so does a playback's status text, and
+  // a playback that ends asks for the commands to be greyed again.
   const QPointer<CMainFrame> shell(frame.get());
   m_host.SetMessageSink([shell](const std::optional<std::string>& text) {
     if (shell) {
-      shell->SetMessageText(text ? QString::fromStdString(*text) : CFrameWnd::IdleMessage());
+      shell->SetReadout(text ? std::optional<QString>(QString::fromStdString(*text))
+                             : std::nullopt);
     }
   });
   m_host.SetViewChangedHook([shell]() {
     if (shell) shell->UpdateStatusPanes();
   });
+  m_host.SetFrameHooks(
+      [shell](const QString& text) {
+        if (shell) shell->SetViewStatus(text);
+      },
+      [shell]() {
+        if (shell) shell->UpdateCommandUi();
+      });
   m_document = std::move(document);
   m_view = std::move(view);
   m_mainFrame = std::move(frame);

@@ -12,6 +12,7 @@
 
 namespace fw {
 
+class AudioOutput;
 class Dialog;
 class View;
 
@@ -72,6 +73,15 @@ class Host {
   // Wait cursor around long work; calls nest.
   virtual void BeginWaitCursor() {}
   virtual void EndWaitCursor() {}
+
+  // The sound output, or null when this host has none.
+  virtual AudioOutput* Audio() { return nullptr; }
+  // Shows `text` in the message pane of the status bar in place of the idle
+  // text; an empty text brings the idle text back.
+  virtual void SetStatusText(std::string_view text) { (void)text; }
+  // Asks the frame to grey or enable its commands again: the view's state
+  // changed outside a command (a playback ended).
+  virtual void UpdateCommandUi() {}
 };
 
 // Shows the wait cursor for as long as it lives.

@@ -91,8 +91,7 @@ bool WriteSamples(ByteSink& sink, const WavSignal& signal) {
   std::vector<std::uint8_t> block(std::min(signal.frameCount, kEncodeFrames) * frameBytes);
   for (std::size_t first = 0; first < signal.frameCount; first += kEncodeFrames) {
     const std::size_t frames = std::min(kEncodeFrames, signal.frameCount - first);
-    EncodeFrames(coding, channels, signal.left + first,
-                 channels == 2 ? signal.right + first : nullptr, frames, block.data());
+    EncodeWavFrames(signal, first, frames, block.data());
     if (!sink.Write(std::span(block.data(), frames * frameBytes))) return false;
   }
   return true;
@@ -104,6 +103,19 @@ std::uint64_t WavDataBytes(const WavSignal& signal) {
   const std::uint64_t frameBytes = std::uint64_t{signal.format.channels} *
                                    static_cast<std::uint64_t>(SampleBytes(CodingOf(signal.format)));
   return static_cast<std::uint64_t>(signal.frameCount) * frameBytes;
+}
+
+bool WavWritable(const WavFormat& format) { return Supported(format); }
+
+std::size_t WavFrameBytes(const WavFormat& format) {
+  return std::size_t{format.channels} * static_cast<std::size_t>(SampleBytes(CodingOf(format)));
+}
+
+void EncodeWavFrames(const WavSignal& signal, std::size_t first, std::size_t frames,
+                     std::uint8_t* out) {
+  const int channels = signal.format.channels;
+  EncodeFrames(CodingOf(signal.format), channels, signal.left + first,
+               channels == 2 ? signal.right + first : nullptr, frames, out);
 }
 
 std::size_t WavHeaderBytes(const WavFormat& format) {

@@ -68,6 +68,20 @@ WavWriteResult CheckWavSignal(const WavSignal& signal);
 // with EncodeFrames; false when the sink failed.
 bool WriteWavHeader(ByteSink& sink, const WavSignal& signal);
 
+// Whether the writer writes samples of this format: one or two channels in
+// one of the sample codings (io/WavSamples.h).
+bool WavWritable(const WavFormat& format);
+
+// Bytes of one frame as written: channels * the coding's sample bytes.
+std::size_t WavFrameBytes(const WavFormat& format);
+
+// Encodes frames first .. first + frames - 1 of `signal` into `out`
+// (frames * WavFrameBytes bytes), interleaved and converted exactly as
+// WriteWav writes them: WriteWav encodes its blocks with it. The format
+// must be writable and the frames must lie inside the signal's arrays.
+void EncodeWavFrames(const WavSignal& signal, std::size_t first, std::size_t frames,
+                     std::uint8_t* out);
+
 // Writes the header and the samples into the sink, in blocks.
 WavWriteResult WriteWav(ByteSink& sink, const WavSignal& signal);
 

@@ -14,6 +14,8 @@
 
 #include "fw/Dialog.h"
 #include "fw/View.h"
+#include "fw/AudioOutput.h"
+#include "qt/QtAudioOutput.h"
 #include "qt/QtDialog.h"
 #include "qt/QtPrinting.h"
 #include "qt/QtText.h"
@@ -133,6 +135,19 @@ int QtHost::RunModal(fw::Dialog& dialog) {
   QtDialog window(dialog, *dialogTemplate, m_mainWindow);
   window.SetMessageTitle(MessageTitle());
   return window.DoModal();
+}
+
+fw::AudioOutput* QtHost::Audio() {
+  if (!m_audio) m_audio = std::make_unique<QtAudioOutput>();
+  return m_audio.get();
+}
+
+void QtHost::SetStatusText(std::string_view text) {
+  if (m_statusText) m_statusText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+}
+
+void QtHost::UpdateCommandUi() {
+  if (m_updateCommandUi) m_updateCommandUi();
 }
 
 void QtHost::InvalidateView(bool erase) {

@@ -75,6 +75,19 @@ class QtHost : public fw::Host {
   void SetMessageText(const std::optional<std::string>& text) override;
   void BeginWaitCursor() override;
   void EndWaitCursor() override;
+  // A QtAudioOutput, made when first asked for: a host that never plays
+  // never reaches the sound server.
+  fw::AudioOutput* Audio() override;
+  void SetStatusText(std::string_view text) override;
+  void UpdateCommandUi() override;
+
+  // Where the status text and the requests to update the commands go: the
+  // main window's status bar and menus.
+  void SetFrameHooks(std::function<void(const QString&)> statusText,
+                     std::function<void()> updateCommandUi) {
+    m_statusText = std::move(statusText);
+    m_updateCommandUi = std::move(updateCommandUi);
+  }
 
  private:
   QString MessageTitle() const;
@@ -85,6 +98,9 @@ class QtHost : public fw::Host {
   std::unique_ptr<QPrinter> m_printer;
   std::function<void(const std::optional<std::string>&)> m_messageSink;
   std::function<void()> m_viewChanged;
+  std::unique_ptr<fw::AudioOutput> m_audio;
+  std::function<void(const QString&)> m_statusText;
+  std::function<void()> m_updateCommandUi;
 };
 
 }  // namespace fwqt

@@ -18,6 +18,10 @@ constexpr MenuItem kFirMenu[] = {
 constexpr MenuItem kWaveMenu[] = {
     {ID_WAVE_READ, "Wave読み込み(&L)"},
     {ID_WAVE_WRITE, "Wave書き込み(&S)"},
+    {0, ""},
+    {ID_WAVE_PLAY_INPUT, "入力の再生(&I)\tCtrl+1"},
+    {ID_WAVE_PLAY_OUTPUT, "出力の再生(&O)\tCtrl+2"},
+    {ID_WAVE_PLAY_STOP, "再生の停止(&T)\tEsc"},
 };
 
 constexpr MenuItem kDrawMenu[] = {
@@ -64,6 +68,10 @@ constexpr Accelerator kAccelerators[] = {
     {VK_INSERT, kVirtShift, ID_EDIT_PASTE},
     {VK_F6, kAccelVirtKey, ID_NEXT_PANE},
     {VK_F6, kVirtShift, ID_PREV_PANE},
+    {'1', kVirtCtrl, ID_WAVE_PLAY_INPUT},
+    {'2', kVirtCtrl, ID_WAVE_PLAY_OUTPUT},
+    {VK_ESCAPE, kAccelVirtKey, ID_WAVE_PLAY_STOP},
+    {VK_SPACE, kAccelVirtKey, ID_WAVE_PLAY_TOGGLE},
 };
 
 }  // namespace

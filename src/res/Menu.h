@@ -1,8 +1,9 @@
 // Menu 128 and accelerator table 128 as data, in the shape of the resource
 // script they come from: six drop-down menus of items (a command id and a
 // text in which '&' marks the mnemonic and "\t" leads the accelerator hint),
-// and fourteen accelerators given by Windows virtual-key code and modifier
-// flags. The window shell turns them into menus and shortcuts.
+// and the accelerators given by Windows virtual-key code and modifier flags:
+// the fourteen of the framework's table, then the playback keys. The window
+// shell turns them into menus and shortcuts.
 #pragma once
 
 #include <span>
@@ -29,6 +30,8 @@ constexpr unsigned kAccelAlt = 0x10;
 
 // Virtual-key codes used by the table; letters are their capital ASCII code.
 constexpr unsigned VK_BACK = 0x08;
+constexpr unsigned VK_ESCAPE = 0x1B;
+constexpr unsigned VK_SPACE = 0x20;
 constexpr unsigned VK_INSERT = 0x2D;
 constexpr unsigned VK_DELETE = 0x2E;
 constexpr unsigned VK_F6 = 0x75;

@@ -52,6 +52,11 @@ constexpr int ID_FIR_DESIGN = 32777;
 constexpr int ID_FIR_SAVE = 32778;
 constexpr int ID_DRAW_CHANNEL = 32790;      // wave screen: channel 1 or 2
 constexpr int ID_INDICATOR_FILES = 32791;   // status pane: the files loaded
+// Playback: the input, the filter output, stop; the toggle has keys only.
+constexpr int ID_WAVE_PLAY_INPUT = 32800;
+constexpr int ID_WAVE_PLAY_OUTPUT = 32801;
+constexpr int ID_WAVE_PLAY_STOP = 32802;
+constexpr int ID_WAVE_PLAY_TOGGLE = 32803;
 
 // The framework's commands.
 constexpr int ID_FILE_NEW = 57600;

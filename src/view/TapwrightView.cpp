@@ -3,7 +3,9 @@
 #include "res/resource.h"
 #include "view/TapwrightDoc.h"
 
-CTapwrightView::CTapwrightView(fw::Host& host) : fw::View(host), m_coeffFileName("coeff0.txt") {
+CTapwrightView::CTapwrightView(fw::Host& host)
+    : fw::View(host), m_coeffFileName("coeff0.txt"), m_playback(host) {
+  m_playback.onChange = [this](Playback::Change change) { OnPlaybackChange(change); };
   SetSamplingFrequency(22050.0);
   m_coeffXOffset = 0;
   m_inAllocated = 0;
@@ -88,6 +90,10 @@ std::span<const fw::CommandEntry<CTapwrightView>> CTapwrightView::CommandTable()
       {ID_WAVE_WRITE, &CTapwrightView::OnWaveWrite},
       {ID_WAVE_READ, &CTapwrightView::OnWaveRead},
       {ID_DRAW_CHANNEL, &CTapwrightView::OnDrawChannel},
+      {ID_WAVE_PLAY_INPUT, &CTapwrightView::OnWavePlayInput},
+      {ID_WAVE_PLAY_OUTPUT, &CTapwrightView::OnWavePlayOutput},
+      {ID_WAVE_PLAY_STOP, &CTapwrightView::OnWavePlayStop},
+      {ID_WAVE_PLAY_TOGGLE, &CTapwrightView::OnWavePlayToggle},
       {ID_FILE_PRINT, &CTapwrightView::OnFilePrint},
       {ID_FILE_PRINT_DIRECT, &CTapwrightView::OnFilePrintDirect},
       {ID_FILE_PRINT_PREVIEW, &CTapwrightView::OnFilePrintPreview},

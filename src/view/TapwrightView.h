@@ -22,7 +22,9 @@
 #include "fw/Surface.h"
 #include "fw/View.h"
 #include "io/CoeffFile.h"
+#include "io/PlaybackStream.h"
 #include "plot/Plots.h"
+#include "view/Playback.h"
 
 class CTapwrightDoc;
 
@@ -180,7 +182,26 @@ class CTapwrightView : public fw::View {
   void OnDropFiles(const std::vector<std::string>& paths) override;
   bool OnUpdateCmdUi(int id, fw::CmdUi& ui) override;
 
+  // Playback: the input, the filter output (what Wave書き込み writes),
+  // stop, and the key that plays or stops the side played last. Choosing
+  // the other side while one plays goes on at the same sample.
+  void OnWavePlayInput();
+  void OnWavePlayOutput();
+  void OnWavePlayStop();
+  void OnWavePlayToggle();
+  // Starts `side` at frame `first`. False when it could not: after the one
+  // message box that says why (no sound device, a refused format).
+  bool StartPlayback(io::PlaybackSide side, std::size_t first);
+  void StopPlayback();
+  // Both sides of the loaded signal as the playback reads them; the output
+  // only while it is up to date.
+  io::PlaybackSignal PlaybackSignalOf() const;
+  const Playback& GetPlayback() const { return m_playback; }
+  Playback& GetPlayback() { return m_playback; }
+
   bool OnCmdMsg(int id) override;
+  // Whether a playback command can be chosen now; empty for other ids.
+  std::optional<bool> PlayCommandEnabled(int id) const;
   static std::span<const fw::CommandEntry<CTapwrightView>> CommandTable();
 
   // --- Painting and printing ----------------------------------------------------
@@ -203,6 +224,12 @@ class CTapwrightView : public fw::View {
                         const double* phase);
   void DrawCoeff(fw::Surface& surface, int a, int b);
   void DrawWave(fw::Surface& surface, int a, int b, const double* samples);
+  // The x of the play position on the wave screen, or -1 while nothing
+  // plays or the position lies outside the drawn window.
+  int PlayLineX() const;
+  // Draws the play line across both wave plots where PlayLineX says; not
+  // on a printed page.
+  void DrawPlayLines(fw::Surface& surface);
 
   CTapwrightDoc* GetDocument() const;
 
@@ -219,4 +246,11 @@ class CTapwrightView : public fw::View {
   void ShowReadout();
   std::optional<std::pair<int, int>> m_mouse;  // last point in the view
   std::optional<std::string> m_readoutShown;   // what the pane shows of ours
+  void OnPlaybackChange(Playback::Change change);
+  // The side that Space plays; the input until the output has been played.
+  io::PlaybackSide m_lastPlayed = io::PlaybackSide::Input;
+  // The x of the play line on the screen as last painted, -1 for none.
+  int m_paintedPlayLineX = -1;
+  // Last, so that it stops before the buffers it reads go.
+  Playback m_playback;
 };

@@ -64,5 +64,8 @@ void CTapwrightView::LoadCoefficientFile(const std::string& path) {
   if (const std::optional<std::string> report = io::CoeffStopReport(parsed)) {
     GetHost().MessageBox("「" + NameOf(m_coeffFileName) + "」\n" + *report, fw::MB_ICONINFORMATION);
   }
+  // What plays goes on with the new filter at once, not only after the
+  // next paint (which a hidden window may not get).
+  if (GetPlayback().Playing()) UpdateDerivedData();
   Invalidate(true);
 }

@@ -38,7 +38,13 @@ void CTapwrightView::FilterWave() {
   std::optional<fw::WaitCursor> wait;
   if (dsp::IsLongFilterPass(frames, taps, kChannels)) wait.emplace(GetHost());
 
+  // A playback may be reading the old output on the sound device's thread:
+  // it stays alive until the playback has been given the new one.
+  SampleBuffer oldL = std::move(m_outL);
+  SampleBuffer oldR = std::move(m_outR);
   if (!AllocOutputBuffers()) {
+    m_outL = std::move(oldL);
+    m_outR = std::move(oldR);
     // No output to show: m_filtered stays 0 and the next paint tries again,
     // but the user hears about it once per signal.
     wait.reset();
@@ -68,4 +74,6 @@ void CTapwrightView::FilterWave() {
                        io::CountBeyondFullScale(coding, m_outR.get(), frames);
   }
   m_filtered = 1;
+  // The new filter is heard from the next device buffer on.
+  m_playback.SetOutput(m_outL.get(), m_outR.get());
 }

@@ -66,6 +66,8 @@ void CTapwrightView::DrawWave(fw::Surface& surface, int a, int b, const double* 
 }
 
 void CTapwrightView::OnDraw(fw::Surface& surface) {
+  // Only the wave screen shows a play line.
+  if (!surface.IsPrinting()) m_paintedPlayLineX = -1;
   if (!m_coeffLoaded) {
     DrawStartScreen(surface);
     return;
@@ -97,6 +99,7 @@ void CTapwrightView::OnDraw(fw::Surface& surface) {
         surface.TextOut(280, 280, "Output Wave");
         plot::DrawWave(surface, layout::kWaveX, layout::kOutputY, WavePlotInputs(WaveOutput()));
       }
+      DrawPlayLines(surface);
       break;
   }
 }

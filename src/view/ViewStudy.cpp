@@ -206,6 +206,10 @@ bool CTapwrightView::OnUpdateCmdUi(int id, fw::CmdUi& ui) {
       ui.text = LoadedFilesText();
       return true;
     default:
+      if (const std::optional<bool> enabled = PlayCommandEnabled(id)) {
+        ui.enabled = *enabled;
+        return true;
+      }
       return false;
   }
 }

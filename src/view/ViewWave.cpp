@@ -96,6 +96,8 @@ std::optional<std::string> LoadWave(CTapwrightView& v, io::WavReadResult&& read)
 
 // The read of the chosen file, with the messages of the read command.
 void LoadWavePath(CTapwrightView& v, const std::string& path) {
+  // A new signal replaces the buffers that a playback reads.
+  v.StopPlayback();
   std::optional<std::string> refusal;
   {
     fw::WaitCursor wait(v.GetHost());

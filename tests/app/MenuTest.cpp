@@ -18,6 +18,7 @@ struct Item {
   QString text;
   QString shortcut;
   QString statusTip;
+  bool enabled = true;  // at start, with no signal read
 };
 
 struct Popup {
@@ -34,11 +35,16 @@ const std::vector<Popup>& ExpectedMenus() {
         {ID_FIR_DESIGN, "フィルタ設計(&D)", "", "フィルタを設計して係数にする"},
         {ID_FIR_SAVE, "係数書き込み(&W)", "", "今の係数を係数ファイルに書き込む"}}},
       {"Waveファイル(&W)",
-       {{ID_WAVE_READ, "Wave読み込み(&L)", "", ""}, {ID_WAVE_WRITE, "Wave書き込み(&S)", "", ""}}},
+       {{ID_WAVE_READ, "Wave読み込み(&L)", "", ""},
+        {ID_WAVE_WRITE, "Wave書き込み(&S)", "", ""},
+        {0, "", "", ""},
+        {ID_WAVE_PLAY_INPUT, "入力の再生(&I)", "Ctrl+1", "", false},
+        {ID_WAVE_PLAY_OUTPUT, "出力の再生(&O)", "Ctrl+2", "", false},
+        {ID_WAVE_PLAY_STOP, "再生の停止(&T)", "Esc", "", false}}},
       {"描画(&B)",
        {{ID_DRAW_SWITCH, "表示切替え(&S)", "", ""},
         {ID_DRAW_RANGE, "レンジ(&R)", "", ""},
-        {ID_DRAW_CHANNEL, "チャンネル切替え(&C)", "", ""}}},
+        {ID_DRAW_CHANNEL, "チャンネル切替え(&C)", "", "", false}}},
       {"印刷(&P)",
        {{ID_FILE_PRINT, "印刷(&P)...", "Ctrl+P", "作業中のﾌｧｲﾙを印刷"},
         {ID_FILE_PRINT_PREVIEW, "印刷ﾌﾟﾚﾋﾞｭｰ(&V)", "", "印刷ｲﾒｰｼﾞを表示"},
@@ -76,8 +82,9 @@ TEST_F(MenuBar, HasTheSixMenusWithTheirItemsMnemonicsShortcutAndPromptsInOrder) 
       EXPECT_EQ(items[i]->data().toInt(), item.command);
       EXPECT_EQ(items[i]->shortcut().toString(QKeySequence::PortableText), item.shortcut);
       EXPECT_EQ(items[i]->statusTip(), item.statusTip);
-      // The channel item is greyed until a stereo file is read.
-      EXPECT_EQ(items[i]->isEnabled(), item.command != ID_DRAW_CHANNEL);
+      // The channel item is greyed until a stereo file is read, the playback
+      // items until a signal is.
+      EXPECT_EQ(items[i]->isEnabled(), item.enabled);
     }
   }
 }
@@ -99,11 +106,24 @@ struct AcceleratorCase {
 
 TEST_F(MenuBar, EveryAcceleratorOfTheTableSendsItsCommand) {
   const std::vector<AcceleratorCase> table = {
-      {"Ctrl+N", ID_FILE_NEW},    {"Ctrl+O", ID_FILE_OPEN},   {"Ctrl+S", ID_FILE_SAVE},
-      {"Ctrl+P", ID_FILE_PRINT},  {"Ctrl+Z", ID_EDIT_UNDO},   {"Ctrl+X", ID_EDIT_CUT},
-      {"Ctrl+C", ID_EDIT_COPY},   {"Ctrl+V", ID_EDIT_PASTE},  {"Alt+Backspace", ID_EDIT_UNDO},
-      {"Shift+Del", ID_EDIT_CUT}, {"Ctrl+Ins", ID_EDIT_COPY}, {"Shift+Ins", ID_EDIT_PASTE},
-      {"F6", ID_NEXT_PANE},       {"Shift+F6", ID_PREV_PANE},
+      {"Ctrl+N", ID_FILE_NEW},
+      {"Ctrl+O", ID_FILE_OPEN},
+      {"Ctrl+S", ID_FILE_SAVE},
+      {"Ctrl+P", ID_FILE_PRINT},
+      {"Ctrl+Z", ID_EDIT_UNDO},
+      {"Ctrl+X", ID_EDIT_CUT},
+      {"Ctrl+C", ID_EDIT_COPY},
+      {"Ctrl+V", ID_EDIT_PASTE},
+      {"Alt+Backspace", ID_EDIT_UNDO},
+      {"Shift+Del", ID_EDIT_CUT},
+      {"Ctrl+Ins", ID_EDIT_COPY},
+      {"Shift+Ins", ID_EDIT_PASTE},
+      {"F6", ID_NEXT_PANE},
+      {"Shift+F6", ID_PREV_PANE},
+      {"Ctrl+1", ID_WAVE_PLAY_INPUT},
+      {"Ctrl+2", ID_WAVE_PLAY_OUTPUT},
+      {"Esc", ID_WAVE_PLAY_STOP},
+      {"Space", ID_WAVE_PLAY_TOGGLE},
   };
   std::map<QString, int> bound;
   for (QAction* action : Frame().findChildren<QAction*>()) {

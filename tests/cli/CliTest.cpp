@@ -139,6 +139,8 @@ class CliTest : public ::testing::Test {
   }
 
   fs::path Dir() const { return m_dir; }
+  // An environment variable for the runs that follow.
+  void SetEnv(const std::string& name, const std::string& value) { m_env[name] = value; }
   std::string Path(const std::string& name) const { return (m_dir / name).string(); }
   std::string Make(const std::string& name, const std::string& bytes) const {
     WriteFile(m_dir / name, bytes);
@@ -179,6 +181,8 @@ class CliTest : public ::testing::Test {
       ::setenv("HOME", m_dir.c_str(), 1);
       ::setenv("XDG_CONFIG_HOME", (m_dir / ".config").c_str(), 1);
       setting.Apply();
+      // A test's own settings come last.
+      for (const auto& [name, value] : m_env) ::setenv(name.c_str(), value.c_str(), 1);
       if (::chdir(m_dir.c_str()) != 0) ::_exit(126);
       ::execv(argv[0], argv.data());
       ::_exit(127);
@@ -204,6 +208,7 @@ class CliTest : public ::testing::Test {
 
  private:
   fs::path m_dir;
+  std::map<std::string, std::string> m_env;
 };
 
 // What the window writes for `coeff` and `wave`: its handlers in the
@@ -258,6 +263,17 @@ TEST_F(CliTest, UsageErrorsExitTwoWithTheUsageOnStderr) {
       {{"info", "--coeff-xoffset", "1.5"}, "--coeff-xoffset: 整数を入力してください。"},
       {{"info", "--fs", "fast"}, "--fs: 数値を入力してください。"},
       {{"info", "--freq-ymax", "inf"}, "--freq-ymax: 数値を入力してください。"},
+      {{"play"}, "play needs --wave"},
+      {{"play", "--coeff", coeff}, "play needs --wave"},
+      {{"play", "--output", "--wave", "in.wav"}, "play --output needs --coeff"},
+      {{"play", "--input", "--output", "--wave", "in.wav"}, "not both"},
+      {{"play", "--input=1", "--wave", "in.wav"}, "--input takes no value"},
+      {{"play", "--wave", "in.wav", "--from", "-1"}, "--from"},
+      {{"play", "--wave", "in.wav", "--from", "1e3"}, "--from"},
+      {{"play", "--wave", "in.wav", "--from", "."}, "--from"},
+      {{"play", "--wave", "in.wav", "--fs", "8000"}, "'play' takes no option --fs"},
+      {{"play", "--wave", "in.wav", "stray"}, "no operand"},
+      {{"info", "--output"}, "unknown option --output"},
   };
   for (const UsageCase& c : cases) {
     std::string joined;
@@ -290,6 +306,54 @@ TEST_F(CliTest, HelpAndVersion) {
   const Result version = Run({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "tapwright-cli 1.0.0.1\n");
+}
+
+// --- play --------------------------------------------------------------------
+
+// The sound is tested against a server of its own in tests/sound; here
+// every run is pointed at a server that does not exist, in the test's own
+// folders, so that no user's server is reached or started.
+class CliPlayTest : public CliTest {
+ protected:
+  void SetUp() override {
+    CliTest::SetUp();
+    fs::create_directories(Dir() / "home");
+    fs::create_directories(Dir() / "config");
+    fs::create_directories(Dir() / "run");
+    SetEnv("HOME", Path("home"));
+    SetEnv("XDG_CONFIG_HOME", Path("config"));
+    SetEnv("XDG_RUNTIME_DIR", Path("run"));
+    SetEnv("PULSE_SERVER", "unix:" + Path("run/no-server"));
+    SetEnv("PULSE_CLIENTCONFIG", Make("client.conf", "autospawn = no\n"));
+  }
+};
+
+TEST_F(CliPlayTest, WithoutASoundServerExitsOneWithTheReason) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"play", "--wave", kExamples + "tones16s.wav"},
+           {"play", "--coeff", kExamples + "coeff0.txt", "--wave", kExamples + "chirp8.wav"}}) {
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("tapwright-cli: play: 音声出力装置が見つかりません。"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("Usage:"), std::string::npos);
+  }
+}
+
+TEST_F(CliPlayTest, RefusesAStartBehindTheEndBeforeOpeningTheDevice) {
+  // tones16s.wav holds 0.5 s.
+  const Result r = Run({"play", "--wave", kExamples + "tones16s.wav", "--from", "0.5"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("tones16s.wav: --from 0.5 lies behind the end of the signal (0:00.500)"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("音声出力装置"), std::string::npos);
+}
+
+TEST_F(CliPlayTest, ReportsAnInputThatCannotBeRead) {
+  const Result r = Run({"play", "--wave", Path("missing.wav")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("missing.wav: "), std::string::npos) << r.err;
 }
 
 // --- filter ------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "fw/HostResources.h"
 #include "fw/View.h"
 #include "fw/scripted/RecordingSurface.h"
+#include "fw/scripted/ScriptedAudio.h"
 
 namespace fw::scripted {
 
@@ -90,6 +91,13 @@ class ScriptedHost : public Host {
   std::vector<std::optional<std::string>> messageTexts;
   // Unexpected calls: a chooser or dialog with nothing queued for it.
   std::vector<std::string> unexpected;
+  // The sound output; with hasAudio false the host has none.
+  ScriptedAudioOutput audio;
+  bool hasAudio = true;
+  // Texts put into the status bar, in order ("" for the idle text), and how
+  // often the frame was asked to update its commands.
+  std::vector<std::string> statusTexts;
+  int commandUiUpdates = 0;
 
   std::optional<std::string> RunFileDialog(const FileDialogRequest& request) override;
   int MessageBox(std::string_view text, unsigned type, unsigned helpId) override;
@@ -103,6 +111,9 @@ class ScriptedHost : public Host {
   }
   void BeginWaitCursor() override;
   void EndWaitCursor() override { --waitCursorDepth; }
+  AudioOutput* Audio() override { return hasAudio ? &audio : nullptr; }
+  void SetStatusText(std::string_view text) override { statusTexts.emplace_back(text); }
+  void UpdateCommandUi() override { ++commandUiUpdates; }
 
   // Queue helpers.
   void AnswerFile(std::string path) { fileAnswers.emplace_back(std::move(path)); }

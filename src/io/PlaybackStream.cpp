@@ -1,0 +1,152 @@
+#include "io/PlaybackStream.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "io/WavWriter.h"
+
+namespace io {
+
+namespace {
+
+// The writer's view of one side, for its conversion.
+WavSignal SideSignal(const PlaybackSignal& signal, PlaybackSide side) {
+  WavSignal out;
+  out.format = signal.format;
+  out.frameCount = signal.frameCount;
+  if (side == PlaybackSide::Input) {
+    out.left = signal.inputLeft;
+    out.right = signal.inputRight;
+  } else {
+    out.left = signal.outputLeft;
+    out.right = signal.outputRight;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool PlaybackStream::HasSide(PlaybackSide side) const {
+  const WavSignal s = SideSignal(m_signal, side);
+  return s.left != nullptr && (s.format.channels == 1 || s.right != nullptr);
+}
+
+PlaybackStart PlaybackStream::Start(const PlaybackSignal& signal, PlaybackSide side,
+                                    std::size_t first) {
+  std::lock_guard lock(m_mutex);
+  m_playing = false;
+  m_partialBytes = 0;
+  m_partialOffset = 0;
+  m_signal = signal;
+  m_side = side;
+  m_first = first;
+  m_next = first;
+  if (!WavWritable(signal.format)) return PlaybackStart::Unsupported;
+  if (!HasSide(side)) return PlaybackStart::NoSignal;
+  if (first >= signal.frameCount) return PlaybackStart::PastEnd;
+  m_playing = true;
+  return PlaybackStart::Ok;
+}
+
+std::size_t PlaybackStream::Read(std::span<std::uint8_t> out) {
+  std::lock_guard lock(m_mutex);
+  if (!m_playing) return 0;
+  const std::size_t frameBytes = WavFrameBytes(m_signal.format);
+  std::size_t written = 0;
+
+  // First the rest of a frame that the last read began.
+  if (m_partialOffset < m_partialBytes) {
+    const std::size_t n = std::min(out.size(), m_partialBytes - m_partialOffset);
+    std::memcpy(out.data(), m_partial + m_partialOffset, n);
+    m_partialOffset += n;
+    written += n;
+  }
+
+  const WavSignal side = SideSignal(m_signal, m_side);
+  const std::size_t left = m_signal.frameCount - m_next;
+  const std::size_t whole = std::min((out.size() - written) / frameBytes, left);
+  if (whole > 0) {
+    EncodeWavFrames(side, m_next, whole, out.data() + written);
+    m_next += whole;
+    written += whole * frameBytes;
+  }
+
+  // A frame that does not fit whole: its head now, its tail next time.
+  const std::size_t room = out.size() - written;
+  if (room > 0 && m_next < m_signal.frameCount) {
+    EncodeWavFrames(side, m_next, 1, m_partial);
+    ++m_next;
+    m_partialBytes = frameBytes;
+    m_partialOffset = room;
+    std::memcpy(out.data() + written, m_partial, room);
+    written += room;
+  }
+  return written;
+}
+
+bool PlaybackStream::SwitchSide(PlaybackSide side) {
+  std::lock_guard lock(m_mutex);
+  if (!m_playing || !HasSide(side)) return false;
+  m_side = side;
+  return true;
+}
+
+void PlaybackStream::SetOutput(const double* left, const double* right) {
+  std::lock_guard lock(m_mutex);
+  m_signal.outputLeft = left;
+  m_signal.outputRight = right;
+  if (m_side == PlaybackSide::Output && !HasSide(PlaybackSide::Output)) {
+    m_playing = false;
+    m_partialBytes = 0;
+    m_partialOffset = 0;
+  }
+}
+
+void PlaybackStream::Stop() {
+  std::lock_guard lock(m_mutex);
+  m_playing = false;
+  m_partialBytes = 0;
+  m_partialOffset = 0;
+}
+
+bool PlaybackStream::Playing() const {
+  std::lock_guard lock(m_mutex);
+  return m_playing;
+}
+
+bool PlaybackStream::AtEnd() const {
+  std::lock_guard lock(m_mutex);
+  return m_next >= m_signal.frameCount && m_partialOffset >= m_partialBytes;
+}
+
+PlaybackSide PlaybackStream::Side() const {
+  std::lock_guard lock(m_mutex);
+  return m_side;
+}
+
+std::size_t PlaybackStream::NextFrame() const {
+  std::lock_guard lock(m_mutex);
+  return m_next;
+}
+
+std::size_t PlaybackStream::FirstFrame() const {
+  std::lock_guard lock(m_mutex);
+  return m_first;
+}
+
+std::size_t PlaybackStream::FrameCount() const {
+  std::lock_guard lock(m_mutex);
+  return m_signal.frameCount;
+}
+
+std::size_t PlaybackStream::FrameBytes() const {
+  std::lock_guard lock(m_mutex);
+  return WavFrameBytes(m_signal.format);
+}
+
+WavFormat PlaybackStream::Format() const {
+  std::lock_guard lock(m_mutex);
+  return m_signal.format;
+}
+
+}  // namespace io

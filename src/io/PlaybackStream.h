@@ -1,0 +1,99 @@
+// The bytes that a playback sends to the sound device: the workspace's
+// input or filtered output, from a given frame to the end of the signal, as
+// interleaved PCM converted exactly as the WAV writer writes it (the same
+// function, so the output heard is the file "Wave書き込み" writes, byte for
+// byte), one or two channels in any coding the writer writes.
+//
+// One thread reads (the sound device's), another steers (the window's):
+// every member function may be called from either. A read converts only
+// the frames it hands out, under a lock that steering takes too, so that a
+// steering call waits at most for the conversion of one device buffer.
+//
+// The sample arrays are the caller's: they must stay valid until the stream
+// has been stopped, restarted, or given other arrays by SetOutput (after
+// that call returns, no read touches the old ones).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <span>
+
+#include "io/WavReader.h"
+
+namespace io {
+
+enum class PlaybackSide { Input, Output };
+
+// What a playback can play: the format of the file read and both sides.
+struct PlaybackSignal {
+  WavFormat format;                    // as read: channels 1..2, a coding of io/WavSamples.h
+  std::size_t frameCount = 0;          // frames of each side
+  const double* inputLeft = nullptr;   // frameCount samples of channel 1
+  const double* inputRight = nullptr;  // channel 2; unused for mono
+  // The filtered signal: frameCount samples each, or null while there is
+  // none (then only the input can be played).
+  const double* outputLeft = nullptr;
+  const double* outputRight = nullptr;
+};
+
+enum class PlaybackStart {
+  Ok,
+  Unsupported,  // a format the writer does not write
+  NoSignal,     // the side asked for has no samples
+  PastEnd,      // the first frame lies at or behind the end of the signal
+};
+
+class PlaybackStream {
+ public:
+  PlaybackStream() = default;
+  PlaybackStream(const PlaybackStream&) = delete;
+  PlaybackStream& operator=(const PlaybackStream&) = delete;
+
+  // Starts playing `side` of `signal` at frame `first` (0 .. frameCount-1).
+  // Anything playing before is replaced. On a refusal the stream is stopped.
+  PlaybackStart Start(const PlaybackSignal& signal, PlaybackSide side, std::size_t first);
+
+  // Fills `out` with the bytes that follow and returns how many it wrote:
+  // out.size() until the end of the signal, fewer at the end, then 0. Bytes
+  // of one frame may be handed out over two reads. 0 while stopped.
+  std::size_t Read(std::span<std::uint8_t> out);
+
+  // Plays the other side from the next frame a read starts, so that the
+  // signal goes on at the same sample. False (nothing changes) when that
+  // side has no samples or nothing plays.
+  bool SwitchSide(PlaybackSide side);
+
+  // New filter output (frameCount samples each, or null for none): the next
+  // frame read comes from it. While the output side plays and the output is
+  // taken away, the stream stops.
+  void SetOutput(const double* left, const double* right);
+
+  // Stops: reads return 0 from now on.
+  void Stop();
+
+  bool Playing() const;            // started and not stopped (also at the end)
+  bool AtEnd() const;              // every frame has been read
+  PlaybackSide Side() const;       // the side the next frame comes from
+  std::size_t NextFrame() const;   // the frame the next whole-frame read starts at
+  std::size_t FirstFrame() const;  // the frame Start was given
+  std::size_t FrameCount() const;  // frames of the signal
+  std::size_t FrameBytes() const;  // bytes of one frame
+  WavFormat Format() const;        // the format Start was given
+
+ private:
+  bool HasSide(PlaybackSide side) const;
+
+  mutable std::mutex m_mutex;
+  PlaybackSignal m_signal;
+  PlaybackSide m_side = PlaybackSide::Input;
+  bool m_playing = false;
+  std::size_t m_first = 0;
+  std::size_t m_next = 0;  // next whole frame to convert
+  // The rest of a frame that a read could not take whole.
+  std::uint8_t m_partial[16] = {};  // two 64-bit floats
+  std::size_t m_partialBytes = 0;
+  std::size_t m_partialOffset = 0;
+};
+
+}  // namespace io

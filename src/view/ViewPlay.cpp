@@ -1,0 +1,149 @@
+// The playback commands: thin handlers around the view's one Playback. The
+// sound device reads the workspace's sample buffers on its own thread; the
+// buffers it reads stay alive until it has been given others (FilterWave)
+// or has stopped (a new WAV read, the view's end).
+#include <algorithm>
+
+#include "plot/PlayLine.h"
+#include "res/resource.h"
+#include "view/TapwrightView.h"
+
+namespace {
+
+constexpr const char* kPlayNotFiltered =
+    "フィルタ出力を計算できなかったため、出力は再生できません。\n"
+    "他のアプリケーションを終了するか、短いWaveファイルを読み込んでから、もう一度お試しください。";
+
+// The origins of the two wave plots on the wave screen.
+constexpr int kWaveLeft = 80;
+constexpr int kInputAxis = 120;
+constexpr int kOutputAxis = 370;
+
+// Playing starts at the first sample of the drawn wave window.
+std::size_t PlayStart(const CTapwrightView& v) {
+  const long long start = v.WaveWindowStart();
+  return start > 0 ? static_cast<std::size_t>(start) : 0;
+}
+
+}  // namespace
+
+io::PlaybackSignal CTapwrightView::PlaybackSignalOf() const {
+  io::PlaybackSignal s;
+  s.format.channels = static_cast<std::uint16_t>(m_channels);
+  s.format.sampleRate = static_cast<std::uint32_t>(m_sampleRate);
+  s.format.byteRate = static_cast<std::uint32_t>(m_byteRate);
+  s.format.blockAlign = static_cast<std::uint16_t>(m_blockAlign);
+  s.format.bitsPerSample = static_cast<std::uint16_t>(m_bitsPerSample);
+  s.format.formatTag = m_formatTag;
+  s.format.subFormat = m_subFormat;
+  s.format.channelMask = m_channelMask;
+  s.frameCount = m_frameCount > 0 ? static_cast<std::size_t>(m_frameCount) : 0;
+  s.inputLeft = m_inL.get();
+  s.inputRight = m_inR.get();
+  if (m_filtered) {
+    s.outputLeft = m_outL.get();
+    s.outputRight = m_outR.get();
+  }
+  return s;
+}
+
+bool CTapwrightView::StartPlayback(io::PlaybackSide side, std::size_t first) {
+  if (std::optional<std::string> refused = m_playback.Start(PlaybackSignalOf(), side, first)) {
+    if (!refused->empty()) GetHost().MessageBox(*refused, fw::MB_ICONEXCLAMATION);
+    return false;
+  }
+  m_lastPlayed = side;
+  GetHost().SetStatusText(m_playback.StatusText());
+  return true;
+}
+
+void CTapwrightView::StopPlayback() {
+  if (!m_playback.Playing()) return;
+  m_playback.Stop();
+  OnPlaybackChange(Playback::Change::Finished);
+}
+
+void CTapwrightView::OnWavePlayInput() {
+  if (!m_waveLoaded) return;
+  if (m_playback.Playing()) {
+    if (m_playback.SwitchSide(io::PlaybackSide::Input)) m_lastPlayed = io::PlaybackSide::Input;
+    GetHost().SetStatusText(m_playback.StatusText());
+    return;
+  }
+  StartPlayback(io::PlaybackSide::Input, PlayStart(*this));
+}
+
+void CTapwrightView::OnWavePlayOutput() {
+  if (!m_waveLoaded || !m_coeffLoaded) return;
+  // The command may come before the paint that brings the output up to date.
+  UpdateDerivedData();
+  if (!m_filtered) {
+    GetHost().MessageBox(kPlayNotFiltered, fw::MB_ICONEXCLAMATION);
+    return;
+  }
+  if (m_playback.Playing()) {
+    if (m_playback.SwitchSide(io::PlaybackSide::Output)) m_lastPlayed = io::PlaybackSide::Output;
+    GetHost().SetStatusText(m_playback.StatusText());
+    return;
+  }
+  StartPlayback(io::PlaybackSide::Output, PlayStart(*this));
+}
+
+void CTapwrightView::OnWavePlayStop() { StopPlayback(); }
+
+void CTapwrightView::OnWavePlayToggle() {
+  if (m_playback.Playing()) {
+    StopPlayback();
+  } else if (m_lastPlayed == io::PlaybackSide::Output) {
+    OnWavePlayOutput();
+  } else {
+    OnWavePlayInput();
+  }
+}
+
+std::optional<bool> CTapwrightView::PlayCommandEnabled(int id) const {
+  switch (id) {
+    case ID_WAVE_PLAY_INPUT:
+    case ID_WAVE_PLAY_TOGGLE:
+      return m_waveLoaded != 0;
+    case ID_WAVE_PLAY_OUTPUT:
+      return m_waveLoaded != 0 && m_coeffLoaded != 0;
+    case ID_WAVE_PLAY_STOP:
+      return m_playback.Playing();
+    default:
+      return std::nullopt;
+  }
+}
+
+int CTapwrightView::PlayLineX() const {
+  if (!m_playback.Playing() || !m_coeffLoaded || !m_waveLoaded) return -1;
+  if (m_displayMode == 0 || m_displayMode == 1) return -1;
+  const std::optional<int> dx =
+      plot::PlayLineOffset(WaveWindowStart(), m_waveSpan, m_waveXStep, m_playback.PositionFrame());
+  return dx ? kWaveLeft + *dx : -1;
+}
+
+void CTapwrightView::DrawPlayLines(fw::Surface& surface) {
+  // Only the screen shows where the sound is; a printed page does not.
+  if (surface.IsPrinting()) return;
+  const int x = PlayLineX();
+  m_paintedPlayLineX = x;
+  if (x < 0) return;
+  plot::DrawPlayLine(surface, kWaveLeft, kInputAxis, x - kWaveLeft);
+  if (m_filtered && m_outL) plot::DrawPlayLine(surface, kWaveLeft, kOutputAxis, x - kWaveLeft);
+}
+
+void CTapwrightView::OnPlaybackChange(Playback::Change change) {
+  if (change == Playback::Change::Progress) {
+    GetHost().SetStatusText(m_playback.StatusText());
+    // A repaint only when the line moves, comes or goes.
+    if (PlayLineX() != m_paintedPlayLineX) Invalidate(true);
+    return;
+  }
+  GetHost().SetStatusText("");
+  GetHost().UpdateCommandUi();
+  if (m_paintedPlayLineX >= 0) Invalidate(true);
+  if (change == Playback::Change::Failed) {
+    GetHost().MessageBox(m_playback.FailureReason(), fw::MB_ICONEXCLAMATION);
+  }
+}

@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# tapwright-cli play through a real sound server: starts a PulseAudio server
+# of its own (its own runtime folder, home and configuration, a null sink),
+# records the sink's monitor with parec while `play` plays, and finds the
+# bytes that "Wave書き込み" writes, sample for sample, in the recording.
+# The server and the recorder are stopped by their pids; no other server is
+# touched: every client is pointed at this server's socket.
+#
+#   play_test.sh TAPWRIGHT_CLI
+set -euo pipefail
+cli=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+
+# The system's Python, which has the python3-numpy that the set-up installs.
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+for tool in pulseaudio parec pactl sox "$python"; do
+  command -v "$tool" > /dev/null || { echo "play_test: $tool is missing (scripts/setup.sh)" >&2; exit 1; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tapwright-sound.XXXXXX")
+server_pid=
+recorder_pid=
+player_pid=
+stop() {
+  local pid=$1
+  [ -n "$pid" ] || return 0
+  kill "$pid" 2> /dev/null || true
+  wait "$pid" 2> /dev/null || true
+}
+cleanup() {
+  local status=$?
+  stop "$recorder_pid"
+  stop "$player_pid"
+  stop "$server_pid"
+  if [ "$status" -ne 0 ] && [ -f "$work/server.log" ]; then
+    echo "--- server log" >&2
+    tail -n 30 "$work/server.log" >&2
+  fi
+  rm -rf "$work"
+  exit "$status"
+}
+trap cleanup EXIT
+
+source "$here/pulse_server.sh"
+export QT_QPA_PLATFORM=offscreen
+unset DISPLAY WAYLAND_DISPLAY
+wait_for() { pulse_wait_for "$@"; }
+
+# Without a server, play says so and fails: the clients are pointed at a
+# socket where no server listens yet.
+mkdir -m 700 "$work/run" "$work/home" "$work/config"
+export XDG_RUNTIME_DIR=$work/run HOME=$work/home XDG_CONFIG_HOME=$work/config
+export PULSE_SERVER=unix:$work/run/pulse/native
+printf 'autospawn = no\n' > "$work/client.conf"
+export PULSE_CLIENTCONFIG=$work/client.conf
+set +e
+"$cli" play --wave "$root/examples/tones16s.wav" > /dev/null 2> "$work/nodevice.err"
+status=$?
+set -e
+if [ "$status" -ne 1 ] || ! grep -q '^tapwright-cli: play: ' "$work/nodevice.err"; then
+  echo "play_test: without a server play exited $status:" >&2
+  cat "$work/nodevice.err" >&2
+  exit 1
+fi
+echo "play_test: without a server: $(grep '^tapwright-cli: play: ' "$work/nodevice.err")"
+
+pulse_server_start "$work"
+server_pid=$pulse_server_pid
+
+"$python" "$here/match.py" make "$work/in.wav"
+"$cli" filter "$root/examples/coeff0.txt" "$work/in.wav" "$work/written.wav"
+
+# Plays one side and finds `wanted` from frame `first` on in the recording.
+play_and_find() {
+  local name=$1 wanted=$2 first=$3
+  shift 3
+  local recording=$work/$name.raw
+  parec -d tw.monitor --raw --format=s16le --rate=44100 --channels=2 --latency-msec=20 \
+    "$recording" &
+  recorder_pid=$!
+  wait_for 20 bash -c '[ -n "$(pactl list short source-outputs)" ]' ||
+    { echo "play_test: parec did not connect" >&2; exit 1; }
+  "$cli" play "$@"
+  # The last frames reach the file a recorder's latency after they played.
+  # Equal samples are looked for until they are there; should they never
+  # be, a correlation decides whether the server only altered them.
+  local found
+  if wait_for 20 "$python" "$here/match.py" find "$wanted" "$recording" "$first"; then
+    found=$("$python" "$here/match.py" find "$wanted" "$recording" "$first")
+  elif ! found=$("$python" "$here/match.py" find "$wanted" "$recording" "$first" --correlate); then
+    echo "$found" >&2
+    echo "play_test: $name: the played samples are not in the recording" >&2
+    exit 1
+  fi
+  echo "play_test: $name: $found"
+  stop "$recorder_pid"
+  recorder_pid=
+}
+
+play_and_find output "$work/written.wav" 0 --coeff "$root/examples/coeff0.txt" --wave "$work/in.wav"
+play_and_find input "$work/in.wav" 22050 --coeff "$root/examples/coeff0.txt" --wave "$work/in.wav" \
+  --input --from 0.5
+
+# A server that goes away while playing: play stops and says so. The
+# signal lasts long enough for the server to go first.
+sox -n -r 44100 -c 2 -b 16 "$work/long.wav" synth 60 sine 440 gain -6
+"$cli" play --wave "$work/long.wav" > /dev/null 2> "$work/failed.err" &
+player_pid=$!
+wait_for 20 bash -c '[ -n "$(pactl list short sink-inputs)" ]' ||
+  { echo "play_test: play did not connect" >&2; exit 1; }
+pulse_server_stop
+server_pid=
+set +e
+wait "$player_pid"
+status=$?
+player_pid=
+set -e
+if [ "$status" -ne 1 ] || ! grep -q '^tapwright-cli: play: 再生中に音声出力装置が止まりました。' "$work/failed.err"; then
+  echo "play_test: play exited $status when the server went away:" >&2
+  cat "$work/failed.err" >&2
+  exit 1
+fi
+echo "play_test: server gone: $(grep '^tapwright-cli: play: ' "$work/failed.err")"
+echo "play_test: passed"
