@@ -16,8 +16,10 @@
 
 namespace fw {
 
-// Interleaved samples as WAV files hold them, little-endian, left before
-// right: 8-bit unsigned, 16- or 32-bit signed integers, or 32-bit floats.
+// The samples as the device takes them: interleaved, little-endian, left
+// before right; 8-bit unsigned, 16- or 32-bit signed integers, or 32-bit
+// floats (what a WAV file holds in other codings is converted to one of
+// these before it gets here).
 struct AudioFormat {
   int sampleRate = 0;     // frames per second [Hz]
   int channels = 0;       // 1 or 2

@@ -1,13 +1,62 @@
 #include "io/PlaybackStream.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
+#include "io/LittleEndian.h"
 #include "io/WavWriter.h"
 
 namespace io {
 
 namespace {
+
+// Device samples from `samples` samples written in `written` (24-bit PCM or
+// 64-bit float), as DeviceCoding says.
+void WrittenToDevice(SampleCoding written, const std::uint8_t* in, std::size_t samples,
+                     std::uint8_t* out) {
+  if (written == SampleCoding::S24) {
+    for (std::size_t i = 0; i < samples; ++i) {
+      out[4 * i] = 0;
+      std::memcpy(out + 4 * i + 1, in + 3 * i, 3);
+    }
+    return;
+  }
+  for (std::size_t i = 0; i < samples; ++i) {
+    const std::uint64_t bits =
+        std::uint64_t{LoadLE32(in + 8 * i)} | std::uint64_t{LoadLE32(in + 8 * i + 4)} << 32;
+    StoreLE32(out + 4 * i, std::bit_cast<std::uint32_t>(NearestFloat(std::bit_cast<double>(bits))));
+  }
+}
+
+std::size_t DeviceFrameBytes(const WavFormat& format) {
+  return static_cast<std::size_t>(format.channels) *
+         static_cast<std::size_t>(SampleBytes(DeviceCoding(CodingOf(format))));
+}
+
+// Encodes frames first .. first + frames - 1 of `side` into `out` as the
+// device gets them: the writer's bytes, which for the codings the device
+// does not take are converted block by block.
+void EncodeDeviceFrames(const WavSignal& side, std::size_t first, std::size_t frames,
+                        std::uint8_t* out) {
+  const SampleCoding written = CodingOf(side.format);
+  if (DeviceCoding(written) == written) {
+    EncodeWavFrames(side, first, frames, out);
+    return;
+  }
+  constexpr std::size_t kBlockFrames = 512;
+  std::uint8_t block[kBlockFrames * 2 * 8];  // stereo 64-bit floats
+  const std::size_t channels = side.format.channels;
+  const std::size_t frameBytes = DeviceFrameBytes(side.format);
+  while (frames > 0) {
+    const std::size_t n = std::min(frames, kBlockFrames);
+    EncodeWavFrames(side, first, n, block);
+    WrittenToDevice(written, block, n * channels, out);
+    first += n;
+    frames -= n;
+    out += n * frameBytes;
+  }
+}
 
 // The writer's view of one side, for its conversion.
 WavSignal SideSignal(const PlaybackSignal& signal, PlaybackSide side) {
@@ -25,6 +74,17 @@ WavSignal SideSignal(const PlaybackSignal& signal, PlaybackSide side) {
 }
 
 }  // namespace
+
+SampleCoding DeviceCoding(SampleCoding written) {
+  switch (written) {
+    case SampleCoding::S24:
+      return SampleCoding::S32;
+    case SampleCoding::F64:
+      return SampleCoding::F32;
+    default:
+      return written;
+  }
+}
 
 bool PlaybackStream::HasSide(PlaybackSide side) const {
   const WavSignal s = SideSignal(m_signal, side);
@@ -51,7 +111,7 @@ PlaybackStart PlaybackStream::Start(const PlaybackSignal& signal, PlaybackSide s
 std::size_t PlaybackStream::Read(std::span<std::uint8_t> out) {
   std::lock_guard lock(m_mutex);
   if (!m_playing) return 0;
-  const std::size_t frameBytes = WavFrameBytes(m_signal.format);
+  const std::size_t frameBytes = DeviceFrameBytes(m_signal.format);
   std::size_t written = 0;
 
   // First the rest of a frame that the last read began.
@@ -66,7 +126,7 @@ std::size_t PlaybackStream::Read(std::span<std::uint8_t> out) {
   const std::size_t left = m_signal.frameCount - m_next;
   const std::size_t whole = std::min((out.size() - written) / frameBytes, left);
   if (whole > 0) {
-    EncodeWavFrames(side, m_next, whole, out.data() + written);
+    EncodeDeviceFrames(side, m_next, whole, out.data() + written);
     m_next += whole;
     written += whole * frameBytes;
   }
@@ -74,7 +134,7 @@ std::size_t PlaybackStream::Read(std::span<std::uint8_t> out) {
   // A frame that does not fit whole: its head now, its tail next time.
   const std::size_t room = out.size() - written;
   if (room > 0 && m_next < m_signal.frameCount) {
-    EncodeWavFrames(side, m_next, 1, m_partial);
+    EncodeDeviceFrames(side, m_next, 1, m_partial);
     ++m_next;
     m_partialBytes = frameBytes;
     m_partialOffset = room;
@@ -141,7 +201,7 @@ std::size_t PlaybackStream::FrameCount() const {
 
 std::size_t PlaybackStream::FrameBytes() const {
   std::lock_guard lock(m_mutex);
-  return WavFrameBytes(m_signal.format);
+  return DeviceFrameBytes(m_signal.format);
 }
 
 WavFormat PlaybackStream::Format() const {

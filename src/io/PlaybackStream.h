@@ -1,8 +1,11 @@
 // The bytes that a playback sends to the sound device: the workspace's
 // input or filtered output, from a given frame to the end of the signal, as
 // interleaved PCM converted exactly as the WAV writer writes it (the same
-// function, so the output heard is the file "Wave書き込み" writes, byte for
-// byte), one or two channels in any coding the writer writes.
+// function, so the output heard is the file "Wave書き込み" writes), one or
+// two channels in any coding the writer writes. The device gets the
+// writer's bytes themselves, but for the two codings that sound servers
+// take no samples of (DeviceCoding): those it gets widened or narrowed
+// from the writer's bytes.
 //
 // One thread reads (the sound device's), another steers (the window's):
 // every member function may be called from either. A read converts only
@@ -20,10 +23,18 @@
 #include <span>
 
 #include "io/WavReader.h"
+#include "io/WavSamples.h"
 
 namespace io {
 
 enum class PlaybackSide { Input, Output };
+
+// The coding the device gets for samples the writer writes in `written`:
+// the same, but 24-bit PCM goes as 32-bit PCM (each written sample shifted
+// left by 8 bits, its low byte 0: the same sound, exactly) and 64-bit float
+// as 32-bit float (the nearest float of each written value, rounded as the
+// 32-bit float writer rounds, NearestFloat). None stays None.
+SampleCoding DeviceCoding(SampleCoding written);
 
 // What a playback can play: the format of the file read and both sides.
 struct PlaybackSignal {
@@ -54,7 +65,7 @@ class PlaybackStream {
   // Anything playing before is replaced. On a refusal the stream is stopped.
   PlaybackStart Start(const PlaybackSignal& signal, PlaybackSide side, std::size_t first);
 
-  // Fills `out` with the bytes that follow and returns how many it wrote:
+  // Fills `out` with the device bytes that follow and returns how many it wrote:
   // out.size() until the end of the signal, fewer at the end, then 0. Bytes
   // of one frame may be handed out over two reads. 0 while stopped.
   std::size_t Read(std::span<std::uint8_t> out);
@@ -78,8 +89,8 @@ class PlaybackStream {
   std::size_t NextFrame() const;   // the frame the next whole-frame read starts at
   std::size_t FirstFrame() const;  // the frame Start was given
   std::size_t FrameCount() const;  // frames of the signal
-  std::size_t FrameBytes() const;  // bytes of one frame
-  WavFormat Format() const;        // the format Start was given
+  std::size_t FrameBytes() const;  // bytes of one frame as the device gets it
+  WavFormat Format() const;        // the format Start was given, as written
 
  private:
   bool HasSide(PlaybackSide side) const;
@@ -90,8 +101,8 @@ class PlaybackStream {
   bool m_playing = false;
   std::size_t m_first = 0;
   std::size_t m_next = 0;  // next whole frame to convert
-  // The rest of a frame that a read could not take whole.
-  std::uint8_t m_partial[16] = {};  // two 64-bit floats
+  // The rest of a device frame that a read could not take whole.
+  std::uint8_t m_partial[8] = {};  // two 32-bit samples
   std::size_t m_partialBytes = 0;
   std::size_t m_partialOffset = 0;
 };

@@ -50,22 +50,6 @@ std::int32_t ToInteger(double value, double low, double high) {
   return static_cast<std::int32_t>(above > high ? high : above);
 }
 
-// The nearest float, as IEEE 754 rounds: beyond the largest float up to
-// the midpoint to the next power of two it is the largest float, from the
-// midpoint on (a tie goes to the even neighbour, the infinity) an
-// infinity. Spelled out because a conversion out of a type's range is
-// undefined in C++.
-float ToFloat(double value) {
-  constexpr double kMax = std::numeric_limits<float>::max();
-  constexpr double kEdge = 0x1.ffffffp127;
-  constexpr float kInf = std::numeric_limits<float>::infinity();
-  if (value >= kEdge) return kInf;
-  if (value <= -kEdge) return -kInf;
-  if (value > kMax) return static_cast<float>(kMax);
-  if (value < -kMax) return static_cast<float>(-kMax);
-  return static_cast<float>(value);
-}
-
 template <SampleCoding C>
 void Encode(std::uint8_t* p, double value) {
   if constexpr (C == SampleCoding::U8) {
@@ -82,7 +66,7 @@ void Encode(std::uint8_t* p, double value) {
   } else if constexpr (C == SampleCoding::S32) {
     StoreLE32(p, static_cast<std::uint32_t>(ToInteger(value, -2147483648.0, 2147483647.0)));
   } else if constexpr (C == SampleCoding::F32) {
-    StoreLE32(p, std::bit_cast<std::uint32_t>(ToFloat(value)));
+    StoreLE32(p, std::bit_cast<std::uint32_t>(NearestFloat(value)));
   } else {
     const auto v = std::bit_cast<std::uint64_t>(value);
     StoreLE32(p, static_cast<std::uint32_t>(v));
@@ -123,6 +107,19 @@ void EncodeAs(int channels, const double* left, const double* right, std::size_t
 }
 
 }  // namespace
+
+// Spelled out because a conversion out of a type's range is undefined in
+// C++.
+float NearestFloat(double value) {
+  constexpr double kMax = std::numeric_limits<float>::max();
+  constexpr double kEdge = 0x1.ffffffp127;
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  if (value >= kEdge) return kInf;
+  if (value <= -kEdge) return -kInf;
+  if (value > kMax) return static_cast<float>(kMax);
+  if (value < -kMax) return static_cast<float>(-kMax);
+  return static_cast<float>(value);
+}
 
 SampleCoding CodingOf(bool isFloat, int bitsPerSample) {
   if (isFloat) {

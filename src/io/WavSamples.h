@@ -51,6 +51,13 @@ double FullScale(SampleCoding coding);
 // NaN is not.
 long long CountBeyondFullScale(SampleCoding coding, const double* values, std::size_t count);
 
+// The nearest float to `value`, as IEEE 754 rounds: beyond the largest
+// float up to the midpoint to the next power of two it is the largest
+// float, from the midpoint on (a tie goes to the even neighbour, the
+// infinity) an infinity; a NaN stays a NaN. 32-bit float samples are
+// encoded with it.
+float NearestFloat(double value);
+
 // Decodes `frames` whole frames of `channels` (1 or 2) channels from
 // `bytes` (frames * channels * SampleBytes(coding) of them) into
 // left[0..frames) and, for two channels, right[0..frames). `right` is not

@@ -12,16 +12,17 @@ constexpr const char* kNoOutput =
     "音声出力装置が見つかりません。\n"
     "サウンドサーバー（PulseAudio または PipeWire）が動いているかを確かめてください。";
 constexpr const char* kUnsupported =
-    "再生できるのは 8、16、32 ビットの PCM か 32 ビットの浮動小数点の、"
+    "再生できるのは 8、16、24、32 ビットの PCM か 32、64 ビットの浮動小数点の、"
     "モノラルかステレオの信号だけです。";
 
-// The device format of a coding; empty for the codings that sound servers
-// take no samples of (24-bit PCM, 64-bit float).
+// What the device is opened for: the rate and channels of the file, the
+// samples as the stream hands them out (io::DeviceCoding). Empty for a
+// coding the writer does not write.
 std::optional<fw::AudioFormat> DeviceFormat(const io::WavFormat& f) {
   fw::AudioFormat format;
   format.sampleRate = static_cast<int>(f.sampleRate);
   format.channels = f.channels;
-  switch (io::CodingOf(f)) {
+  switch (io::DeviceCoding(io::CodingOf(f))) {
     case io::SampleCoding::U8:
       format.bitsPerSample = 8;
       return format;

@@ -329,9 +329,15 @@ class CliPlayTest : public CliTest {
 };
 
 TEST_F(CliPlayTest, WithoutASoundServerExitsOneWithTheReason) {
+  // 24-bit PCM and 64-bit float go to the device like the others.
+  const std::string pcm24 = Make("pcm24.wav", WavBytes(1, 8000, 24, std::string(3 * 800, '\x11')));
+  const std::string float64 =
+      Make("float64.wav", WavBytes(2, 8000, 64, std::string(16 * 800, '\0'), 3));
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"play", "--wave", kExamples + "tones16s.wav"},
-           {"play", "--coeff", kExamples + "coeff0.txt", "--wave", kExamples + "chirp8.wav"}}) {
+           {"play", "--coeff", kExamples + "coeff0.txt", "--wave", kExamples + "chirp8.wav"},
+           {"play", "--wave", pcm24},
+           {"play", "--coeff", kExamples + "coeff0.txt", "--wave", float64}}) {
     const Result r = Run(args);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("tapwright-cli: play: 音声出力装置が見つかりません。"), std::string::npos)

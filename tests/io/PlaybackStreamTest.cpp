@@ -1,6 +1,8 @@
 // The playback stream: the bytes it hands out are the WAV writer's bytes of
-// the side that plays, from the frame it started at; a side switch, a new
-// filter output and a stop take effect at the next frame read.
+// the side that plays, from the frame it started at (24-bit PCM widened to
+// 32 bits, 64-bit float narrowed to the nearest 32-bit float); a side
+// switch, a new filter output and a stop take effect at the next frame
+// read.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +13,7 @@
 
 #include "io/ByteSink.h"
 #include "io/PlaybackStream.h"
+#include "io/WavSamples.h"
 #include "io/WavWriter.h"
 
 namespace {
@@ -33,9 +36,13 @@ struct TwoSides {
   io::PlaybackSignal signal;
 
   TwoSides(Format f, std::size_t frames) : inL(frames), inR(frames), outL(frames), outR(frames) {
-    static const double kSpecial[] = {
-        1.9,  -1.9,  -0.5,   32767.0, -32768.0, 40000.0,
-        -4e4, 127.0, -128.0, 200.0,   -0.0,     std::numeric_limits<double>::quiet_NaN()};
+    static const double kSpecial[] = {1.9, -1.9, -0.5, 32767.0, -32768.0, 40000.0, -4e4, 127.0,
+                                      -128.0, 200.0, -0.0, std::numeric_limits<double>::quiet_NaN(),
+                                      // The ends of the 24-bit range and past them.
+                                      8388607.9, -8388608.0, 9e6, -9e6,
+                                      // Past the floats, their ties and their bottom.
+                                      1e300, -0x1.ffffffp127, 0x1.fffffefp127, 1e-46, 0.1,
+                                      -std::numeric_limits<double>::infinity()};
     for (std::size_t i = 0; i < frames; ++i) {
       const double base = static_cast<double>((i * 37) % 200) - 100.25;
       inL[i] = i < std::size(kSpecial) ? kSpecial[i] : base;
@@ -68,6 +75,38 @@ Bytes WrittenSamples(const io::PlaybackSignal& s, PlaybackSide side) {
   EXPECT_TRUE(io::WriteWav(sink, w).Ok());
   const auto header = static_cast<std::ptrdiff_t>(io::WavHeaderBytes(s.format));
   return Bytes(sink.Bytes().begin() + header, sink.Bytes().end());
+}
+
+// What the device gets for one side: the writer's bytes, but 24-bit
+// samples widened to 32 bits (a zero byte below the three written) and
+// 64-bit floats narrowed as the 32-bit float writer writes the values.
+Bytes DeviceSamples(const io::PlaybackSignal& s, PlaybackSide side) {
+  const Bytes written = WrittenSamples(s, side);
+  const io::SampleCoding coding = io::CodingOf(s.format);
+  Bytes device;
+  if (coding == io::SampleCoding::S24) {
+    for (std::size_t i = 0; i < written.size(); i += 3) {
+      device.insert(device.end(), {0, written[i], written[i + 1], written[i + 2]});
+    }
+  } else if (coding == io::SampleCoding::F64) {
+    // The samples of both channels, one after the other, as one channel.
+    std::vector<double> values(written.size() / 8);
+    io::DecodeFrames(coding, 1, written.data(), values.size(), values.data(), nullptr);
+    device.resize(values.size() * 4);
+    io::EncodeFrames(io::SampleCoding::F32, 1, values.data(), nullptr, values.size(),
+                     device.data());
+  } else {
+    device = written;
+  }
+  return device;
+}
+
+// Bytes of one frame as the device gets it.
+std::size_t DeviceFrameBytes(const io::PlaybackSignal& s) {
+  const io::SampleCoding coding = io::CodingOf(s.format);
+  return s.format.channels * (coding == io::SampleCoding::S24 || coding == io::SampleCoding::F64
+                                  ? 4u
+                                  : io::WavFrameBytes(s.format) / s.format.channels);
 }
 
 Bytes ReadBytes(io::PlaybackStream& stream, std::size_t count) {
@@ -105,9 +144,10 @@ TEST_P(StreamBytes, AreTheWritersBytesFromTheFirstFrameInAnyPieces) {
   for (PlaybackSide side : {PlaybackSide::Input, PlaybackSide::Output}) {
     io::PlaybackStream stream;
     ASSERT_EQ(stream.Start(sides.signal, side, c.first), PlaybackStart::Ok);
-    const Bytes written = WrittenSamples(sides.signal, side);
-    const std::size_t frameBytes = io::WavFrameBytes(sides.signal.format);
-    EXPECT_EQ(ReadAll(stream, c.piece), Slice(written, c.first * frameBytes, written.size()));
+    const Bytes device = DeviceSamples(sides.signal, side);
+    const std::size_t frameBytes = DeviceFrameBytes(sides.signal);
+    EXPECT_EQ(stream.FrameBytes(), frameBytes);
+    EXPECT_EQ(ReadAll(stream, c.piece), Slice(device, c.first * frameBytes, device.size()));
     EXPECT_TRUE(stream.AtEnd());
   }
 }
@@ -117,9 +157,16 @@ INSTANTIATE_TEST_SUITE_P(Formats, StreamBytes,
                                          ReadCase{{1, 16}, 0, 1}, ReadCase{{2, 16}, 0, 4096},
                                          ReadCase{{2, 16}, 0, 7}, ReadCase{{2, 16}, 999, 4096},
                                          ReadCase{{1, 16}, 321, 5}, ReadCase{{2, 8}, 500, 64},
-                                         ReadCase{{2, 24}, 3, 5}, ReadCase{{1, 32}, 0, 4096},
-                                         ReadCase{{2, 32, 3}, 10, 13}, ReadCase{{2, 64, 3}, 0, 7},
-                                         ReadCase{{1, 64, 3}, 999, 3}));
+                                         ReadCase{{1, 32}, 0, 4096}, ReadCase{{2, 32, 3}, 10, 13}));
+
+// The codings the device takes no samples of. Pieces of 5603 bytes take
+// 700 frames and cut the next, over more than one block of conversion.
+INSTANTIATE_TEST_SUITE_P(
+    WidenedOrNarrowed, StreamBytes,
+    testing::Values(ReadCase{{2, 24}, 3, 5}, ReadCase{{1, 24}, 0, 4096}, ReadCase{{1, 24}, 999, 3},
+                    ReadCase{{2, 24}, 1, 5603}, ReadCase{{2, 24}, 0, 1}, ReadCase{{2, 64, 3}, 0, 7},
+                    ReadCase{{1, 64, 3}, 999, 3}, ReadCase{{2, 64, 3}, 17, 5603},
+                    ReadCase{{1, 64, 3}, 250, 4096}, ReadCase{{2, 64, 3}, 0, 8 * 1000}));
 
 struct SwitchCase {
   Format format;
@@ -131,7 +178,7 @@ class SideSwitch : public testing::TestWithParam<SwitchCase> {};
 TEST_P(SideSwitch, GoesOnAtTheSameSampleFromTheOtherSide) {
   const SwitchCase& c = GetParam();
   TwoSides sides(c.format, 600);
-  const std::size_t frameBytes = io::WavFrameBytes(sides.signal.format);
+  const std::size_t frameBytes = DeviceFrameBytes(sides.signal);
   io::PlaybackStream stream;
   ASSERT_EQ(stream.Start(sides.signal, PlaybackSide::Input, 100), PlaybackStart::Ok);
 
@@ -143,8 +190,8 @@ TEST_P(SideSwitch, GoesOnAtTheSameSampleFromTheOtherSide) {
   EXPECT_EQ(stream.Side(), PlaybackSide::Output);
   const Bytes after = ReadAll(stream, 256);
 
-  const Bytes input = WrittenSamples(sides.signal, PlaybackSide::Input);
-  const Bytes output = WrittenSamples(sides.signal, PlaybackSide::Output);
+  const Bytes input = DeviceSamples(sides.signal, PlaybackSide::Input);
+  const Bytes output = DeviceSamples(sides.signal, PlaybackSide::Output);
   Bytes expected = Slice(input, 100 * frameBytes, switchFrame * frameBytes);
   const Bytes rest = Slice(output, switchFrame * frameBytes, output.size());
   expected.insert(expected.end(), rest.begin(), rest.end());
@@ -156,9 +203,56 @@ TEST_P(SideSwitch, GoesOnAtTheSameSampleFromTheOtherSide) {
 INSTANTIATE_TEST_SUITE_P(Points, SideSwitch,
                          testing::Values(SwitchCase{{2, 16}, 4 * 50},
                                          SwitchCase{{2, 16}, 4 * 50 + 3}, SwitchCase{{1, 8}, 77},
-                                         SwitchCase{{2, 8}, 1}, SwitchCase{{1, 16}, 0},
-                                         SwitchCase{{2, 64, 3}, 16 * 3 + 9},
-                                         SwitchCase{{2, 24}, 6 * 7 + 5}));
+                                         SwitchCase{{2, 8}, 1}, SwitchCase{{1, 16}, 0}));
+
+INSTANTIATE_TEST_SUITE_P(WidenedOrNarrowed, SideSwitch,
+                         testing::Values(SwitchCase{{2, 64, 3}, 8 * 3 + 5},
+                                         SwitchCase{{2, 24}, 8 * 7 + 5}, SwitchCase{{1, 24}, 4 * 9},
+                                         SwitchCase{{1, 64, 3}, 2},
+                                         SwitchCase{{2, 24}, 8 * 450 + 7}));
+
+// The device's samples of a few values, spelled out: a 24-bit sample in
+// the top three bytes of four, a 64-bit float as its nearest float.
+struct DeviceValueCase {
+  const char* name;
+  Format format;
+  double value;
+  std::uint32_t device;  // the 32-bit sample
+};
+
+class DeviceValue : public testing::TestWithParam<DeviceValueCase> {};
+
+TEST_P(DeviceValue, IsTheWrittenSampleWidenedOrNarrowed) {
+  const DeviceValueCase& c = GetParam();
+  TwoSides sides(c.format, 3);
+  sides.inL[1] = c.value;
+  io::PlaybackStream stream;
+  ASSERT_EQ(stream.Start(sides.signal, PlaybackSide::Input, 1), PlaybackStart::Ok);
+  const Bytes got = ReadBytes(stream, 4);
+  EXPECT_EQ(got,
+            (Bytes{static_cast<std::uint8_t>(c.device), static_cast<std::uint8_t>(c.device >> 8),
+                   static_cast<std::uint8_t>(c.device >> 16),
+                   static_cast<std::uint8_t>(c.device >> 24)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, DeviceValue,
+    testing::Values(
+        DeviceValueCase{"Pcm24One", {1, 24}, 1.9, 0x00000100u},
+        DeviceValueCase{"Pcm24MinusOne", {1, 24}, -1.9, 0xFFFFFF00u},
+        DeviceValueCase{"Pcm24Top", {1, 24}, 8388607.0, 0x7FFFFF00u},
+        DeviceValueCase{"Pcm24Bottom", {1, 24}, -8388608.0, 0x80000000u},
+        DeviceValueCase{"Pcm24Held", {1, 24}, 9e6, 0x7FFFFF00u},
+        DeviceValueCase{"Pcm24NaN", {1, 24}, std::numeric_limits<double>::quiet_NaN(), 0u},
+        DeviceValueCase{"Float64Tenth", {1, 64, 3}, 0.1, 0x3DCCCCCDu},
+        DeviceValueCase{"Float64MinusZero", {1, 64, 3}, -0.0, 0x80000000u},
+        DeviceValueCase{"Float64LargestFloat", {1, 64, 3}, 0x1.fffffefp127, 0x7F7FFFFFu},
+        DeviceValueCase{"Float64TieToInfinity", {1, 64, 3}, -0x1.ffffffp127, 0xFF800000u},
+        DeviceValueCase{"Float64Huge", {1, 64, 3}, 1e300, 0x7F800000u},
+        DeviceValueCase{"Float64Tiny", {1, 64, 3}, 1e-46, 0x00000000u}),
+    [](const testing::TestParamInfo<DeviceValueCase>& info) {
+      return std::string(info.param.name);
+    });
 
 TEST(PlaybackStream, SwitchesBackAndForthWithoutLosingOrRepeatingAFrame) {
   TwoSides sides({1, 16}, 300);

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Finds the samples of a WAV file in a raw recording of a sound server.
 
-    match.py make IN.wav            writes the test signal (44.1 kHz stereo)
+    match.py make IN.wav [BITS]     writes the test signal (44.1 kHz stereo,
+                                    16 bits or with BITS=24 24 bits)
     match.py find WANTED.wav RECORDING.raw FIRST_FRAME [--correlate]
 
-`find` looks for frames FIRST_FRAME.. of WANTED.wav (16-bit) in RECORDING.raw
-(s16le, the same channel count and rate). It prints what it found and exits
+`find` looks for frames FIRST_FRAME.. of WANTED.wav in RECORDING.raw (the same
+channel count and rate): a 16-bit file in an s16le recording, a 24-bit file
+in an s32le one, each of its samples shifted left by 8 bits, as the player
+hands 24-bit samples to the server. It prints what it found and exits
 0 when the frames are there whole, aligned and equal sample for sample, or,
 with --correlate, should the server have altered them, at the lag of the
 best cross-correlation with a correlation of at least 0.9999; 3 when the
@@ -19,35 +22,53 @@ import numpy as np
 RATE = 44100
 
 
-def make(path):
+def make(path, bits):
     # 1.5 s: tones on both channels and noise from a fixed seed, loud from the
     # first sample on, so that the recording shows where the signal begins.
+    # In 24 bits the same sound, 256 times larger, with noise in its low bits.
     n = int(RATE * 1.5)
     t = np.arange(n) / RATE
     rng = np.random.default_rng(18)
     left = 9000 * np.sin(2 * np.pi * 440 * t) + 3000 * rng.standard_normal(n)
     right = 7000 * np.sin(2 * np.pi * 1000 * t) + 5000 * np.sin(2 * np.pi * 6000 * t)
-    frames = np.empty((n, 2), dtype="<i2")
-    frames[:, 0] = np.clip(np.round(left), -32767, 32767)
-    frames[:, 1] = np.clip(np.round(right), -32767, 32767)
+    scale, limit = (1, 32767) if bits == 16 else (256, 8388607)
+    frames = np.empty((n, 2), dtype="<i4")
+    frames[:, 0] = np.clip(np.round(left * scale + rng.integers(0, scale, n)), -limit, limit)
+    frames[:, 1] = np.clip(np.round(right * scale), -limit, limit)
+    if bits == 16:
+        data = frames.astype("<i2").tobytes()
+    else:
+        data = frames.view(np.uint8).reshape(-1, 4)[:, :3].tobytes()
     with wave.open(path, "wb") as w:
         w.setnchannels(2)
-        w.setsampwidth(2)
+        w.setsampwidth(bits // 8)
         w.setframerate(RATE)
-        w.writeframes(frames.tobytes())
+        w.writeframes(data)
 
 
 def find(wanted_path, recording_path, first_frame, correlate):
     with wave.open(wanted_path, "rb") as w:
         channels = w.getnchannels()
-        if w.getsampwidth() != 2:
-            print("match: the wanted file must be 16-bit")
-            return 1
-        wanted = np.frombuffer(w.readframes(w.getnframes()), dtype="<i2").reshape(-1, channels)
-    wanted = wanted[first_frame:]
+        width = w.getsampwidth()
+        data = w.readframes(w.getnframes())
+    if width == 2:
+        dtype = "<i2"
+        wanted = np.frombuffer(data, dtype=dtype)
+    elif width == 3:
+        # Widened: a zero byte below the three of each sample.
+        dtype = "<i4"
+        widened = np.zeros((len(data) // 3, 4), dtype=np.uint8)
+        widened[:, 1:] = np.frombuffer(data[: len(data) // 3 * 3], dtype=np.uint8).reshape(-1, 3)
+        wanted = widened.reshape(-1).view(dtype)
+    else:
+        print("match: the wanted file must be 16- or 24-bit")
+        return 1
+    wanted = wanted.reshape(-1, channels)[first_frame:]
+    sample_bytes = np.dtype(dtype).itemsize
     with open(recording_path, "rb") as f:
         raw = f.read()
-    recorded = np.frombuffer(raw[: len(raw) // (2 * channels) * 2 * channels], dtype="<i2")
+    frame_bytes = sample_bytes * channels
+    recorded = np.frombuffer(raw[: len(raw) // frame_bytes * frame_bytes], dtype=dtype)
     recorded = recorded.reshape(-1, channels)
     if len(recorded) < len(wanted):
         print(f"match: {len(recorded)} frames recorded, {len(wanted)} wanted")
@@ -56,7 +77,6 @@ def find(wanted_path, recording_path, first_frame, correlate):
     # Exact: the head of the wanted frames, found as bytes at a frame boundary.
     head = wanted[:256].tobytes()
     data = recorded.tobytes()
-    frame_bytes = 2 * channels
     at = data.find(head)
     while at >= 0 and at % frame_bytes != 0:
         at = data.find(head, at + 1)
@@ -93,8 +113,8 @@ def find(wanted_path, recording_path, first_frame, correlate):
 
 
 def main(argv):
-    if len(argv) == 3 and argv[1] == "make":
-        make(argv[2])
+    if len(argv) in (3, 4) and argv[1] == "make" and argv[3:] in ([], ["16"], ["24"]):
+        make(argv[2], int(argv[3]) if len(argv) == 4 else 16)
         return 0
     if len(argv) in (5, 6) and argv[1] == "find" and argv[5:] in ([], ["--correlate"]):
         return find(argv[2], argv[3], int(argv[4]), len(argv) == 6)

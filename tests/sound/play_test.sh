@@ -72,13 +72,16 @@ server_pid=$pulse_server_pid
 "$python" "$here/match.py" make "$work/in.wav"
 "$cli" filter "$root/examples/coeff0.txt" "$work/in.wav" "$work/written.wav"
 
-# Plays one side and finds `wanted` from frame `first` on in the recording.
+# Plays one side and finds `wanted` from frame `first` on in the recording
+# of `sink` in `sample_format`.
+sink=tw
+sample_format=s16le
 play_and_find() {
   local name=$1 wanted=$2 first=$3
   shift 3
   local recording=$work/$name.raw
-  parec -d tw.monitor --raw --format=s16le --rate=44100 --channels=2 --latency-msec=20 \
-    "$recording" &
+  parec -d "$sink.monitor" --raw --format="$sample_format" --rate=44100 --channels=2 \
+    --latency-msec=20 "$recording" &
   recorder_pid=$!
   wait_for 20 bash -c '[ -n "$(pactl list short source-outputs)" ]' ||
     { echo "play_test: parec did not connect" >&2; exit 1; }
@@ -102,6 +105,21 @@ play_and_find() {
 play_and_find output "$work/written.wav" 0 --coeff "$root/examples/coeff0.txt" --wave "$work/in.wav"
 play_and_find input "$work/in.wav" 22050 --coeff "$root/examples/coeff0.txt" --wave "$work/in.wav" \
   --input --from 0.5
+
+# A 24-bit file reaches the server as 32-bit samples, the written ones
+# shifted left by 8 bits: a sink of 32 bits records them as they are.
+pactl load-module module-null-sink sink_name=tw32 norewinds=1 rate=44100 format=s32le \
+  channels=2 > /dev/null
+pactl set-default-sink tw32
+sink=tw32
+sample_format=s32le
+"$python" "$here/match.py" make "$work/in24.wav" 24
+"$cli" filter "$root/examples/coeff0.txt" "$work/in24.wav" "$work/written24.wav"
+play_and_find output24 "$work/written24.wav" 0 --coeff "$root/examples/coeff0.txt" \
+  --wave "$work/in24.wav"
+pactl set-default-sink tw
+sink=tw
+sample_format=s16le
 
 # A server that goes away while playing: play stops and says so. The
 # signal lasts long enough for the server to go first.

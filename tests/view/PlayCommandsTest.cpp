@@ -4,6 +4,8 @@
 // playing, what stops a playback, the messages, and the play line.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "fw/scripted/ScriptedHost.h"
 #include "io/WavBuilder.h"
 #include "io/WavWorkspace.h"
+#include "io/WavWriter.h"
 #include "res/Resources.h"
 #include "res/resource.h"
 #include "view/TapwrightView.h"
@@ -28,6 +31,12 @@ Bytes ReadAllBytes(const std::string& path) { return wavtest::ReadBytes(path); }
 Bytes Slice(const Bytes& b, std::size_t from, std::size_t to) {
   return Bytes(b.begin() + static_cast<std::ptrdiff_t>(from),
                b.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
+Bytes Cat2(const Bytes& a, const Bytes& b) {
+  Bytes all = a;
+  all.insert(all.end(), b.begin(), b.end());
+  return all;
 }
 
 // Whether the frame would show command `id` enabled.
@@ -351,5 +360,96 @@ TEST_F(PlayCommands, OtherScreensAndPrintedPagesAreDrawnAsWhenNothingPlays) {
   audio.Play(5);
   EXPECT_EQ(host.invalidations.size(), repaints);
 }
+
+// Files of 24-bit PCM and 64-bit float play as the same sound in codings
+// that sound servers take: 32-bit integers (the written sample above a zero
+// byte) and the nearest 32-bit floats of the written values.
+struct WideCase {
+  const char* name;
+  std::uint16_t tag;
+  std::uint16_t bits;
+  double scale;  // of the test signal, in the file's units
+  fw::AudioFormat device;
+};
+
+// The written samples as the device gets them, converted here on their own.
+Bytes AsDevice(const WideCase& c, const Bytes& written) {
+  Bytes device;
+  if (c.bits == 24) {
+    for (std::size_t i = 0; i + 3 <= written.size(); i += 3) {
+      device.insert(device.end(), {0, written[i], written[i + 1], written[i + 2]});
+    }
+    return device;
+  }
+  for (std::size_t i = 0; i + 8 <= written.size(); i += 8) {
+    double value = 0;
+    std::memcpy(&value, written.data() + i, 8);
+    const float nearest = static_cast<float>(value);  // inside the floats' range
+    std::uint8_t four[4];
+    std::memcpy(four, &nearest, 4);
+    device.insert(device.end(), four, four + 4);
+  }
+  return device;
+}
+
+class PlayWideCodings : public PlayCommands, public testing::WithParamInterface<WideCase> {};
+
+TEST_P(PlayWideCodings, PlayTheWritersSamplesWidenedOrNarrowedOnBothSides) {
+  const WideCase& c = GetParam();
+  constexpr std::size_t kLength = 3000;
+  std::vector<double> left(kLength), right(kLength);
+  for (std::size_t i = 0; i < kLength; ++i) {
+    const double t = static_cast<double>(i);
+    left[i] = c.scale * (0.6 * std::sin(t * 0.05) + 0.3 * std::sin(t * 1.3));
+    right[i] = c.scale * 0.7 * std::cos(t * 0.11);
+  }
+  io::WavSignal file;
+  file.format.formatTag = c.tag;
+  file.format.subFormat = c.tag;
+  file.format.channels = 2;
+  file.format.sampleRate = 22050;
+  file.format.bitsPerSample = c.bits;
+  file.format.blockAlign = static_cast<std::uint16_t>(2 * c.bits / 8);
+  file.format.byteRate = 22050u * file.format.blockAlign;
+  file.frameCount = kLength;
+  file.left = left.data();
+  file.right = right.data();
+  const std::string in = dir / "wide.wav";
+  ASSERT_TRUE(io::WriteWavFile(in, file).Ok());
+  const std::size_t header = io::WavHeaderBytes(file.format);
+  const std::size_t deviceFrame = 8;
+
+  LoadCoefficients("coeff0.txt");
+  host.AnswerFile(in);
+  view.OnWaveRead();
+  view.OnWavePlayInput();
+  ASSERT_TRUE(audio.Active());
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(audio.Format(), c.device);
+  const Bytes first = audio.Pull(1000 * deviceFrame + 3);  // cuts a frame
+  view.OnWavePlayOutput();
+  const Bytes rest = audio.Pull(1 << 20);
+
+  const Bytes input = AsDevice(c, Slice(ReadAllBytes(in), header, header + kLength * c.bits / 4));
+  const std::string outPath = dir / "written.wav";
+  host.AnswerFile(outPath);
+  view.OnWaveWrite();
+  const Bytes outFile = ReadAllBytes(outPath);
+  const Bytes output = AsDevice(c, Slice(outFile, header, outFile.size()));
+  ASSERT_EQ(input.size(), kLength * deviceFrame);
+  ASSERT_EQ(output.size(), kLength * deviceFrame);
+  ASSERT_NE(input, output);
+  // The frame begun goes on from the input; the output from the next one.
+  EXPECT_EQ(first, Slice(input, 0, 1000 * deviceFrame + 3));
+  EXPECT_EQ(rest, Cat2(Slice(input, 1000 * deviceFrame + 3, 1001 * deviceFrame),
+                       Slice(output, 1001 * deviceFrame, output.size())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Codings, PlayWideCodings,
+                         testing::Values(WideCase{"Pcm24", 1, 24, 4.0e6, {22050, 2, 32}},
+                                         WideCase{"Float64", 3, 64, 0.5, {22050, 2, 32, true}}),
+                         [](const testing::TestParamInfo<WideCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -138,14 +138,57 @@ TEST_F(PlaybackTest, RefusalsLeaveNothingPlaying) {
   EXPECT_NE(none->find("音声出力装置が見つかりません。"), std::string::npos);
 
   host.hasAudio = true;
-  s.signal.format.bitsPerSample = 24;
+  s.signal.format.bitsPerSample = 12;
   const auto unsupported = playback.Start(s.signal, PlaybackSide::Input, 0);
   ASSERT_TRUE(unsupported.has_value());
-  EXPECT_NE(unsupported->find("8、16、32 ビットの PCM か 32 ビットの浮動小数点"),
+  EXPECT_NE(unsupported->find("8、16、24、32 ビットの PCM か 32、64 ビットの浮動小数点"),
             std::string::npos);
   EXPECT_FALSE(playback.Playing());
   // The device was asked only once, for the format it refused.
   EXPECT_EQ(host.audio.starts.size(), 1u);
 }
+
+// The codings that sound servers take no samples of play as 32-bit ones.
+struct DeviceCase {
+  const char* name;
+  std::uint16_t tag;
+  std::uint16_t bits;
+  fw::AudioFormat device;
+  std::vector<std::uint8_t> firstFrame;  // of the output: 7.9 and -7.9
+};
+
+class PlaybackDevice : public testing::TestWithParam<DeviceCase> {};
+
+TEST_P(PlaybackDevice, GetsTheWidenedOrNarrowedSamples) {
+  const DeviceCase& c = GetParam();
+  fw::scripted::ScriptedHost host;
+  Playback playback{host};
+  Signal s;
+  s.signal.format.formatTag = c.tag;
+  s.signal.format.bitsPerSample = c.bits;
+  s.signal.format.blockAlign = static_cast<std::uint16_t>(2 * c.bits / 8);
+  s.signal.format.byteRate = 22050u * s.signal.format.blockAlign;
+  ASSERT_EQ(playback.Start(s.signal, PlaybackSide::Output, 11000), std::nullopt);
+  ASSERT_EQ(host.audio.starts.size(), 1u);
+  EXPECT_EQ(host.audio.starts[0], c.device);
+  const std::vector<std::uint8_t> bytes = host.audio.Pull(1000);
+  ASSERT_EQ(bytes.size(), 25u * 8u);
+  EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 8), c.firstFrame);
+  // The position counts device frames.
+  host.audio.Play(5);
+  EXPECT_EQ(playback.PositionFrame(), 11005);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codings, PlaybackDevice,
+    testing::Values(
+        DeviceCase{
+            "Pcm24", 1, 24, {22050, 2, 32}, {0x00, 0x07, 0x00, 0x00, 0x00, 0xF9, 0xFF, 0xFF}},
+        DeviceCase{"Float64",
+                   3,
+                   64,
+                   {22050, 2, 32, true},
+                   {0xCD, 0xCC, 0xFC, 0x40, 0xCD, 0xCC, 0xFC, 0xC0}}),
+    [](const testing::TestParamInfo<DeviceCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
