@@ -10,7 +10,7 @@
 #include "fw/scripted/RecordingSurface.h"
 #include "fw/scripted/ScriptedHost.h"
 #include "io/WavBuilder.h"
-#include "io/WavWorkspace.h"
+#include "view/WavWorkspace.h"
 #include "res/Resources.h"
 #include "res/resource.h"
 #include "view/TapwrightView.h"
