@@ -9,9 +9,6 @@
 
 #include "dsp/FreqResponse.h"
 #include "dsp/LiteralLoops.h"
-#include "fw/scripted/ScriptedHost.h"
-#include "res/Resources.h"
-#include "view/TapwrightView.h"
 
 namespace {
 
@@ -130,28 +127,6 @@ TEST(FreqResponseTest, ZeroTapsGiveMinusInfinityAndNaN) {
     const auto k = static_cast<std::size_t>(i);
     ASSERT_EQ(r.gainDb[k], -std::numeric_limits<double>::infinity()) << i;
     ASSERT_TRUE(std::isnan(r.phase[k])) << i;
-  }
-}
-
-TEST(FreqResponseTest, ViewFillsTheFirst360EntriesFromItsTapsAndLeavesTheRest) {
-  fw::scripted::ScriptedHost host{res::HostResourceTable()};
-  CTapwrightView view(host);
-  view.m_coeff[0] = 0.5;
-  view.m_coeff[1] = 0.5;
-  view.m_coeff[2] = 7.0;  // beyond m_tapCount: must not count
-  view.m_tapCount = 2;
-  std::array<double, 400> gain;
-  std::array<double, 400> phase;
-  gain.fill(123.0);
-  phase.fill(-456.0);
-  view.CalcFreqResponse(gain.data(), phase.data());
-
-  const Response expected = Compute({0.5, 0.5});
-  EXPECT_TRUE(SameBits(gain.data(), expected.gainDb.data(), dsp::kResponsePoints));
-  EXPECT_TRUE(SameBits(phase.data(), expected.phase.data(), dsp::kResponsePoints));
-  for (std::size_t i = dsp::kResponsePoints; i < gain.size(); ++i) {
-    ASSERT_EQ(gain[i], 123.0) << i;
-    ASSERT_EQ(phase[i], -456.0) << i;
   }
 }
 

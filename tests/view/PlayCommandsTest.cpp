@@ -12,11 +12,11 @@
 #include "fw/scripted/RecordingSurface.h"
 #include "fw/scripted/ScriptedHost.h"
 #include "io/WavBuilder.h"
-#include "io/WavWorkspace.h"
 #include "io/WavWriter.h"
 #include "res/Resources.h"
 #include "res/resource.h"
 #include "view/TapwrightView.h"
+#include "view/WavWorkspace.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "io/LittleEndian.h"
 #include "io/OrdinaryUser.h"
 #include "io/WavBuilder.h"
-#include "io/WavWorkspace.h"
+#include "view/WavWorkspace.h"
 #include "res/Resources.h"
 #include "res/resource.h"
 #include "view/TapwrightView.h"

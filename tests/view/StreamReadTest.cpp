@@ -20,7 +20,7 @@
 #include "io/StreamSource.h"
 #include "io/WavBuilder.h"
 #include "io/WavReader.h"
-#include "io/WavWorkspace.h"
+#include "view/WavWorkspace.h"
 #include "res/Resources.h"
 #include "view/TapwrightView.h"
 
