@@ -251,6 +251,15 @@ bool UpdateDerived(Workspace& ws, const std::string& subject) {
   return ReportProblems(ws, subject);
 }
 
+std::optional<int> PrepareWorkspace(Workspace& ws, const Options& options, bool warnCoeff) {
+  if (auto problem = CheckSettings(options.settings)) return UsageFailure(*problem);
+  if (options.coeff && !LoadCoefficients(ws, *options.coeff, warnCoeff)) return kExitFailed;
+  if (options.wave && !ReadWave(ws, *options.wave)) return kExitFailed;
+  if (auto problem = ApplySettings(ws, options.settings)) return UsageFailure(*problem);
+  if (auto problem = ApplyWaveView(ws, options.waveView)) return UsageFailure(*problem);
+  return std::nullopt;
+}
+
 std::string PaintSubject(const Options& options) {
   if (options.wave) return *options.wave;
   if (options.coeff) return *options.coeff;
@@ -278,13 +287,9 @@ int RunResponse(const Options& options) {
 }
 
 int RunInfo(const Options& options) {
-  if (auto problem = CheckSettings(options.settings)) return UsageFailure(*problem);
   Workspace ws;
   // info tells where the coefficients stopped in its own lines.
-  if (options.coeff && !LoadCoefficients(ws, *options.coeff, false)) return kExitFailed;
-  if (options.wave && !ReadWave(ws, *options.wave)) return kExitFailed;
-  if (auto problem = ApplySettings(ws, options.settings)) return UsageFailure(*problem);
-  if (auto problem = ApplyWaveView(ws, options.waveView)) return UsageFailure(*problem);
+  if (auto failed = PrepareWorkspace(ws, options, false)) return *failed;
   if (!UpdateDerived(ws, PaintSubject(options))) return kExitFailed;
 
   const CTapwrightView& v = ws.view;
@@ -336,12 +341,8 @@ int RunInfo(const Options& options) {
 }
 
 int RunReadout(const Options& options) {
-  if (auto problem = CheckSettings(options.settings)) return UsageFailure(*problem);
   Workspace ws;
-  if (options.coeff && !LoadCoefficients(ws, *options.coeff)) return kExitFailed;
-  if (options.wave && !ReadWave(ws, *options.wave)) return kExitFailed;
-  if (auto problem = ApplySettings(ws, options.settings)) return UsageFailure(*problem);
-  if (auto problem = ApplyWaveView(ws, options.waveView)) return UsageFailure(*problem);
+  if (auto failed = PrepareWorkspace(ws, options)) return *failed;
   // The window has painted before the mouse comes: the response and the
   // output are up to date.
   if (!UpdateDerived(ws, PaintSubject(options))) return kExitFailed;

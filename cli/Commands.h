@@ -58,6 +58,11 @@ std::optional<std::string> CheckSettings(const Settings& settings);
 // computes the response and filters. A message that shows (the signal too
 // long for memory) is printed as the error of `subject`, and false returned.
 bool UpdateDerived(Workspace& ws, const std::string& subject);
+// Checks the settings, then loads the coefficients and reads the WAV file
+// the options name, and applies the settings and the wave view, all in the
+// window's order. std::nullopt when the workspace is ready, else the exit
+// status after the one error line. `warnCoeff` as for LoadCoefficients.
+std::optional<int> PrepareWorkspace(Workspace& ws, const Options& options, bool warnCoeff = true);
 // The input a paint's message is about: the WAV file, else the coefficients.
 std::string PaintSubject(const Options& options);
 

@@ -137,12 +137,8 @@ int RenderPdf(Workspace& ws, const Options& options) {
 }  // namespace
 
 int RunRender(const Options& options, int argc, char** argv) {
-  if (auto problem = CheckSettings(options.settings)) return UsageFailure(*problem);
   Workspace ws;
-  if (options.coeff && !LoadCoefficients(ws, *options.coeff)) return kExitFailed;
-  if (options.wave && !ReadWave(ws, *options.wave)) return kExitFailed;
-  if (auto problem = ApplySettings(ws, options.settings)) return UsageFailure(*problem);
-  if (auto problem = ApplyWaveView(ws, options.waveView)) return UsageFailure(*problem);
+  if (auto failed = PrepareWorkspace(ws, options)) return *failed;
 
   // Qt's routine notes (a missing runtime folder) stay off stderr, which
   // keeps its one error line; Qt's real warnings still show, marked as Qt's.
