@@ -24,6 +24,16 @@ constexpr std::size_t kFirstPrefix = 64 * 1024;
 // 2^31 - 1 bytes is refused by the reader whatever follows.
 constexpr std::uint64_t kMaxSpoolBytes = kMaxPipeHeaderBytes + (std::uint64_t{1} << 31) + 64;
 
+// Closes the descriptor on the way out while it is still owned; clear
+// `owned` once something else has taken it.
+struct FdOwner {
+  int fd;
+  bool owned;
+  ~FdOwner() {
+    if (owned) ::close(fd);
+  }
+};
+
 std::string WithError(const char* what, int error) {
   return std::string(what) + "（" + std::strerror(error) + "）。";
 }
@@ -253,13 +263,7 @@ WavInput ReadWavInput(std::unique_ptr<ByteSource> source) {
 }
 
 WavInput ReadWavPipe(int fd, bool owned) {
-  struct Owner {
-    int fd;
-    bool owned;
-    ~Owner() {
-      if (owned) ::close(fd);
-    }
-  } owner{fd, owned};
+  FdOwner owner{fd, owned};
 
   std::vector<std::uint8_t> prefix;
   std::size_t want = kFirstPrefix;
@@ -321,13 +325,7 @@ WavInputResult OpenWavInput(const std::string& path) {
 
 WavInputResult OpenWavInput(int fd, bool owned) {
   WavInputResult result;
-  struct Owner {
-    int fd;
-    bool owned;
-    ~Owner() {
-      if (owned) ::close(fd);
-    }
-  } owner{fd, owned};
+  FdOwner owner{fd, owned};
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     result.reason = WithError("ファイルの情報を得られませんでした", errno);
