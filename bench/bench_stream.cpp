@@ -4,14 +4,13 @@
 // size (frames) and tap count, on every core. Also the reading alone (the
 // pass with no taps is nearly that) to tell the stages apart.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "LongWavFile.h"
 #include "io/ByteSink.h"
 #include "io/WavStream.h"
 #include "io/WavWriter.h"
@@ -19,42 +18,10 @@
 
 namespace {
 
-constexpr std::uint32_t kRate = 44100;
-constexpr std::size_t kFrames = 30 * 60 * kRate;
+constexpr std::size_t kFrames = bench::kLongFrames;
 
-struct Scratch {
-  Scratch() {
-    char name[] = "/tmp/tapwright-bench-stream-XXXXXX";
-    if (::mkdtemp(name)) dir = name;
-    input = dir + "/in.wav";
-    std::vector<double> left(kFrames), right(kFrames);
-    std::mt19937 random(3);
-    std::uniform_int_distribution<int> sample(-32768, 32767);
-    for (std::size_t i = 0; i < kFrames; ++i) {
-      left[i] = sample(random);
-      right[i] = sample(random);
-    }
-    io::WavSignal s;
-    s.format.channels = 2;
-    s.format.sampleRate = kRate;
-    s.format.bitsPerSample = 16;
-    s.format.blockAlign = 4;
-    s.format.byteRate = 4 * kRate;
-    s.frameCount = kFrames;
-    s.left = left.data();
-    s.right = right.data();
-    written = io::WriteWavFile(input, s).Ok();
-  }
-  ~Scratch() {
-    ::unlink(input.c_str());
-    ::rmdir(dir.c_str());
-  }
-  std::string dir, input;
-  bool written = false;
-};
-
-const Scratch& File() {
-  static const Scratch scratch;
+const bench::LongWavFile& File() {
+  static const bench::LongWavFile scratch("tapwright-bench-stream");
   return scratch;
 }
 

@@ -17,8 +17,6 @@
 //               wave plot
 // Reading + FilterWave + Painting comes to about the whole.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdint>
@@ -27,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "LongWavFile.h"
 #include "dsp/FirFilter.h"
 #include "fw/scripted/RecordingSurface.h"
 #include "fw/scripted/ScriptedHost.h"
@@ -37,43 +36,10 @@
 
 namespace {
 
-constexpr std::uint32_t kRate = 44100;
-constexpr std::size_t kFrames = 30 * 60 * kRate;
+constexpr std::size_t kFrames = bench::kLongFrames;
 
-// The 30-minute file under /tmp, written once and removed at exit.
-struct Scratch {
-  Scratch() {
-    char name[] = "/tmp/tapwright-bench-window-XXXXXX";
-    if (::mkdtemp(name)) dir = name;
-    input = dir + "/in.wav";
-    io::WavSignal s;
-    std::vector<double> left(kFrames), right(kFrames);
-    std::mt19937 random(3);
-    std::uniform_int_distribution<int> sample(-32768, 32767);
-    for (std::size_t i = 0; i < kFrames; ++i) {
-      left[i] = sample(random);
-      right[i] = sample(random);
-    }
-    s.format.channels = 2;
-    s.format.sampleRate = kRate;
-    s.format.bitsPerSample = 16;
-    s.format.blockAlign = 4;
-    s.format.byteRate = 4 * kRate;
-    s.frameCount = kFrames;
-    s.left = left.data();
-    s.right = right.data();
-    written = io::WriteWavFile(input, s).Ok();
-  }
-  ~Scratch() {
-    ::unlink(input.c_str());
-    ::rmdir(dir.c_str());
-  }
-  std::string dir, input;
-  bool written = false;
-};
-
-const Scratch& File() {
-  static const Scratch scratch;
+const bench::LongWavFile& File() {
+  static const bench::LongWavFile scratch("tapwright-bench-window");
   return scratch;
 }
 
