@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CliRun.h"
 #include "dialogs/DlgDesign.h"
 #include "dsp/FirDesign.h"
 #include "fw/scripted/ScriptedHost.h"
@@ -25,18 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using clitest::ReadFile;
+using clitest::Result;
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
@@ -56,31 +47,7 @@ class CliDesignTest : public ::testing::Test {
 
   // Runs tapwright-cli in the test's folder, which is also its HOME.
   Result Run(std::vector<std::string> args) const {
-    std::string program = TAPWRIGHT_CLI;
-    std::vector<char*> argv{program.data()};
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string outPath = Path(".stdout");
-    const std::string errPath = Path(".stderr");
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(out, 1);
-      ::dup2(err, 2);
-      ::setenv("HOME", m_dir.c_str(), 1);
-      ::setenv("XDG_CONFIG_HOME", (m_dir / ".config").c_str(), 1);
-      if (::chdir(m_dir.c_str()) != 0) ::_exit(126);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    Result result;
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = ReadFile(outPath);
-    result.err = ReadFile(errPath);
-    return result;
+    return clitest::RunCli(m_dir, std::move(args));
   }
 
  private:

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CliRun.h"
 #include "fw/scripted/RecordingSurface.h"
 #include "fw/scripted/ScriptedHost.h"
 #include "res/Resources.h"
@@ -41,18 +42,8 @@ const std::string kExamples = std::string(TAPWRIGHT_SOURCE_DIR) + "/examples/";
 const char* const kWriteError =
     "書き込みに失敗しました。他のアプリケーションで使用中の可能性があります。";
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using clitest::ReadFile;
+using clitest::Result;
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
@@ -153,57 +144,17 @@ class CliTest : public ::testing::Test {
   // `setting` changes the child's environment and limits.
   Result Run(const std::vector<std::string>& args, bool terminal = false,
              const ChildSetting& setting = {}) const {
-    std::vector<char*> argv;
-    std::string program = TAPWRIGHT_CLI;
-    argv.push_back(program.data());
-    std::vector<std::string> copy = args;
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string outPath = (m_dir / ".stdout").string();
-    const std::string errPath = (m_dir / ".stderr").string();
-
-    Result result;
-    int master = -1;
-    pid_t pid = terminal ? ::forkpty(&master, nullptr, nullptr, nullptr) : ::fork();
-    if (pid == 0) {
-      if (!terminal) {
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-      }
+    return clitest::RunCli(m_dir, args, terminal, [&] {
       ::unsetenv("QT_QPA_PLATFORM");
       ::unsetenv("DISPLAY");
       ::unsetenv("WAYLAND_DISPLAY");
       // A home of the test's own, and no login session: Qt's notes about a
       // missing runtime folder must not reach stderr.
       ::unsetenv("XDG_RUNTIME_DIR");
-      ::setenv("HOME", m_dir.c_str(), 1);
-      ::setenv("XDG_CONFIG_HOME", (m_dir / ".config").c_str(), 1);
       setting.Apply();
       // A test's own settings come last.
       for (const auto& [name, value] : m_env) ::setenv(name.c_str(), value.c_str(), 1);
-      if (::chdir(m_dir.c_str()) != 0) ::_exit(126);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-    if (terminal) {
-      char buffer[4096];
-      for (;;) {
-        const ssize_t n = ::read(master, buffer, sizeof buffer);
-        if (n <= 0) break;  // EIO once the child has closed the terminal
-        result.err.append(buffer, static_cast<size_t>(n));
-      }
-      ::close(master);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (!terminal) {
-      result.out = ReadFile(outPath);
-      result.err = ReadFile(errPath);
-    }
-    return result;
+    });
   }
 
  private:
