@@ -17,35 +17,14 @@
 #include "dialogs/DlgDesign.h"
 #include "qt/QtDialog.h"
 #include "qt/QtHost.h"
+#include "qt/WhenModal.h"
 #include "res/Resources.h"
 #include "res/resource.h"
 #include "view/TapwrightView.h"
 
 namespace {
 
-// Runs `step` on the active modal widget of kind T once it is there, from
-// the event loop of the modal run going on; gives up after a bounded
-// number of turns, closing every modal dialog so that the test ends.
-template <typename T>
-void WhenModal(std::function<void(T&)> step) {
-  auto poll = std::make_shared<std::function<void(int)>>();
-  std::weak_ptr<std::function<void(int)>> self = poll;
-  *poll = [step, self](int turnsLeft) {
-    if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
-      step(*w);
-      return;
-    }
-    if (turnsLeft == 0) {
-      ADD_FAILURE() << "the expected modal window never appeared";
-      while (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-        modal->reject();
-      }
-      return;
-    }
-    QTimer::singleShot(0, [next = self.lock(), turnsLeft] { (*next)(turnsLeft - 1); });
-  };
-  QTimer::singleShot(0, [poll] { (*poll)(2000); });
-}
+using qttest::WhenModal;
 
 QLineEdit* Edit(fwqt::QtDialog& d, int id) { return qobject_cast<QLineEdit*>(d.Control(id)); }
 

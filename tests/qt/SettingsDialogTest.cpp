@@ -27,6 +27,7 @@
 #include "qt/QtDialog.h"
 #include "qt/QtHost.h"
 #include "qt/QtText.h"
+#include "qt/WhenModal.h"
 #include "res/Resources.h"
 #include "res/resource.h"
 #include "view/TapwrightView.h"
@@ -35,36 +36,7 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-// Runs `step` on the active modal widget once `ready` accepts it, from the
-// event loop of whatever modal run is going on. The wait ends when the
-// returned token is cleared, or after a bounded number of turns, when every
-// modal widget is closed so that the test ends.
-std::shared_ptr<bool> WhenModal(std::function<bool(QWidget*)> ready,
-                                std::function<void(QWidget*)> step) {
-  auto waiting = std::make_shared<bool>(true);
-  auto poll = std::make_shared<std::function<void(int)>>();
-  std::weak_ptr<std::function<void(int)>> self = poll;
-  *poll = [waiting, ready, step, self](int turnsLeft) {
-    if (!*waiting) return;
-    QWidget* w = QApplication::activeModalWidget();
-    if (w != nullptr && ready(w)) {
-      *waiting = false;
-      step(w);
-      return;
-    }
-    if (turnsLeft == 0) {
-      *waiting = false;
-      ADD_FAILURE() << "the expected modal window never appeared";
-      while (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-        modal->reject();
-      }
-      return;
-    }
-    QTimer::singleShot(0, [next = self.lock(), turnsLeft] { (*next)(turnsLeft - 1); });
-  };
-  QTimer::singleShot(0, [poll] { (*poll)(2000); });
-  return waiting;
-}
+using qttest::WhenModal;
 
 bool IsSettingsDialog(QWidget* w) { return qobject_cast<fwqt::QtDialog*>(w) != nullptr; }
 bool IsMessageBox(QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; }
