@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "TempFolder.h"
 #include "fw/scripted/ScriptedHost.h"
 #include "io/CoeffFile.h"
 #include "res/Resources.h"
@@ -17,34 +18,10 @@
 
 namespace {
 
-// A fresh folder for the files of one test, removed afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::path(testing::TempDir()) / "coeff-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) m_path = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  bool ok() const { return !m_path.empty(); }
-  std::string Write(const std::string& name, const std::string& text) const {
-    const std::string path = (m_path / name).string();
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
-  std::string Path(const std::string& name) const { return (m_path / name).string(); }
-
- private:
-  std::filesystem::path m_path;
-};
+using viewtest::TempFolder;
 
 TEST(CoeffFileReadTest, ReadsAFile) {
-  TempFolder folder;
+  TempFolder folder("coeff");
   ASSERT_TRUE(folder.ok());
   const io::CoeffFileResult r = io::ReadCoefficientFile(folder.Write("h.txt", "0.5\n-0.25\n"));
   EXPECT_EQ(r.status, io::CoeffFileStatus::Ok);
@@ -53,7 +30,7 @@ TEST(CoeffFileReadTest, ReadsAFile) {
 }
 
 TEST(CoeffFileReadTest, AFifoReadsLikeAFile) {
-  TempFolder folder;
+  TempFolder folder("coeff");
   ASSERT_TRUE(folder.ok());
   const std::string fifo = folder.Path("h.fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -70,7 +47,7 @@ TEST(CoeffFileReadTest, AFifoReadsLikeAFile) {
 }
 
 TEST(CoeffFileReadTest, MissingFileCannotBeOpenedAndSaysWhy) {
-  TempFolder folder;
+  TempFolder folder("coeff");
   ASSERT_TRUE(folder.ok());
   const io::CoeffFileResult r = io::ReadCoefficientFile(folder.Path("missing.txt"));
   EXPECT_EQ(r.status, io::CoeffFileStatus::CannotOpen);
@@ -78,7 +55,7 @@ TEST(CoeffFileReadTest, MissingFileCannotBeOpenedAndSaysWhy) {
 }
 
 TEST(CoeffFileReadTest, FolderCannotBeOpened) {
-  TempFolder folder;
+  TempFolder folder("coeff");
   ASSERT_TRUE(folder.ok());
   EXPECT_EQ(io::ReadCoefficientFile(folder.Path("")).status, io::CoeffFileStatus::CannotOpen);
 }
@@ -110,7 +87,7 @@ class CoeffLoadTest : public ::testing::Test {
     view.OnFirLoad();
   }
 
-  TempFolder folder;
+  TempFolder folder{"coeff"};
   fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightView view;
 };

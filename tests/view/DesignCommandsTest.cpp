@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
 #include "dialogs/DlgDesign.h"
 #include "dsp/FirDesign.h"
 #include "fw/DataExchange.h"
@@ -23,24 +24,7 @@ namespace {
 
 using fw::scripted::DialogAction;
 
-// A fresh folder for the files of one test, removed afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::path(testing::TempDir()) / "design-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) m_path = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  std::string Path(const std::string& name) const { return (m_path / name).string(); }
-
- private:
-  std::filesystem::path m_path;
-};
+using viewtest::TempFolder;
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -320,7 +304,7 @@ TEST(DesignCommand, CancelChangesNothing) {
 // --- Saving ------------------------------------------------------------------
 
 TEST(SaveCommand, DesignSaveLoadGivesTheSameTapsBitForBit) {
-  TempFolder folder;
+  TempFolder folder("design");
   const std::string path = folder.Path("designed.txt");
   fw::scripted::ScriptedHost host;
   CTapwrightView designed(host);
@@ -349,7 +333,7 @@ TEST(SaveCommand, DesignSaveLoadGivesTheSameTapsBitForBit) {
 }
 
 TEST(SaveCommand, WritesTheLoadedTapsOnePerLine) {
-  TempFolder folder;
+  TempFolder folder("design");
   const std::string in = folder.Path("in.txt");
   std::ofstream(in) << "0.5 0.1 -2e-3";
   fw::scripted::ScriptedHost host;
@@ -383,7 +367,7 @@ TEST(SaveCommand, ACancelledChooserWritesNothing) {
 }
 
 TEST(SaveCommand, AFileThatCannotBeWrittenShowsTheWriteErrorDialog) {
-  TempFolder folder;
+  TempFolder folder("design");
   fw::scripted::ScriptedHost host;
   CTapwrightView v(host);
   v.m_coeffLoaded = 1;
