@@ -8,6 +8,7 @@
 
 #include "io/ByteSink.h"
 #include "io/LittleEndian.h"
+#include "io/SignalBuilder.h"
 #include "io/WavBuilder.h"
 #include "io/WavReader.h"
 #include "io/WavWriter.h"
@@ -16,19 +17,7 @@ namespace {
 
 using wavtest::Bytes;
 
-io::WavSignal Signal(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
-                     const std::vector<double>& left, const std::vector<double>& right) {
-  io::WavSignal s;
-  s.format.channels = channels;
-  s.format.sampleRate = rate;
-  s.format.bitsPerSample = bits;
-  s.format.blockAlign = static_cast<std::uint16_t>(channels * bits / 8);
-  s.format.byteRate = rate * s.format.blockAlign;
-  s.frameCount = left.size();
-  s.left = left.data();
-  s.right = right.data();
-  return s;
-}
+using wavtest::Signal;
 
 Bytes Write(const io::WavSignal& signal) {
   io::MemorySink sink;

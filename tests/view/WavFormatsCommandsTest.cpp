@@ -18,6 +18,7 @@
 
 #include "fw/scripted/ScriptedHost.h"
 #include "io/ByteSink.h"
+#include "io/SignalBuilder.h"
 #include "io/WavBuilder.h"
 #include "io/WavReader.h"
 #include "io/WavWriter.h"
@@ -60,17 +61,9 @@ std::string HexOf(const Bytes& bytes) {
 io::WavSignal Signal(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate,
                      std::uint16_t bits, const std::vector<double>& left,
                      const std::vector<double>& right) {
-  io::WavSignal s;
+  io::WavSignal s = wavtest::Signal(channels, rate, bits, left, right);
   s.format.formatTag = tag;
   s.format.subFormat = tag;
-  s.format.channels = channels;
-  s.format.sampleRate = rate;
-  s.format.bitsPerSample = bits;
-  s.format.blockAlign = static_cast<std::uint16_t>(channels * bits / 8);
-  s.format.byteRate = rate * s.format.blockAlign;
-  s.frameCount = left.size();
-  s.left = left.data();
-  s.right = right.data();
   return s;
 }
 
