@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -110,6 +111,28 @@ inline Bytes Riff(const Bytes& chunks, std::string_view id = "RIFF", std::string
 inline Bytes Samples16(const std::vector<int>& values) {
   Bytes b;
   for (int v : values) PutLE16(b, static_cast<std::uint32_t>(v) & 0xFFFF);
+  return b;
+}
+
+// IEEE float samples, 4 and 8 bytes little-endian.
+inline Bytes Floats(const std::vector<float>& values) {
+  Bytes b;
+  for (float v : values) {
+    std::uint32_t u = 0;
+    std::memcpy(&u, &v, 4);
+    PutLE32(b, u);
+  }
+  return b;
+}
+
+inline Bytes Doubles(const std::vector<double>& values) {
+  Bytes b;
+  for (double v : values) {
+    std::uint64_t u = 0;
+    std::memcpy(&u, &v, 8);
+    PutLE32(b, static_cast<std::uint32_t>(u));
+    PutLE32(b, static_cast<std::uint32_t>(u >> 32));
+  }
   return b;
 }
 

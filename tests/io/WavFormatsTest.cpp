@@ -19,6 +19,8 @@ using io::SampleCoding;
 using wavtest::Bytes;
 using wavtest::Cat;
 using wavtest::Chunk;
+using wavtest::Doubles;
+using wavtest::Floats;
 using wavtest::Fmt;
 using wavtest::Riff;
 
@@ -38,27 +40,6 @@ Bytes Samples24(const std::vector<int>& values) {
 Bytes Samples32(const std::vector<std::int64_t> values) {
   Bytes b;
   for (std::int64_t v : values) wavtest::PutLE32(b, static_cast<std::uint32_t>(v));
-  return b;
-}
-
-Bytes Floats(const std::vector<float>& values) {
-  Bytes b;
-  for (float v : values) {
-    std::uint32_t u = 0;
-    std::memcpy(&u, &v, 4);
-    wavtest::PutLE32(b, u);
-  }
-  return b;
-}
-
-Bytes Doubles(const std::vector<double>& values) {
-  Bytes b;
-  for (double v : values) {
-    std::uint64_t u = 0;
-    std::memcpy(&u, &v, 8);
-    wavtest::PutLE32(b, static_cast<std::uint32_t>(u));
-    wavtest::PutLE32(b, static_cast<std::uint32_t>(u >> 32));
-  }
   return b;
 }
 

@@ -29,6 +29,8 @@ namespace {
 using wavtest::Bytes;
 using wavtest::Cat;
 using wavtest::Chunk;
+using wavtest::Doubles;
+using wavtest::Floats;
 using wavtest::Fmt;
 using wavtest::Riff;
 
@@ -72,27 +74,6 @@ Bytes Ours(const io::WavSignal& s) {
   io::MemorySink sink;
   EXPECT_TRUE(io::WriteWav(sink, s).Ok());
   return sink.Bytes();
-}
-
-Bytes Floats(const std::vector<float>& values) {
-  Bytes b;
-  for (float v : values) {
-    std::uint32_t u = 0;
-    std::memcpy(&u, &v, 4);
-    wavtest::PutLE32(b, u);
-  }
-  return b;
-}
-
-Bytes Doubles(const std::vector<double>& values) {
-  Bytes b;
-  for (double v : values) {
-    std::uint64_t u = 0;
-    std::memcpy(&u, &v, 8);
-    wavtest::PutLE32(b, static_cast<std::uint32_t>(u));
-    wavtest::PutLE32(b, static_cast<std::uint32_t>(u >> 32));
-  }
-  return b;
 }
 
 Bytes Le32(std::uint32_t v) {
