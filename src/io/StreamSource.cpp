@@ -19,13 +19,25 @@ std::string CannotOpen(int error) {
   return "ファイルを開けません: " + std::string(std::strerror(error));
 }
 
-std::int64_t NowMs() {
+}  // namespace
+
+std::int64_t SteadyNowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
-}  // namespace
+int WaitReadable(int fd, std::int64_t deadlineMs) {
+  for (;;) {
+    const std::int64_t left = deadlineMs - SteadyNowMs();
+    pollfd p{fd, POLLIN, 0};
+    const int ready = left > 0 ? ::poll(&p, 1, static_cast<int>(left)) : 0;
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return errno;
+    if (ready == 0) return ETIMEDOUT;
+    return 0;
+  }
+}
 
 StreamSource::OpenResult StreamSource::Open(const std::string& path, int patienceMs) {
   OpenResult result;
@@ -61,22 +73,17 @@ StreamSource::OpenResult StreamSource::Open(const std::string& path, int patienc
   return result;
 }
 
-void StreamSource::Progress() { m_deadlineMs = NowMs() + m_patienceMs; }
+void StreamSource::Progress() { m_deadlineMs = SteadyNowMs() + m_patienceMs; }
 
 ssize_t StreamSource::ReadPatiently(std::uint8_t* buffer, std::size_t size) {
   for (;;) {
-    // A FIFO that never had a writer reads as ended at once, but poll
-    // waits for a writer: ask poll first.
-    const std::int64_t left = m_deadlineMs - NowMs();
-    pollfd p{m_fd, POLLIN, 0};
-    const int ready = left > 0 ? ::poll(&p, 1, static_cast<int>(left)) : 0;
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) {
+    const int waited = WaitReadable(m_fd, m_deadlineMs);
+    if (waited != 0 && waited != ETIMEDOUT) {
       m_failed = true;
-      m_failureReason = std::strerror(errno);
+      m_failureReason = std::strerror(waited);
       return -1;
     }
-    if (ready == 0) {
+    if (waited == ETIMEDOUT) {
       m_failed = true;
       m_outOfPatience = true;
       m_failureReason = std::to_string((m_patienceMs + 999) / 1000) +

@@ -26,6 +26,14 @@
 
 namespace io {
 
+// Milliseconds on a steady clock, for the patience of stream reads.
+std::int64_t SteadyNowMs();
+// Waits until `fd` has something to read (or has ended), at most until
+// `deadlineMs` on SteadyNowMs's clock: 0 then, ETIMEDOUT when the deadline
+// came first, or the error number of a failed wait. A FIFO that never had a
+// writer reads as ended at once, but this waits for a writer.
+int WaitReadable(int fd, std::int64_t deadlineMs);
+
 class StreamSource final : public ByteSource {
  public:
   struct OpenResult : Outcome {

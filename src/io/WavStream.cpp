@@ -46,12 +46,6 @@ std::string ReadFailure(int error) {
   return WithError("ファイルの読み込み中にエラーが発生しました", error);
 }
 
-std::int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 // Reads into `buffer` until it is full or the descriptor ends; the bytes
 // read, and the error number of a failure (0 for none). A descriptor opened
 // without blocking (a named pipe or a device given by its path) is read
@@ -63,21 +57,11 @@ std::size_t ReadFully(int fd, std::uint8_t* buffer, std::size_t count, int& erro
   error = 0;
   const int flags = ::fcntl(fd, F_GETFL);
   const bool patient = flags >= 0 && (flags & O_NONBLOCK) != 0;
-  std::int64_t deadline = NowMs() + StreamSource::kPatienceMs;
+  std::int64_t deadline = SteadyNowMs() + StreamSource::kPatienceMs;
   while (done < count) {
     if (patient) {
-      const std::int64_t left = deadline - NowMs();
-      pollfd p{fd, POLLIN, 0};
-      const int ready = left > 0 ? ::poll(&p, 1, static_cast<int>(left)) : 0;
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready < 0) {
-        error = errno;
-        break;
-      }
-      if (ready == 0) {
-        error = ETIMEDOUT;
-        break;
-      }
+      error = WaitReadable(fd, deadline);
+      if (error != 0) break;
     }
     const ssize_t got = ::read(fd, buffer + done, count - done);
     if (got < 0) {
@@ -87,7 +71,7 @@ std::size_t ReadFully(int fd, std::uint8_t* buffer, std::size_t count, int& erro
     }
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
-    deadline = NowMs() + StreamSource::kPatienceMs;
+    deadline = SteadyNowMs() + StreamSource::kPatienceMs;
   }
   return done;
 }
