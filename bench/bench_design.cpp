@@ -9,45 +9,45 @@
 
 namespace {
 
-dsp::FirDesignSpec Spec(dsp::FirBand band, dsp::FirMethod method, int taps) {
-  dsp::FirDesignSpec spec;
-  spec.band = band;
-  spec.method = method;
-  spec.taps = taps;
-  spec.fs = 22050.0;
-  return spec;
+dsp::FirDesignParams Params(dsp::FirBand band, dsp::FirMethod method, int taps) {
+  dsp::FirDesignParams params;
+  params.band = band;
+  params.method = method;
+  params.taps = taps;
+  params.fs = 22050.0;
+  return params;
 }
 
-void Run(benchmark::State& state, const dsp::FirDesignSpec& spec) {
+void Run(benchmark::State& state, const dsp::FirDesignParams& params) {
   for (auto _ : state) {
-    dsp::FirDesignResult r = dsp::DesignFir(spec);
+    dsp::FirDesignResult r = dsp::DesignFir(params);
     if (!r.Ok()) state.SkipWithError(r.reason.c_str());
     benchmark::DoNotOptimize(r.taps.data());
   }
 }
 
 void BM_WindowKaiser400(benchmark::State& state) {
-  dsp::FirDesignSpec spec = Spec(dsp::FirBand::Bandpass, dsp::FirMethod::Window, 400);
-  spec.window = dsp::FirWindow::Kaiser;
-  spec.beta = 8.0;
-  spec.edges = {2000.0, 4000.0};
-  Run(state, spec);
+  dsp::FirDesignParams params = Params(dsp::FirBand::Bandpass, dsp::FirMethod::Window, 400);
+  params.window = dsp::FirWindow::Kaiser;
+  params.beta = 8.0;
+  params.edges = {2000.0, 4000.0};
+  Run(state, params);
 }
 BENCHMARK(BM_WindowKaiser400)->Unit(benchmark::kMillisecond);
 
 void BM_EquirippleLowpass400(benchmark::State& state) {
-  dsp::FirDesignSpec spec = Spec(dsp::FirBand::Lowpass, dsp::FirMethod::Equiripple, 400);
-  spec.edges = {5000.0, 5200.0};
-  Run(state, spec);
+  dsp::FirDesignParams params = Params(dsp::FirBand::Lowpass, dsp::FirMethod::Equiripple, 400);
+  params.edges = {5000.0, 5200.0};
+  Run(state, params);
 }
 BENCHMARK(BM_EquirippleLowpass400)->Unit(benchmark::kMillisecond);
 
 void BM_EquirippleBandstop399Targets(benchmark::State& state) {
-  dsp::FirDesignSpec spec = Spec(dsp::FirBand::Bandstop, dsp::FirMethod::Equiripple, 399);
-  spec.edges = {2000.0, 2200.0, 6000.0, 6200.0};
-  spec.rippleDb = 0.1;
-  spec.attenDb = 60.0;
-  Run(state, spec);
+  dsp::FirDesignParams params = Params(dsp::FirBand::Bandstop, dsp::FirMethod::Equiripple, 399);
+  params.edges = {2000.0, 2200.0, 6000.0, 6200.0};
+  params.rippleDb = 0.1;
+  params.attenDb = 60.0;
+  Run(state, params);
 }
 BENCHMARK(BM_EquirippleBandstop399Targets)->Unit(benchmark::kMillisecond);
 

@@ -71,54 +71,54 @@ std::optional<std::string> Number(const std::optional<std::string>& text, const 
   return std::nullopt;
 }
 
-// The spec the options ask for, or the usage problem.
-std::optional<std::string> ReadSpec(const DesignArgs& d, dsp::FirDesignSpec& spec) {
-  if (!dsp::ParseFirBand(d.band, spec.band)) {
+// The design parameters the options ask for, or the usage problem.
+std::optional<std::string> ReadParams(const DesignArgs& d, dsp::FirDesignParams& params) {
+  if (!dsp::ParseFirBand(d.band, params.band)) {
     return "design: BAND is lowpass, highpass, bandpass or bandstop, not '" + d.band + "'";
   }
   const std::string method = d.method.value_or("window");
   if (method != "window" && method != "remez") {
     return "--method: give window or remez, not '" + method + "'";
   }
-  spec.method = method == "remez" ? dsp::FirMethod::Equiripple : dsp::FirMethod::Window;
-  if (spec.method == dsp::FirMethod::Equiripple) {
+  params.method = method == "remez" ? dsp::FirMethod::Equiripple : dsp::FirMethod::Window;
+  if (params.method == dsp::FirMethod::Equiripple) {
     if (d.window || d.beta || d.width)
       return "--window, --beta and --width belong to --method window";
   } else if (d.ripple) {
     return "--ripple belongs to --method remez";
   }
-  if (d.window && !dsp::ParseFirWindow(*d.window, spec.window)) {
+  if (d.window && !dsp::ParseFirWindow(*d.window, params.window)) {
     return "--window: give rectangular, hann, hamming, blackman or kaiser, not '" + *d.window + "'";
   }
-  if (d.beta && spec.window != dsp::FirWindow::Kaiser) return "--beta belongs to --window kaiser";
-  spec.kaiserEstimate = d.width.has_value();
-  if (spec.kaiserEstimate) {
-    if (spec.window != dsp::FirWindow::Kaiser) return "--width belongs to --window kaiser";
+  if (d.beta && params.window != dsp::FirWindow::Kaiser) return "--beta belongs to --window kaiser";
+  params.kaiserEstimate = d.width.has_value();
+  if (params.kaiserEstimate) {
+    if (params.window != dsp::FirWindow::Kaiser) return "--width belongs to --window kaiser";
     if (d.taps || d.beta)
       return "--width estimates the tap count and beta: give no --taps or --beta";
     if (!d.atten) return "--width needs --atten";
   } else {
-    if (spec.method == dsp::FirMethod::Window && d.atten)
+    if (params.method == dsp::FirMethod::Window && d.atten)
       return "--atten with --method window needs --width";
     if (!d.taps) return "design needs --taps";
     const std::optional<int> taps = fw::ParseInt(*d.taps);
     if (!taps) return "--taps: 整数を入力してください（'" + *d.taps + "'）。";
-    spec.taps = *taps;
+    params.taps = *taps;
   }
   if (!d.fs) return "design needs --fs";
   if (!d.edges) return "design needs --edges";
-  if (auto p = Number(d.fs, "--fs", spec.fs)) return p;
-  if (auto p = Number(d.beta, "--beta", spec.beta)) return p;
-  if (auto p = Number(d.ripple, "--ripple", spec.rippleDb)) return p;
-  if (auto p = Number(d.atten, "--atten", spec.attenDb)) return p;
-  if (auto p = Number(d.width, "--width", spec.transitionHz)) return p;
+  if (auto p = Number(d.fs, "--fs", params.fs)) return p;
+  if (auto p = Number(d.beta, "--beta", params.beta)) return p;
+  if (auto p = Number(d.ripple, "--ripple", params.rippleDb)) return p;
+  if (auto p = Number(d.atten, "--atten", params.attenDb)) return p;
+  if (auto p = Number(d.width, "--width", params.transitionHz)) return p;
   std::string_view rest = *d.edges;
   for (;;) {
     const auto comma = rest.find(',');
     const std::string item(rest.substr(0, comma));
     double edge = 0.0;
     if (auto p = Number(item, "--edges", edge)) return p;
-    spec.edges.push_back(edge);
+    params.edges.push_back(edge);
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);
   }
@@ -128,9 +128,9 @@ std::optional<std::string> ReadSpec(const DesignArgs& d, dsp::FirDesignSpec& spe
 }  // namespace
 
 int RunDesign(const Options& options) {
-  dsp::FirDesignSpec spec;
-  if (auto problem = ReadSpec(options.design, spec)) return UsageFailure(*problem);
-  const dsp::FirDesignResult designed = dsp::DesignFir(spec);
+  dsp::FirDesignParams params;
+  if (auto problem = ReadParams(options.design, params)) return UsageFailure(*problem);
+  const dsp::FirDesignResult designed = dsp::DesignFir(params);
   if (designed.status == dsp::FirDesignStatus::BadParameter) {
     return UsageFailure("design: " + designed.reason);
   }
@@ -142,7 +142,7 @@ int RunDesign(const Options& options) {
   // file is what 係数書き込み writes of them.
   Workspace ws;
   ws.view.TakeCoefficients(designed.taps,
-                           dsp::DesignName(spec, static_cast<int>(designed.taps.size())));
+                           dsp::DesignName(params, static_cast<int>(designed.taps.size())));
   if (options.design.output) {
     ws.host.AnswerFile(FullPath(*options.design.output));
     ws.view.OnFirSave();

@@ -36,9 +36,9 @@ bool NeedsOddTaps(FirBand band) { return band == FirBand::Highpass || band == Fi
 
 bool TwoBands(FirBand band) { return band == FirBand::Lowpass || band == FirBand::Highpass; }
 
-std::size_t EdgeCount(const FirDesignSpec& spec) {
-  const std::size_t cutoffs = TwoBands(spec.band) ? 1 : 2;
-  return spec.method == FirMethod::Window ? cutoffs : 2 * cutoffs;
+std::size_t EdgeCount(const FirDesignParams& params) {
+  const std::size_t cutoffs = TwoBands(params.band) ? 1 : 2;
+  return params.method == FirMethod::Window ? cutoffs : 2 * cutoffs;
 }
 
 // numpy's sinc: sin(pi x) / (pi x), 1 at 0.
@@ -127,69 +127,69 @@ double DeviationToRippleDb(double deviation) {
   return 20.0 * std::log10((1.0 + deviation) / (1.0 - deviation));
 }
 
-FirDesignResult CheckDesignSpec(const FirDesignSpec& spec) {
-  const bool estimate =
-      spec.method == FirMethod::Window && spec.window == FirWindow::Kaiser && spec.kaiserEstimate;
+FirDesignResult CheckDesignParams(const FirDesignParams& params) {
+  const bool estimate = params.method == FirMethod::Window && params.window == FirWindow::Kaiser &&
+                        params.kaiserEstimate;
   if (!estimate) {
-    if (spec.taps < 1 || spec.taps > kMaxDesignTaps) {
+    if (params.taps < 1 || params.taps > kMaxDesignTaps) {
       return Bad(FirDesignField::Taps, "タップ数は 1 から 400 までの整数で指定してください。");
     }
-    if (NeedsOddTaps(spec.band) && spec.taps % 2 == 0) {
+    if (NeedsOddTaps(params.band) && params.taps % 2 == 0) {
       return Bad(FirDesignField::Taps,
                  "ハイパスとバンドストップのタップ数は奇数にしてください（偶数では Nyquist "
                  "周波数の利得が 0 になります）。");
     }
   }
-  if (!(spec.fs > 0.0) || !std::isfinite(spec.fs)) {
+  if (!(params.fs > 0.0) || !std::isfinite(params.fs)) {
     return Bad(FirDesignField::Fs, "サンプリング周波数は正の数にしてください。");
   }
-  const std::size_t count = EdgeCount(spec);
-  if (spec.edges.size() != count) {
+  const std::size_t count = EdgeCount(params);
+  if (params.edges.size() != count) {
     return Bad(FirDesignField::Edges,
-               spec.method == FirMethod::Window
+               params.method == FirMethod::Window
                    ? (count == 1 ? "遮断周波数を 1 つ指定してください。"
                                  : "遮断周波数を 2 つ指定してください。")
                    : (count == 2 ? "帯域端の周波数を 2 つ指定してください。"
                                  : "帯域端の周波数を 4 つ指定してください。"));
   }
-  const double nyquist = spec.fs / 2.0;
+  const double nyquist = params.fs / 2.0;
   for (std::size_t i = 0; i < count; ++i) {
-    const double e = spec.edges[i];
+    const double e = params.edges[i];
     if (!(e > 0.0 && e < nyquist)) {
       return Bad(FirDesignField::Edges, "周波数は 0 より大きく Nyquist 周波数 " +
                                             Format("%g", nyquist) + " Hz より小さくしてください。");
     }
-    if (i > 0 && !(e > spec.edges[i - 1])) {
+    if (i > 0 && !(e > params.edges[i - 1])) {
       return Bad(FirDesignField::Edges, "周波数は小さい順に、同じ値を重ねずに指定してください。");
     }
   }
-  if (spec.method == FirMethod::Window) {
-    if (spec.window == FirWindow::Kaiser && !spec.kaiserEstimate &&
-        !(spec.beta >= 0.0 && spec.beta <= kMaxKaiserBeta)) {
+  if (params.method == FirMethod::Window) {
+    if (params.window == FirWindow::Kaiser && !params.kaiserEstimate &&
+        !(params.beta >= 0.0 && params.beta <= kMaxKaiserBeta)) {
       return Bad(FirDesignField::Beta, "Kaiser 窓の β は 0 から 50 までにしてください。");
     }
     if (estimate) {
-      if (!(spec.attenDb >= 8.0 && spec.attenDb <= 1000.0)) {
+      if (!(params.attenDb >= 8.0 && params.attenDb <= 1000.0)) {
         return Bad(FirDesignField::Atten,
                    "Kaiser の式で見積もる減衰量は 8 dB 以上にしてください。");
       }
-      if (!(spec.transitionHz > 0.0 && spec.transitionHz < nyquist)) {
+      if (!(params.transitionHz > 0.0 && params.transitionHz < nyquist)) {
         return Bad(FirDesignField::Transition,
                    "遷移幅は 0 より大きく Nyquist 周波数より小さくしてください。");
       }
     }
     return {};
   }
-  const bool ripple = spec.rippleDb != 0.0;
-  const bool atten = spec.attenDb != 0.0;
+  const bool ripple = params.rippleDb != 0.0;
+  const bool atten = params.attenDb != 0.0;
   if (ripple != atten) {
     return Bad(FirDesignField::Ripple,
                "通過域リップルと阻止域減衰は両方とも指定するか、両方とも省いてください。");
   }
-  if (ripple && !(spec.rippleDb > 0.0 && spec.rippleDb <= 60.0)) {
+  if (ripple && !(params.rippleDb > 0.0 && params.rippleDb <= 60.0)) {
     return Bad(FirDesignField::Ripple, "通過域リップルは 0 より大きく 60 dB までにしてください。");
   }
-  if (atten && !(spec.attenDb > 0.0 && spec.attenDb <= 300.0)) {
+  if (atten && !(params.attenDb > 0.0 && params.attenDb <= 300.0)) {
     return Bad(FirDesignField::Atten, "阻止域減衰は 0 より大きく 300 dB までにしてください。");
   }
   return {};
@@ -199,13 +199,13 @@ namespace {
 
 // firwin: passbands as (left, right) pairs of frequencies relative to the
 // Nyquist frequency (0..1).
-std::vector<double> WindowDesign(const FirDesignSpec& spec, int taps, double beta) {
-  const double nyquist = spec.fs / 2.0;
+std::vector<double> WindowDesign(const FirDesignParams& params, int taps, double beta) {
+  const double nyquist = params.fs / 2.0;
   std::vector<double> cut;
-  const bool passZero = spec.band == FirBand::Lowpass || spec.band == FirBand::Bandstop;
+  const bool passZero = params.band == FirBand::Lowpass || params.band == FirBand::Bandstop;
   if (passZero) cut.push_back(0.0);
-  for (double e : spec.edges) cut.push_back(e / nyquist);
-  if (spec.band == FirBand::Highpass || spec.band == FirBand::Bandstop) cut.push_back(1.0);
+  for (double e : params.edges) cut.push_back(e / nyquist);
+  if (params.band == FirBand::Highpass || params.band == FirBand::Bandstop) cut.push_back(1.0);
 
   const double alpha = 0.5 * (taps - 1);
   std::vector<double> h(static_cast<std::size_t>(taps), 0.0);
@@ -218,7 +218,7 @@ std::vector<double> WindowDesign(const FirDesignSpec& spec, int taps, double bet
       h[static_cast<std::size_t>(i)] -= left * Sinc(left * m);
     }
   }
-  const std::vector<double> w = DesignWindow(spec.window, taps, beta);
+  const std::vector<double> w = DesignWindow(params.window, taps, beta);
   for (std::size_t i = 0; i < h.size(); ++i) h[i] *= w[i];
 
   const double left = cut[0];
@@ -432,13 +432,13 @@ struct Bands {
   std::vector<double> weight;
 };
 
-Bands EquirippleBands(const FirDesignSpec& spec) {
+Bands EquirippleBands(const FirDesignParams& params) {
   Bands bands;
-  const double nyquist = spec.fs / 2.0;
+  const double nyquist = params.fs / 2.0;
   bands.edges.push_back(0.0);
-  for (double e : spec.edges) bands.edges.push_back(e / spec.fs);
-  bands.edges.push_back(nyquist / spec.fs);
-  switch (spec.band) {
+  for (double e : params.edges) bands.edges.push_back(e / params.fs);
+  bands.edges.push_back(nyquist / params.fs);
+  switch (params.band) {
     case FirBand::Lowpass:
       bands.desired = {1.0, 0.0};
       break;
@@ -452,9 +452,9 @@ Bands EquirippleBands(const FirDesignSpec& spec) {
       bands.desired = {1.0, 0.0, 1.0};
       break;
   }
-  const bool targets = spec.rippleDb != 0.0;
+  const bool targets = params.rippleDb != 0.0;
   const double stopWeight =
-      targets ? RippleDbToDeviation(spec.rippleDb) / std::pow(10.0, -spec.attenDb / 20.0) : 1.0;
+      targets ? RippleDbToDeviation(params.rippleDb) / std::pow(10.0, -params.attenDb / 20.0) : 1.0;
   for (double d : bands.desired) bands.weight.push_back(d == 1.0 ? 1.0 : stopWeight);
   return bands;
 }
@@ -506,9 +506,9 @@ void MeasureBands(const Bands& bands, const std::vector<double>& h, int nfcns, d
   }
 }
 
-FirDesignResult EquirippleDesign(const FirDesignSpec& spec) {
-  const Bands bands = EquirippleBands(spec);
-  const int taps = spec.taps;
+FirDesignResult EquirippleDesign(const FirDesignParams& params) {
+  const Bands bands = EquirippleBands(params);
+  const int taps = params.taps;
   const bool odd = taps % 2 == 1;
   const int nfcns = taps / 2 + (odd ? 1 : 0);
 
@@ -576,7 +576,7 @@ FirDesignResult EquirippleDesign(const FirDesignSpec& spec) {
   result.taps.assign(h.begin() + 1, h.end());
   result.deviation = remez.Deviation();
 
-  if (spec.rippleDb != 0.0) {
+  if (params.rippleDb != 0.0) {
     double passDev = 0.0;
     double stopGain = 0.0;
     MeasureBands(bands, result.taps, nfcns, passDev, stopGain);
@@ -584,7 +584,7 @@ FirDesignResult EquirippleDesign(const FirDesignSpec& spec) {
     result.attenDb = -20.0 * std::log10(stopGain);
     // The dense grid sees a little more than the design grid: 1 % of the
     // ripple and 0.1 dB of attenuation are the grid's, not the filter's.
-    if (result.rippleDb > spec.rippleDb * 1.01 || result.attenDb < spec.attenDb - 0.1) {
+    if (result.rippleDb > params.rippleDb * 1.01 || result.attenDb < params.attenDb - 0.1) {
       FirDesignResult notMet =
           Fail(FirDesignStatus::NotMet, FirDesignField::Taps,
                "タップ数 " + std::to_string(taps) + " ではこの帯域を満たせません（通過域リップル " +
@@ -602,18 +602,18 @@ FirDesignResult EquirippleDesign(const FirDesignSpec& spec) {
 
 }  // namespace
 
-FirDesignResult DesignFir(const FirDesignSpec& spec) {
-  if (FirDesignResult check = CheckDesignSpec(spec); !check.Ok()) return check;
-  if (spec.method == FirMethod::Equiripple) return EquirippleDesign(spec);
+FirDesignResult DesignFir(const FirDesignParams& params) {
+  if (FirDesignResult check = CheckDesignParams(params); !check.Ok()) return check;
+  if (params.method == FirMethod::Equiripple) return EquirippleDesign(params);
 
-  int taps = spec.taps;
-  double beta = spec.beta;
-  if (spec.window == FirWindow::Kaiser && spec.kaiserEstimate) {
+  int taps = params.taps;
+  double beta = params.beta;
+  if (params.window == FirWindow::Kaiser && params.kaiserEstimate) {
     const KaiserOrder order =
-        EstimateKaiserOrder(spec.attenDb, spec.transitionHz / (spec.fs / 2.0));
+        EstimateKaiserOrder(params.attenDb, params.transitionHz / (params.fs / 2.0));
     taps = order.taps;
     beta = order.beta;
-    if (NeedsOddTaps(spec.band) && taps % 2 == 0) ++taps;
+    if (NeedsOddTaps(params.band) && taps % 2 == 0) ++taps;
     if (taps > kMaxDesignTaps) {
       return Fail(FirDesignStatus::NotMet, FirDesignField::Transition,
                   "この減衰量と遷移幅には " + std::to_string(taps) +
@@ -621,8 +621,8 @@ FirDesignResult DesignFir(const FirDesignSpec& spec) {
     }
   }
   FirDesignResult result;
-  result.taps = WindowDesign(spec, taps, beta);
-  result.beta = spec.window == FirWindow::Kaiser ? beta : 0.0;
+  result.taps = WindowDesign(params, taps, beta);
+  result.beta = params.window == FirWindow::Kaiser ? beta : 0.0;
   return result;
 }
 
@@ -661,16 +661,16 @@ bool ParseFirWindow(const std::string& word, FirWindow& window) {
 const char* FirBandWord(FirBand band) { return kBandWords[static_cast<int>(band)].word; }
 const char* FirWindowWord(FirWindow window) { return kWindowWords[static_cast<int>(window)].word; }
 
-std::string DesignName(const FirDesignSpec& spec, int taps) {
+std::string DesignName(const FirDesignParams& params, int taps) {
   static constexpr const char* kBandNames[] = {"ローパス", "ハイパス", "バンドパス",
                                                "バンドストップ"};
   static constexpr const char* kWindowNames[] = {"矩形", "Hann", "Hamming", "Blackman", "Kaiser"};
-  std::string name = kBandNames[static_cast<int>(spec.band)];
-  if (spec.method == FirMethod::Equiripple) {
+  std::string name = kBandNames[static_cast<int>(params.band)];
+  if (params.method == FirMethod::Equiripple) {
     name += " 等リップル";
   } else {
     name += " 窓関数法 ";
-    name += kWindowNames[static_cast<int>(spec.window)];
+    name += kWindowNames[static_cast<int>(params.window)];
   }
   return name + " " + std::to_string(taps) + " タップ";
 }

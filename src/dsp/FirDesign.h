@@ -33,7 +33,7 @@ enum class FirBand { Lowpass, Highpass, Bandpass, Bandstop };
 enum class FirMethod { Window, Equiripple };
 enum class FirWindow { Rectangular, Hann, Hamming, Blackman, Kaiser };
 
-struct FirDesignSpec {
+struct FirDesignParams {
   FirBand band = FirBand::Lowpass;
   FirMethod method = FirMethod::Window;
   // 1..400. Highpass and bandstop need an odd count: an even-length
@@ -93,12 +93,12 @@ struct FirDesignResult {
   bool Ok() const { return status == FirDesignStatus::Ok; }
 };
 
-// Checks the spec and designs the filter.
-FirDesignResult DesignFir(const FirDesignSpec& spec);
+// Checks the parameters and designs the filter.
+FirDesignResult DesignFir(const FirDesignParams& params);
 
 // The same checks alone: Ok, or BadParameter with the reason of the first
 // fault in the order band, taps, fs, edges, window, ripple/attenuation.
-FirDesignResult CheckDesignSpec(const FirDesignSpec& spec);
+FirDesignResult CheckDesignParams(const FirDesignParams& params);
 
 // Kaiser's formulas, as SciPy's kaiser_beta, kaiser_atten and kaiserord.
 // attenDb [dB]; width: the transition width as a fraction of the Nyquist
@@ -123,7 +123,7 @@ double RippleDbToDeviation(double rippleDb);
 double DeviationToRippleDb(double deviation);
 
 // A short Japanese name of the design for the window: "ローパス 窓関数法 Hamming 101 タップ".
-std::string DesignName(const FirDesignSpec& spec, int taps);
+std::string DesignName(const FirDesignParams& params, int taps);
 
 // Parses and names the enums in the command line's words: "lowpass",
 // "highpass", "bandpass", "bandstop"; "rectangular", "hann", "hamming",

@@ -17,30 +17,30 @@ constexpr const char* kNoCoefficients =
 constexpr const char* kCoeffFilter = "テキスト ファイル (*.txt)|*.txt|すべてのファイル (*)|*||";
 
 // The design the dialog's values describe, at the sampling frequency fs.
-dsp::FirDesignSpec SpecOf(const CDlgDesign& dlg, double fs) {
-  dsp::FirDesignSpec spec;
-  spec.band = static_cast<dsp::FirBand>(dlg.m_band);
-  spec.taps = dlg.m_editTaps;
-  spec.fs = fs;
-  spec.edges = dlg.m_editEdges;
+dsp::FirDesignParams ParamsOf(const CDlgDesign& dlg, double fs) {
+  dsp::FirDesignParams params;
+  params.band = static_cast<dsp::FirBand>(dlg.m_band);
+  params.taps = dlg.m_editTaps;
+  params.fs = fs;
+  params.edges = dlg.m_editEdges;
   if (dlg.m_method == CDlgDesign::kEquiripple) {
-    spec.method = dsp::FirMethod::Equiripple;
-    spec.rippleDb = dlg.m_editRipple;
-    spec.attenDb = dlg.m_editAtten;
-    return spec;
+    params.method = dsp::FirMethod::Equiripple;
+    params.rippleDb = dlg.m_editRipple;
+    params.attenDb = dlg.m_editAtten;
+    return params;
   }
   static constexpr dsp::FirWindow kWindows[] = {
       dsp::FirWindow::Rectangular, dsp::FirWindow::Hann,   dsp::FirWindow::Hamming,
       dsp::FirWindow::Blackman,    dsp::FirWindow::Kaiser, dsp::FirWindow::Kaiser};
-  spec.method = dsp::FirMethod::Window;
-  spec.window = kWindows[dlg.m_method];
-  spec.beta = dlg.m_editBeta;
+  params.method = dsp::FirMethod::Window;
+  params.window = kWindows[dlg.m_method];
+  params.beta = dlg.m_editBeta;
   if (dlg.m_method == CDlgDesign::kKaiserEstimate) {
-    spec.kaiserEstimate = true;
-    spec.attenDb = dlg.m_editAtten;
-    spec.transitionHz = dlg.m_editTransition;
+    params.kaiserEstimate = true;
+    params.attenDb = dlg.m_editAtten;
+    params.transitionHz = dlg.m_editTransition;
   }
-  return spec;
+  return params;
 }
 
 // The edit a refusal of the design is about.
@@ -90,10 +90,10 @@ void CTapwrightView::OnFirDesign() {
   dsp::FirDesignResult designed;
   std::string name;
   dlg.m_check = [&](const CDlgDesign& d) -> std::optional<CDlgDesign::Refusal> {
-    const dsp::FirDesignSpec spec = SpecOf(d, m_fs);
-    designed = dsp::DesignFir(spec);
+    const dsp::FirDesignParams params = ParamsOf(d, m_fs);
+    designed = dsp::DesignFir(params);
     if (!designed.Ok()) return CDlgDesign::Refusal{ControlOf(designed.field), designed.reason};
-    name = dsp::DesignName(spec, static_cast<int>(designed.taps.size()));
+    name = dsp::DesignName(params, static_cast<int>(designed.taps.size()));
     return std::nullopt;
   };
   if (dlg.DoModal(GetHost()) != fw::IDOK) return;

@@ -55,8 +55,8 @@ class CliDesignTest : public ::testing::Test {
 };
 
 // The coefficient file of the design called directly: float taps, %.9g.
-std::string Expected(const dsp::FirDesignSpec& spec) {
-  const dsp::FirDesignResult r = dsp::DesignFir(spec);
+std::string Expected(const dsp::FirDesignParams& params) {
+  const dsp::FirDesignResult r = dsp::DesignFir(params);
   EXPECT_TRUE(r.Ok()) << r.reason;
   std::vector<double> rounded;
   for (double v : r.taps) rounded.push_back(static_cast<float>(v));
@@ -65,43 +65,43 @@ std::string Expected(const dsp::FirDesignSpec& spec) {
   return std::string(sink.Bytes().begin(), sink.Bytes().end());
 }
 
-dsp::FirDesignSpec Spec(dsp::FirBand band, dsp::FirMethod method, int taps,
-                        std::vector<double> edges) {
-  dsp::FirDesignSpec spec;
-  spec.band = band;
-  spec.method = method;
-  spec.taps = taps;
-  spec.fs = 22050.0;
-  spec.edges = std::move(edges);
-  return spec;
+dsp::FirDesignParams Params(dsp::FirBand band, dsp::FirMethod method, int taps,
+                            std::vector<double> edges) {
+  dsp::FirDesignParams params;
+  params.band = band;
+  params.method = method;
+  params.taps = taps;
+  params.fs = 22050.0;
+  params.edges = std::move(edges);
+  return params;
 }
 
 struct DesignCase {
   const char* name;
   std::vector<std::string> args;
-  dsp::FirDesignSpec spec;
+  dsp::FirDesignParams params;
 };
 
 TEST_F(CliDesignTest, PrintsTheDesignedCoefficientFile) {
   using dsp::FirBand;
   using dsp::FirMethod;
-  dsp::FirDesignSpec kaiser = Spec(FirBand::Bandstop, FirMethod::Window, 101, {2000, 5000});
+  dsp::FirDesignParams kaiser = Params(FirBand::Bandstop, FirMethod::Window, 101, {2000, 5000});
   kaiser.window = dsp::FirWindow::Kaiser;
   kaiser.beta = 6.5;
-  dsp::FirDesignSpec estimate = Spec(FirBand::Highpass, FirMethod::Window, 0, {6000});
+  dsp::FirDesignParams estimate = Params(FirBand::Highpass, FirMethod::Window, 0, {6000});
   estimate.window = dsp::FirWindow::Kaiser;
   estimate.kaiserEstimate = true;
   estimate.attenDb = 40.0;
   estimate.transitionHz = 800.0;
-  dsp::FirDesignSpec weighted = Spec(FirBand::Lowpass, FirMethod::Equiripple, 61, {3000, 4000});
+  dsp::FirDesignParams weighted = Params(FirBand::Lowpass, FirMethod::Equiripple, 61, {3000, 4000});
   weighted.rippleDb = 0.5;
   weighted.attenDb = 60.0;
-  dsp::FirDesignSpec hann = Spec(FirBand::Bandpass, FirMethod::Window, 64, {2000, 6000});
+  dsp::FirDesignParams hann = Params(FirBand::Bandpass, FirMethod::Window, 64, {2000, 6000});
   hann.window = dsp::FirWindow::Hann;
   const std::vector<DesignCase> cases = {
       {"hamming lowpass",
        {"design", "lowpass", "--taps", "31", "--edges", "3000", "--fs", "22050"},
-       Spec(FirBand::Lowpass, FirMethod::Window, 31, {3000})},
+       Params(FirBand::Lowpass, FirMethod::Window, 31, {3000})},
       {"hann bandpass",
        {"design", "bandpass", "--taps=64", "--edges=2000,6000", "--fs=22050", "--window", "hann"},
        hann},
@@ -116,7 +116,7 @@ TEST_F(CliDesignTest, PrintsTheDesignedCoefficientFile) {
       {"remez bandstop",
        {"design", "bandstop", "--method", "remez", "--taps", "65", "--edges", "1500,2500,5000,6000",
         "--fs", "22050"},
-       Spec(FirBand::Bandstop, FirMethod::Equiripple, 65, {1500, 2500, 5000, 6000})},
+       Params(FirBand::Bandstop, FirMethod::Equiripple, 65, {1500, 2500, 5000, 6000})},
       {"remez weighted",
        {"design", "lowpass", "--method", "remez", "--taps", "61", "--edges", "3000,4000", "--fs",
         "22050", "--ripple", "0.5", "--atten", "60"},
@@ -126,7 +126,7 @@ TEST_F(CliDesignTest, PrintsTheDesignedCoefficientFile) {
     const Result r = Run(c.args);
     EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
     EXPECT_EQ(r.err, "") << c.name;
-    EXPECT_EQ(r.out, Expected(c.spec)) << c.name;
+    EXPECT_EQ(r.out, Expected(c.params)) << c.name;
   }
 }
 

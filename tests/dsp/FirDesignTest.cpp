@@ -19,7 +19,7 @@ constexpr const char* kGoldenPath = TAPWRIGHT_SOURCE_DIR "/tests/dsp/golden/desi
 
 struct GoldenCase {
   std::string name;
-  dsp::FirDesignSpec spec;
+  dsp::FirDesignParams params;
   std::string expect;  // what SciPy did: ok, notmet, scipy-failed
   std::string status;  // what the design must say: ok, notmet
   std::vector<double> h;
@@ -34,22 +34,23 @@ std::vector<double> Numbers(std::istringstream& in) {
   return values;
 }
 
-dsp::FirDesignSpec ReadSpec(const std::map<std::string, std::string>& fields) {
-  dsp::FirDesignSpec spec;
-  dsp::ParseFirBand(fields.at("band"), spec.band);
-  spec.method =
+dsp::FirDesignParams ReadParams(const std::map<std::string, std::string>& fields) {
+  dsp::FirDesignParams params;
+  dsp::ParseFirBand(fields.at("band"), params.band);
+  params.method =
       fields.at("method") == "remez" ? dsp::FirMethod::Equiripple : dsp::FirMethod::Window;
-  if (spec.method == dsp::FirMethod::Window) dsp::ParseFirWindow(fields.at("window"), spec.window);
-  spec.beta = std::stod(fields.at("beta"));
-  spec.taps = std::stoi(fields.at("taps"));
-  spec.fs = std::stod(fields.at("fs"));
+  if (params.method == dsp::FirMethod::Window)
+    dsp::ParseFirWindow(fields.at("window"), params.window);
+  params.beta = std::stod(fields.at("beta"));
+  params.taps = std::stoi(fields.at("taps"));
+  params.fs = std::stod(fields.at("fs"));
   std::istringstream edges(fields.at("edges"));
-  spec.edges = Numbers(edges);
-  spec.rippleDb = std::stod(fields.at("ripple"));
-  spec.attenDb = std::stod(fields.at("atten"));
-  spec.transitionHz = std::stod(fields.at("width"));
-  spec.kaiserEstimate = spec.transitionHz > 0.0;
-  return spec;
+  params.edges = Numbers(edges);
+  params.rippleDb = std::stod(fields.at("ripple"));
+  params.attenDb = std::stod(fields.at("atten"));
+  params.transitionHz = std::stod(fields.at("width"));
+  params.kaiserEstimate = params.transitionHz > 0.0;
+  return params;
 }
 
 // The golden file: the design cases, and the helper lines by their keyword.
@@ -76,7 +77,7 @@ const Golden& LoadGolden() {
       if (key == "end") {
         GoldenCase c;
         c.name = fields.at("case");
-        c.spec = ReadSpec(fields);
+        c.params = ReadParams(fields);
         c.expect = fields.at("expect");
         c.status = fields.at("status");
         std::istringstream h(fields.at("h"));
@@ -123,13 +124,13 @@ struct Band {
   double lo, hi, desired, weight;
 };
 
-// The bands of an equiripple spec in Hz, with the weights the design uses.
-std::vector<Band> BandsOf(const dsp::FirDesignSpec& spec) {
+// The bands of an equiripple design in Hz, with the weights the design uses.
+std::vector<Band> BandsOf(const dsp::FirDesignParams& params) {
   std::vector<double> e{0.0};
-  e.insert(e.end(), spec.edges.begin(), spec.edges.end());
-  e.push_back(spec.fs / 2.0);
+  e.insert(e.end(), params.edges.begin(), params.edges.end());
+  e.push_back(params.fs / 2.0);
   std::vector<double> desired;
-  switch (spec.band) {
+  switch (params.band) {
     case dsp::FirBand::Lowpass:
       desired = {1, 0};
       break;
@@ -144,9 +145,9 @@ std::vector<Band> BandsOf(const dsp::FirDesignSpec& spec) {
       break;
   }
   double stopWeight = 1.0;
-  if (spec.rippleDb != 0.0) {
-    const double g = std::pow(10.0, spec.rippleDb / 20.0);
-    stopWeight = ((g - 1.0) / (g + 1.0)) / std::pow(10.0, -spec.attenDb / 20.0);
+  if (params.rippleDb != 0.0) {
+    const double g = std::pow(10.0, params.rippleDb / 20.0);
+    stopWeight = ((g - 1.0) / (g + 1.0)) / std::pow(10.0, -params.attenDb / 20.0);
   }
   std::vector<Band> bands;
   for (std::size_t b = 0; b < desired.size(); ++b) {
@@ -156,13 +157,13 @@ std::vector<Band> BandsOf(const dsp::FirDesignSpec& spec) {
 }
 
 // The largest weighted error over the bands on a grid of `points` per band.
-double MaxWeightedError(const std::vector<double>& h, const dsp::FirDesignSpec& spec,
+double MaxWeightedError(const std::vector<double>& h, const dsp::FirDesignParams& params,
                         int points = 2000) {
   double worst = 0.0;
-  for (const Band& b : BandsOf(spec)) {
+  for (const Band& b : BandsOf(params)) {
     for (int i = 0; i <= points; ++i) {
       const double f = b.lo + (b.hi - b.lo) * i / points;
-      worst = std::max(worst, b.weight * std::abs(Magnitude(h, f, spec.fs) - b.desired));
+      worst = std::max(worst, b.weight * std::abs(Magnitude(h, f, params.fs) - b.desired));
     }
   }
   return worst;
@@ -178,7 +179,7 @@ class GoldenDesignTest : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(GoldenDesignTest, MatchesSciPy) {
   const GoldenCase& c = GetParam();
-  const dsp::FirDesignResult r = dsp::DesignFir(c.spec);
+  const dsp::FirDesignResult r = dsp::DesignFir(c.params);
   if (c.status != "ok") {
     EXPECT_EQ(r.status, c.status == "notmet" ? dsp::FirDesignStatus::NotMet
                                              : dsp::FirDesignStatus::NotConverged)
@@ -190,17 +191,17 @@ TEST_P(GoldenDesignTest, MatchesSciPy) {
   ASSERT_TRUE(r.Ok()) << r.reason;
   if (c.expect == "scipy-failed") {
     // SciPy refuses it; the design must still be the levelled best one.
-    EXPECT_NEAR(MaxWeightedError(r.taps, c.spec), r.deviation, 1e-9);
+    EXPECT_NEAR(MaxWeightedError(r.taps, c.params), r.deviation, 1e-9);
     return;
   }
   ASSERT_EQ(r.taps.size(), c.h.size());
-  if (c.spec.method == dsp::FirMethod::Window) {
+  if (c.params.method == dsp::FirMethod::Window) {
     EXPECT_LE(MaxDifference(r.taps, c.h), 1e-12);
     return;
   }
   const double difference = MaxDifference(r.taps, c.h);
   if (difference > 1e-5) {
-    EXPECT_LE(MaxWeightedError(r.taps, c.spec), MaxWeightedError(c.h, c.spec) * (1.0 + 1e-9))
+    EXPECT_LE(MaxWeightedError(r.taps, c.params), MaxWeightedError(c.h, c.params) * (1.0 + 1e-9))
         << "taps differ by " << difference;
   }
   EXPECT_TRUE(std::equal(r.taps.begin(), r.taps.end(), r.taps.rbegin())) << "not symmetric";
@@ -215,7 +216,8 @@ INSTANTIATE_TEST_SUITE_P(Golden, GoldenDesignTest, ::testing::ValuesIn(Cases()),
 std::vector<GoldenCase> TargetCases() {
   std::vector<GoldenCase> cases;
   for (const GoldenCase& c : Cases()) {
-    if (c.spec.method == dsp::FirMethod::Equiripple && c.spec.rippleDb != 0.0) cases.push_back(c);
+    if (c.params.method == dsp::FirMethod::Equiripple && c.params.rippleDb != 0.0)
+      cases.push_back(c);
   }
   return cases;
 }
@@ -226,21 +228,21 @@ class TargetDesignTest : public ::testing::TestWithParam<GoldenCase> {};
 // of the literal response; where it says NotMet, what it reached misses.
 TEST_P(TargetDesignTest, SaysWhetherItMeetsItsRippleAndAttenuation) {
   const GoldenCase& c = GetParam();
-  dsp::FirDesignResult r = dsp::DesignFir(c.spec);
+  dsp::FirDesignResult r = dsp::DesignFir(c.params);
   ASSERT_TRUE(r.Ok() || r.status == dsp::FirDesignStatus::NotMet) << r.reason;
   if (!r.Ok()) {
     // It names what it reached, and that misses the target.
-    EXPECT_TRUE(r.rippleDb > c.spec.rippleDb || r.attenDb < c.spec.attenDb)
+    EXPECT_TRUE(r.rippleDb > c.params.rippleDb || r.attenDb < c.params.attenDb)
         << r.rippleDb << " dB ripple, " << r.attenDb << " dB attenuation";
     EXPECT_NE(r.reason.find("dB"), std::string::npos) << r.reason;
     return;
   }
   double passDev = 0.0;
   double stopGain = 0.0;
-  for (const Band& b : BandsOf(c.spec)) {
+  for (const Band& b : BandsOf(c.params)) {
     const int points = 8000;
     for (int i = 0; i <= points; ++i) {
-      const double m = Magnitude(r.taps, b.lo + (b.hi - b.lo) * i / points, c.spec.fs);
+      const double m = Magnitude(r.taps, b.lo + (b.hi - b.lo) * i / points, c.params.fs);
       if (b.desired == 1.0) {
         passDev = std::max(passDev, std::abs(m - 1.0));
       } else {
@@ -248,8 +250,8 @@ TEST_P(TargetDesignTest, SaysWhetherItMeetsItsRippleAndAttenuation) {
       }
     }
   }
-  EXPECT_LE(20.0 * std::log10((1.0 + passDev) / (1.0 - passDev)), c.spec.rippleDb * 1.01);
-  EXPECT_GE(-20.0 * std::log10(stopGain), c.spec.attenDb - 0.1);
+  EXPECT_LE(20.0 * std::log10((1.0 + passDev) / (1.0 - passDev)), c.params.rippleDb * 1.01);
+  EXPECT_GE(-20.0 * std::log10(stopGain), c.params.attenDb - 0.1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Golden, TargetDesignTest, ::testing::ValuesIn(TargetCases()),
@@ -261,7 +263,7 @@ TEST(FirDesignGoldenTest, FileHoldsEveryBandAndMethod) {
   // Guards against a golden file that failed to load or lost its table.
   std::map<std::pair<int, int>, int> seen;
   for (const GoldenCase& c : Cases()) {
-    ++seen[{static_cast<int>(c.spec.band), static_cast<int>(c.spec.method)}];
+    ++seen[{static_cast<int>(c.params.band), static_cast<int>(c.params.method)}];
   }
   for (int band = 0; band < 4; ++band) {
     for (int method = 0; method < 2; ++method) {
@@ -292,52 +294,52 @@ TEST(FirDesignGoldenTest, HelpersMatchSciPy) {
   }
 }
 
-dsp::FirDesignSpec Lowpass() {
-  dsp::FirDesignSpec spec;
-  spec.band = dsp::FirBand::Lowpass;
-  spec.taps = 31;
-  spec.fs = 22050.0;
-  spec.edges = {3000.0};
-  return spec;
+dsp::FirDesignParams Lowpass() {
+  dsp::FirDesignParams params;
+  params.band = dsp::FirBand::Lowpass;
+  params.taps = 31;
+  params.fs = 22050.0;
+  params.edges = {3000.0};
+  return params;
 }
 
 struct BadCase {
   const char* name;
-  void (*change)(dsp::FirDesignSpec&);
+  void (*change)(dsp::FirDesignParams&);
   const char* says;  // a part of the reason
   dsp::FirDesignField field;
 };
 
-class BadSpecTest : public ::testing::TestWithParam<BadCase> {};
+class BadParamsTest : public ::testing::TestWithParam<BadCase> {};
 
-TEST_P(BadSpecTest, IsRefusedWithItsReason) {
-  dsp::FirDesignSpec spec = Lowpass();
-  GetParam().change(spec);
-  const dsp::FirDesignResult r = dsp::DesignFir(spec);
+TEST_P(BadParamsTest, IsRefusedWithItsReason) {
+  dsp::FirDesignParams params = Lowpass();
+  GetParam().change(params);
+  const dsp::FirDesignResult r = dsp::DesignFir(params);
   EXPECT_EQ(r.status, dsp::FirDesignStatus::BadParameter);
   EXPECT_TRUE(r.taps.empty());
   EXPECT_NE(r.reason.find(GetParam().says), std::string::npos) << r.reason;
   EXPECT_EQ(r.field, GetParam().field);
 }
 
-INSTANTIATE_TEST_SUITE_P(Specs, BadSpecTest,
+INSTANTIATE_TEST_SUITE_P(ParamSets, BadParamsTest,
                          ::
                              testing::Values(BadCase{"NoTaps",
-                                                     [](dsp::FirDesignSpec& s) { s.taps = 0; },
+                                                     [](dsp::FirDesignParams& s) { s.taps = 0; },
                                                      "タップ数は 1 から 400",
                                                      dsp::FirDesignField::Taps},
                                              BadCase{"TooManyTaps",
-                                                     [](dsp::FirDesignSpec& s) { s.taps = 401; },
+                                                     [](dsp::FirDesignParams& s) { s.taps = 401; },
                                                      "タップ数は 1 から 400",
                                                      dsp::FirDesignField::Taps},
                                              BadCase{"EvenHighpass",
-                                                     [](dsp::FirDesignSpec& s) {
+                                                     [](dsp::FirDesignParams& s) {
                                                        s.band = dsp::FirBand::Highpass;
                                                        s.taps = 32;
                                                      },
                                                      "奇数", dsp::FirDesignField::Taps},
                                              BadCase{"EvenBandstopEquiripple",
-                                                     [](dsp::FirDesignSpec& s) {
+                                                     [](dsp::FirDesignParams& s) {
                                                        s.band = dsp::FirBand::Bandstop;
                                                        s.method = dsp::FirMethod::Equiripple;
                                                        s.taps = 64;
@@ -345,55 +347,59 @@ INSTANTIATE_TEST_SUITE_P(Specs, BadSpecTest,
                                                      },
                                                      "奇数", dsp::FirDesignField::Taps},
                                              BadCase{"ZeroFs",
-                                                     [](dsp::FirDesignSpec& s) { s.fs = 0.0; },
+                                                     [](dsp::FirDesignParams& s) { s.fs = 0.0; },
                                                      "サンプリング周波数", dsp::FirDesignField::Fs},
-                                             BadCase{
-                                                 "NaNFs",
-                                                 [](dsp::FirDesignSpec& s) { s.fs = std::nan(""); },
-                                                 "サンプリング周波数", dsp::FirDesignField::Fs},
+                                             BadCase{"NaNFs",
+                                                     [](dsp::FirDesignParams& s) {
+                                                       s.fs = std::nan("");
+                                                     },
+                                                     "サンプリング周波数", dsp::FirDesignField::Fs},
                                              BadCase{"TwoCutoffsForLowpass",
-                                                     [](dsp::FirDesignSpec& s) {
+                                                     [](dsp::FirDesignParams& s) {
                                                        s.edges = {1000, 2000};
                                                      },
                                                      "1 つ", dsp::FirDesignField::Edges},
                                              BadCase{"OneCutoffForBandpass",
-                                                     [](dsp::FirDesignSpec& s) {
+                                                     [](dsp::FirDesignParams& s) {
                                                        s.band = dsp::FirBand::Bandpass;
                                                      },
                                                      "2 つ", dsp::FirDesignField::Edges},
                                              BadCase{"ThreeEdgesForEquiripple",
-                                                     [](dsp::FirDesignSpec& s) {
+                                                     [](dsp::FirDesignParams& s) {
                                                        s.method = dsp::FirMethod::Equiripple;
                                                        s.edges = {1000, 2000, 3000};
                                                      },
                                                      "2 つ", dsp::FirDesignField::Edges},
-                                             BadCase{"EdgeAtZero",
-                                                     [](dsp::FirDesignSpec& s) { s.edges = {0.0}; },
-                                                     "0 より大きく", dsp::FirDesignField::Edges},
                                              BadCase{
-                                                 "EdgeAtNyquist",
-                                                 [](dsp::FirDesignSpec& s) { s.edges = {11025.0}; },
-                                                 "11025 Hz より小さく", dsp::FirDesignField::Edges},
+                                                 "EdgeAtZero",
+                                                 [](dsp::FirDesignParams& s) { s.edges = {0.0}; },
+                                                 "0 より大きく", dsp::FirDesignField::Edges},
+                                             BadCase{"EdgeAtNyquist",
+                                                     [](dsp::FirDesignParams& s) {
+                                                       s.edges = {11025.0};
+                                                     },
+                                                     "11025 Hz より小さく",
+                                                     dsp::FirDesignField::Edges},
                                              BadCase{"EdgesOutOfOrder",
-                                                     [](dsp::FirDesignSpec& s) {
+                                                     [](dsp::FirDesignParams& s) {
                                                        s.band = dsp::FirBand::Bandpass;
                                                        s.edges = {3000, 2000};
                                                      },
                                                      "小さい順", dsp::FirDesignField::Edges},
                                              BadCase{"EqualEdges",
-                                                     [](dsp::FirDesignSpec& s) {
+                                                     [](dsp::FirDesignParams& s) {
                                                        s.band = dsp::FirBand::Bandpass;
                                                        s.edges = {3000, 3000};
                                                      },
                                                      "小さい順", dsp::FirDesignField::Edges},
                                              BadCase{"NegativeBeta",
-                                                     [](dsp::FirDesignSpec& s) {
+                                                     [](dsp::FirDesignParams& s) {
                                                        s.window = dsp::FirWindow::Kaiser;
                                                        s.beta = -1.0;
                                                      },
                                                      "β", dsp::FirDesignField::Beta},
                                              BadCase{"EstimateBelow8dB",
-                                                     [](dsp::FirDesignSpec& s) {
+                                                     [](dsp::FirDesignParams& s) {
                                                        s.window = dsp::FirWindow::Kaiser;
                                                        s.kaiserEstimate = true;
                                                        s.attenDb = 7.0;
@@ -401,21 +407,21 @@ INSTANTIATE_TEST_SUITE_P(Specs, BadSpecTest,
                                                      },
                                                      "8 dB", dsp::FirDesignField::Atten},
                                              BadCase{"EstimateWithoutWidth",
-                                                     [](dsp::FirDesignSpec& s) {
+                                                     [](dsp::FirDesignParams& s) {
                                                        s.window = dsp::FirWindow::Kaiser;
                                                        s.kaiserEstimate = true;
                                                        s.attenDb = 60.0;
                                                      },
                                                      "遷移幅", dsp::FirDesignField::Transition},
                                              BadCase{"RippleWithoutAttenuation",
-                                                     [](dsp::FirDesignSpec& s) {
+                                                     [](dsp::FirDesignParams& s) {
                                                        s.method = dsp::FirMethod::Equiripple;
                                                        s.edges = {3000, 4000};
                                                        s.rippleDb = 0.5;
                                                      },
                                                      "両方", dsp::FirDesignField::Ripple},
                                              BadCase{"NegativeAttenuation",
-                                                     [](dsp::FirDesignSpec& s) {
+                                                     [](dsp::FirDesignParams& s) {
                                                        s.method = dsp::FirMethod::Equiripple;
                                                        s.edges = {3000, 4000};
                                                        s.rippleDb = 0.5;
@@ -431,49 +437,49 @@ TEST(FirDesignTest, EveryWindowScalesThePassbandCentreToOne) {
   for (dsp::FirWindow w :
        {dsp::FirWindow::Rectangular, dsp::FirWindow::Hann, dsp::FirWindow::Hamming,
         dsp::FirWindow::Blackman, dsp::FirWindow::Kaiser}) {
-    dsp::FirDesignSpec spec = Lowpass();
-    spec.band = dsp::FirBand::Bandpass;
-    spec.edges = {2000.0, 4000.0};
-    spec.window = w;
-    spec.beta = 5.0;
-    const dsp::FirDesignResult r = dsp::DesignFir(spec);
+    dsp::FirDesignParams params = Lowpass();
+    params.band = dsp::FirBand::Bandpass;
+    params.edges = {2000.0, 4000.0};
+    params.window = w;
+    params.beta = 5.0;
+    const dsp::FirDesignResult r = dsp::DesignFir(params);
     ASSERT_TRUE(r.Ok());
-    EXPECT_NEAR(Magnitude(r.taps, 3000.0, spec.fs), 1.0, 1e-12) << dsp::FirWindowWord(w);
+    EXPECT_NEAR(Magnitude(r.taps, 3000.0, params.fs), 1.0, 1e-12) << dsp::FirWindowWord(w);
   }
 }
 
 TEST(FirDesignTest, KaiserEstimateReportsItsBetaAndMeetsTheAttenuation) {
-  dsp::FirDesignSpec spec = Lowpass();
-  spec.window = dsp::FirWindow::Kaiser;
-  spec.kaiserEstimate = true;
-  spec.attenDb = 60.0;
-  spec.transitionHz = 500.0;
-  const dsp::FirDesignResult r = dsp::DesignFir(spec);
+  dsp::FirDesignParams params = Lowpass();
+  params.window = dsp::FirWindow::Kaiser;
+  params.kaiserEstimate = true;
+  params.attenDb = 60.0;
+  params.transitionHz = 500.0;
+  const dsp::FirDesignResult r = dsp::DesignFir(params);
   ASSERT_TRUE(r.Ok());
   EXPECT_DOUBLE_EQ(r.beta, dsp::KaiserBeta(60.0));
   // The stopband begins half a transition above the cutoff.
   double stopGain = 0.0;
   for (double f = 3250.0; f <= 11025.0; f += 5.0) {
-    stopGain = std::max(stopGain, Magnitude(r.taps, f, spec.fs));
+    stopGain = std::max(stopGain, Magnitude(r.taps, f, params.fs));
   }
   EXPECT_LT(20.0 * std::log10(stopGain), -59.0);
 }
 
 TEST(FirDesignTest, EquirippleErrorIsLevelled) {
   // The weighted error reaches the same peak in every band: the alternation.
-  dsp::FirDesignSpec spec = Lowpass();
-  spec.method = dsp::FirMethod::Equiripple;
-  spec.taps = 45;
-  spec.edges = {3000.0, 4000.0};
-  spec.rippleDb = 0.5;
-  spec.attenDb = 50.0;
-  const dsp::FirDesignResult r = dsp::DesignFir(spec);
+  dsp::FirDesignParams params = Lowpass();
+  params.method = dsp::FirMethod::Equiripple;
+  params.taps = 45;
+  params.edges = {3000.0, 4000.0};
+  params.rippleDb = 0.5;
+  params.attenDb = 50.0;
+  const dsp::FirDesignResult r = dsp::DesignFir(params);
   ASSERT_TRUE(r.Ok()) << r.reason;
-  for (const Band& b : BandsOf(spec)) {
+  for (const Band& b : BandsOf(params)) {
     double worst = 0.0;
     for (int i = 0; i <= 4000; ++i) {
       const double f = b.lo + (b.hi - b.lo) * i / 4000;
-      worst = std::max(worst, b.weight * std::abs(Magnitude(r.taps, f, spec.fs) - b.desired));
+      worst = std::max(worst, b.weight * std::abs(Magnitude(r.taps, f, params.fs) - b.desired));
     }
     // Between the points of the design grid the error may rise a little.
     EXPECT_NEAR(worst, r.deviation, r.deviation * 1e-2) << b.lo;
@@ -481,11 +487,11 @@ TEST(FirDesignTest, EquirippleErrorIsLevelled) {
 }
 
 TEST(FirDesignTest, DesignNameSaysBandMethodAndTaps) {
-  dsp::FirDesignSpec spec = Lowpass();
-  EXPECT_EQ(dsp::DesignName(spec, 31), "ローパス 窓関数法 Hamming 31 タップ");
-  spec.band = dsp::FirBand::Bandstop;
-  spec.method = dsp::FirMethod::Equiripple;
-  EXPECT_EQ(dsp::DesignName(spec, 65), "バンドストップ 等リップル 65 タップ");
+  dsp::FirDesignParams params = Lowpass();
+  EXPECT_EQ(dsp::DesignName(params, 31), "ローパス 窓関数法 Hamming 31 タップ");
+  params.band = dsp::FirBand::Bandstop;
+  params.method = dsp::FirMethod::Equiripple;
+  EXPECT_EQ(dsp::DesignName(params, 65), "バンドストップ 等リップル 65 タップ");
 }
 
 TEST(FirDesignTest, WordsReadBack) {

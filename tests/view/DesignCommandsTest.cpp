@@ -57,41 +57,41 @@ std::vector<DialogAction> With(std::vector<DialogAction> actions, DialogAction l
 struct DesignCase {
   const char* name;
   std::vector<DialogAction> fill;
-  dsp::FirDesignSpec spec;  // fs is the workspace's
+  dsp::FirDesignParams params;  // fs is the workspace's
 };
 void PrintTo(const DesignCase& c, std::ostream* os) { *os << c.name; }
 
-dsp::FirDesignSpec Spec(dsp::FirBand band, dsp::FirMethod method, int taps,
-                        std::vector<double> edges) {
-  dsp::FirDesignSpec spec;
-  spec.band = band;
-  spec.method = method;
-  spec.taps = taps;
-  spec.edges = std::move(edges);
-  return spec;
+dsp::FirDesignParams Params(dsp::FirBand band, dsp::FirMethod method, int taps,
+                            std::vector<double> edges) {
+  dsp::FirDesignParams params;
+  params.band = band;
+  params.method = method;
+  params.taps = taps;
+  params.edges = std::move(edges);
+  return params;
 }
 
 std::vector<DesignCase> DesignCases() {
   using dsp::FirBand;
   using dsp::FirMethod;
-  dsp::FirDesignSpec kaiser = Spec(FirBand::Bandstop, FirMethod::Window, 101, {2000, 5000});
+  dsp::FirDesignParams kaiser = Params(FirBand::Bandstop, FirMethod::Window, 101, {2000, 5000});
   kaiser.window = dsp::FirWindow::Kaiser;
   kaiser.beta = 6.5;
-  dsp::FirDesignSpec estimate = Spec(FirBand::Highpass, FirMethod::Window, 0, {6000});
+  dsp::FirDesignParams estimate = Params(FirBand::Highpass, FirMethod::Window, 0, {6000});
   estimate.window = dsp::FirWindow::Kaiser;
   estimate.kaiserEstimate = true;
   estimate.attenDb = 40.0;
   estimate.transitionHz = 800.0;
-  dsp::FirDesignSpec weighted = Spec(FirBand::Lowpass, FirMethod::Equiripple, 61, {3000, 4000});
+  dsp::FirDesignParams weighted = Params(FirBand::Lowpass, FirMethod::Equiripple, 61, {3000, 4000});
   weighted.rippleDb = 0.5;
   weighted.attenDb = 60.0;
-  dsp::FirDesignSpec blackman = Spec(FirBand::Bandpass, FirMethod::Window, 400, {1000, 1500});
+  dsp::FirDesignParams blackman = Params(FirBand::Bandpass, FirMethod::Window, 400, {1000, 1500});
   blackman.window = dsp::FirWindow::Blackman;
-  dsp::FirDesignSpec one = Spec(FirBand::Highpass, FirMethod::Window, 1, {3000});
+  dsp::FirDesignParams one = Params(FirBand::Highpass, FirMethod::Window, 1, {3000});
   one.window = dsp::FirWindow::Rectangular;
   return {
       {"HammingLowpass", Fill(0, CDlgDesign::kHamming, "31", "3000"),
-       Spec(FirBand::Lowpass, FirMethod::Window, 31, {3000})},
+       Params(FirBand::Lowpass, FirMethod::Window, 31, {3000})},
       {"BlackmanBandpass400", Fill(2, CDlgDesign::kBlackman, "400", "1000, 1500"), blackman},
       {"KaiserBandstop", Fill(3, CDlgDesign::kKaiser, "101", "2000,5000", "6.5"), kaiser},
       {"KaiserEstimate", Fill(1, CDlgDesign::kKaiserEstimate, "0", "6000", "0", "800", "0", "40"),
@@ -99,7 +99,7 @@ std::vector<DesignCase> DesignCases() {
       {"EquirippleWeighted",
        Fill(0, CDlgDesign::kEquiripple, "61", "3000, 4000", "0", "0", "0.5", "60"), weighted},
       {"EquirippleBandstop", Fill(3, CDlgDesign::kEquiripple, "65", "1500,2500,5000,6000"),
-       Spec(FirBand::Bandstop, FirMethod::Equiripple, 65, {1500, 2500, 5000, 6000})},
+       Params(FirBand::Bandstop, FirMethod::Equiripple, 65, {1500, 2500, 5000, 6000})},
       {"OneTapRectangularHighpass", Fill(1, CDlgDesign::kRectangular, "1", "3000"), one},
   };
 }
@@ -115,9 +115,9 @@ TEST_P(DesignOk, PutsTheFloatTapsIntoTheWorkspaceAsALoadWould) {
 
   v.OnFirDesign();
 
-  dsp::FirDesignSpec spec = GetParam().spec;
-  spec.fs = v.m_fs;
-  const dsp::FirDesignResult expected = dsp::DesignFir(spec);
+  dsp::FirDesignParams params = GetParam().params;
+  params.fs = v.m_fs;
+  const dsp::FirDesignResult expected = dsp::DesignFir(params);
   ASSERT_TRUE(expected.Ok()) << expected.reason;
   ASSERT_EQ(host.dialogRuns.size(), 1u);
   EXPECT_EQ(host.dialogRuns[0].result, fw::IDOK);
@@ -130,7 +130,7 @@ TEST_P(DesignOk, PutsTheFloatTapsIntoTheWorkspaceAsALoadWould) {
   EXPECT_EQ(v.m_coeffLoaded, 1);
   EXPECT_EQ(v.m_filtered, 0);
   EXPECT_EQ(host.invalidations, std::vector<bool>{true});
-  EXPECT_EQ(v.m_coeffSourceName, dsp::DesignName(spec, v.m_tapCount));
+  EXPECT_EQ(v.m_coeffSourceName, dsp::DesignName(params, v.m_tapCount));
   EXPECT_TRUE(host.unexpected.empty());
 }
 
@@ -147,10 +147,10 @@ TEST(DesignCommand, DesignsAtTheWorkspacesSamplingFrequency) {
   host.QueueDialog(IDD_DESIGN,
                    With(Fill(0, CDlgDesign::kHann, "21", "1000"), DialogAction::PressOk()));
   v.OnFirDesign();
-  dsp::FirDesignSpec spec = Spec(dsp::FirBand::Lowpass, dsp::FirMethod::Window, 21, {1000});
-  spec.window = dsp::FirWindow::Hann;
-  spec.fs = 8000.0;
-  const dsp::FirDesignResult expected = dsp::DesignFir(spec);
+  dsp::FirDesignParams params = Params(dsp::FirBand::Lowpass, dsp::FirMethod::Window, 21, {1000});
+  params.window = dsp::FirWindow::Hann;
+  params.fs = 8000.0;
+  const dsp::FirDesignResult expected = dsp::DesignFir(params);
   ASSERT_EQ(v.m_tapCount, 21);
   for (int i = 0; i < 21; ++i) {
     EXPECT_EQ(v.m_coeff[static_cast<std::size_t>(i)],
