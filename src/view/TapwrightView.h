@@ -196,6 +196,8 @@ class CTapwrightView : public fw::View {
   // Both sides of the loaded signal as the playback reads them; the output
   // only while it is up to date.
   io::PlaybackSignal PlaybackSignalOf() const;
+  // The format of the signal read, as the writer and the playback take it.
+  io::WavFormat WaveFormatOf() const;
   const Playback& GetPlayback() const { return m_playback; }
   Playback& GetPlayback() { return m_playback; }
 

@@ -29,14 +29,7 @@ std::size_t PlayStart(const CTapwrightView& v) {
 
 io::PlaybackSignal CTapwrightView::PlaybackSignalOf() const {
   io::PlaybackSignal s;
-  s.format.channels = static_cast<std::uint16_t>(m_channels);
-  s.format.sampleRate = static_cast<std::uint32_t>(m_sampleRate);
-  s.format.byteRate = static_cast<std::uint32_t>(m_byteRate);
-  s.format.blockAlign = static_cast<std::uint16_t>(m_blockAlign);
-  s.format.bitsPerSample = static_cast<std::uint16_t>(m_bitsPerSample);
-  s.format.formatTag = m_formatTag;
-  s.format.subFormat = m_subFormat;
-  s.format.channelMask = m_channelMask;
+  s.format = WaveFormatOf();
   s.frameCount = m_frameCount > 0 ? static_cast<std::size_t>(m_frameCount) : 0;
   s.inputLeft = m_inL.get();
   s.inputRight = m_inR.get();

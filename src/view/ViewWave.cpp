@@ -133,6 +133,21 @@ void CTapwrightView::ReadWavePath(const std::string& path) {
   Invalidate(true);
 }
 
+// The header fields as the workspace keeps them (shorts and ints), back in
+// the unsigned widths of the file.
+io::WavFormat CTapwrightView::WaveFormatOf() const {
+  io::WavFormat f;
+  f.channels = static_cast<std::uint16_t>(m_channels);
+  f.sampleRate = static_cast<std::uint32_t>(m_sampleRate);
+  f.byteRate = static_cast<std::uint32_t>(m_byteRate);
+  f.blockAlign = static_cast<std::uint16_t>(m_blockAlign);
+  f.bitsPerSample = static_cast<std::uint16_t>(m_bitsPerSample);
+  f.formatTag = m_formatTag;
+  f.subFormat = m_subFormat;
+  f.channelMask = m_channelMask;
+  return f;
+}
+
 void CTapwrightView::OnWaveWrite() {
   if (m_waveLoaded) {
     WriteWaveFile();
@@ -160,14 +175,7 @@ void CTapwrightView::WriteWaveFile() {
   if (!path) return;
 
   io::WavSignal signal;
-  signal.format.channels = static_cast<std::uint16_t>(m_channels);
-  signal.format.sampleRate = static_cast<std::uint32_t>(m_sampleRate);
-  signal.format.byteRate = static_cast<std::uint32_t>(m_byteRate);
-  signal.format.blockAlign = static_cast<std::uint16_t>(m_blockAlign);
-  signal.format.bitsPerSample = static_cast<std::uint16_t>(m_bitsPerSample);
-  signal.format.formatTag = m_formatTag;
-  signal.format.subFormat = m_subFormat;
-  signal.format.channelMask = m_channelMask;
+  signal.format = WaveFormatOf();
   signal.frameCount = m_frameCount > 0 ? static_cast<std::size_t>(m_frameCount) : 0;
   signal.left = m_outL.get();
   signal.right = m_outR.get();
