@@ -141,6 +141,9 @@ class CTapwrightView : public fw::View {
   // m_coeffLoaded set, m_filtered cleared; `sourceName` names them. Taps
   // beyond 400 are not taken.
   void TakeCoefficients(std::span<const double> taps, const std::string& sourceName);
+  // What every change of the taps in m_coeff and m_tapCount commits: the
+  // flags, the name of their source, and the output that plays.
+  void CommitCoefficients(const std::string& sourceName);
   void OnDrawSwitch();
   void OnDrawRange();
   void OnWaveRead();

@@ -56,16 +56,20 @@ void CTapwrightView::LoadCoefficientFile(const std::string& path) {
   std::copy(parsed.values.begin(), parsed.values.end(), m_coeff.begin());
   m_tapCount = parsed.count;
   m_coeffStopFacts = {parsed.stop, parsed.line, parsed.column, parsed.reason};
-  m_coeffLoaded = 1;
-  m_filtered = 0;
-  m_outOfMemoryShown = false;
-  m_coeffSourceName = m_coeffFileName;
+  CommitCoefficients(m_coeffFileName);
   // The coefficients are those read; the user learns what was left behind.
   if (const std::optional<std::string> report = io::CoeffStopReport(parsed)) {
     GetHost().MessageBox("「" + NameOf(m_coeffFileName) + "」\n" + *report, fw::MB_ICONINFORMATION);
   }
+  Invalidate(true);
+}
+
+void CTapwrightView::CommitCoefficients(const std::string& sourceName) {
+  m_coeffLoaded = 1;
+  m_filtered = 0;
+  m_outOfMemoryShown = false;
+  m_coeffSourceName = sourceName;
   // What plays goes on with the new filter at once, not only after the
   // next paint (which a hidden window may not get).
   if (GetPlayback().Playing()) UpdateDerivedData();
-  Invalidate(true);
 }

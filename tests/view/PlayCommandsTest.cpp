@@ -217,6 +217,25 @@ TEST_F(PlayCommands, NewCoefficientsAreHeardFromTheNextBuffer) {
   EXPECT_EQ(after, Slice(highpass, 2000 * kFrameBytes, highpass.size()));
 }
 
+// A design's OK commits its taps as a load does: the output that plays
+// follows them from the next buffer, with no paint between.
+TEST_F(PlayCommands, DesignedCoefficientsAreHeardFromTheNextBuffer) {
+  LoadCoefficients("coeff0.txt");
+  ReadWave("tones16s.wav");
+  view.OnWavePlayOutput();
+  const Bytes before = audio.Pull(2000 * kFrameBytes);
+  const Bytes lowpass = WrittenSamples();
+  const std::vector<double> identity = {1.0};
+  view.TakeCoefficients(identity, "design");
+  const Bytes after = audio.Pull(1 << 20);
+  EXPECT_TRUE(view.GetPlayback().Playing());
+  const Bytes designed = WrittenSamples();
+  ASSERT_NE(lowpass, designed);
+  EXPECT_EQ(Slice(designed, 0, kFrames * kFrameBytes), InputSamples());
+  EXPECT_EQ(before, Slice(lowpass, 0, 2000 * kFrameBytes));
+  EXPECT_EQ(after, Slice(designed, 2000 * kFrameBytes, designed.size()));
+}
+
 TEST_F(PlayCommands, StopAndANewReadStopThePlayback) {
   LoadCoefficients("coeff0.txt");
   ReadWave("tones16s.wav");
