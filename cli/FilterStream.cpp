@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "dialogs/DlgWrErr.h"
-#include "io/ByteSink.h"
+#include "io/SaveFile.h"
 #include "io/WavStream.h"
 #include "view/WaveStream.h"
 
