@@ -23,6 +23,9 @@ struct CoeffStopFacts {
   std::uint64_t line = 0;  // NotANumber: where the text begins, 1-based
   std::uint64_t column = 0;
   std::string reason;
+  int columnsPerLine = 0;  // the numbers stood in rows of this many (see io::CoeffParseResult)
+  std::uint64_t columnLines = 0;
+  int beyondFloatCount = 0;  // numbers that became +-inf
 };
 
 // What the coefficients came from, and where their last load stopped.
