@@ -7,6 +7,8 @@
 # touched: every client is pointed at this server's socket.
 #
 #   play_test.sh TAPWRIGHT_CLI
+#
+# Exit status: 0 passed, 77 skipped (a tool is missing), other failed.
 set -euo pipefail
 cli=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,8 +17,15 @@ root=$(cd "$here/../.." && pwd)
 # The system's Python, which has the python3-numpy that the set-up installs.
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
+# Without the tools there is nothing to play through: the test is skipped
+# (exit status 77, which ctest reads as skipped) and says why. CI installs
+# them through scripts/setup.sh, so there a missing one is a broken set-up.
 for tool in pulseaudio parec pactl sox "$python"; do
-  command -v "$tool" > /dev/null || { echo "play_test: $tool is missing (scripts/setup.sh)" >&2; exit 1; }
+  if ! command -v "$tool" > /dev/null; then
+    echo "play_test: skipped: $tool is missing (scripts/setup.sh installs it)" >&2
+    if [ "${CI:-}" = true ]; then exit 1; fi
+    exit 77
+  fi
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tapwright-sound.XXXXXX")
