@@ -92,6 +92,27 @@ class Printing : public ::testing::Test {
     }
     return count;
   }
+  // The drawing operators of the PDF file: its compressed streams that hold
+  // text, inflated, in file order.
+  QByteArray PageContent() const {
+    QFile file(pdfPath);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray pdf = file.readAll();
+    QByteArray content;
+    for (qsizetype at = 0;;) {
+      const qsizetype start = pdf.indexOf("stream", at);
+      if (start < 0) break;
+      const qsizetype body = pdf.indexOf('\n', start) + 1;
+      const qsizetype end = pdf.indexOf("endstream", body);
+      if (body <= 0 || end < 0) break;
+      at = end + 9;
+      // qUncompress wants the expected size in front; it grows from there.
+      const QByteArray inflated =
+          qUncompress(QByteArray("\0\0\x10\0", 4) + pdf.mid(body, end - body));
+      if (inflated.contains("BT")) content += inflated;
+    }
+    return content;
+  }
   // The page rendered at kRenderDpi without antialiasing, or nothing when
   // poppler's renderer is not installed.
   std::optional<Gray> Render(int dpi = kRenderDpi) const {
@@ -253,6 +274,32 @@ TEST_F(Printing, TheDottedGridReadsDottedOnPaper) {
   for (std::size_t i = 1; i + 1 < along.light.size(); ++i) {
     EXPECT_GE(along.light[i], unit - 1.5);
   }
+}
+
+// The fill colour set last before each text object of the page's content.
+std::vector<QByteArray> TextColours(const QByteArray& content) {
+  std::vector<QByteArray> colours;
+  QByteArray current = "(none)";
+  for (const QByteArray& line : content.split('\n')) {
+    if (line.endsWith(" scn")) current = line.mid(line.lastIndexOf("cs ") + 3);
+    if (line == "BT") colours.push_back(current);
+  }
+  return colours;
+}
+
+TEST_F(Printing, EveryPrintStartsWithBlackText) {
+  // The session keeps one printer: the second job must not take up the
+  // pen the first one ended with (a red one).
+  LoadUnitFilter();
+  Print("first");
+  const QByteArray first = PageContent();
+  ASSERT_TRUE(QFile::remove(pdfPath));
+  Print("second");
+  const QByteArray second = PageContent();
+  const std::vector<QByteArray> colours = TextColours(second);
+  ASSERT_EQ(colours.size(), 17u);
+  for (const QByteArray& colour : colours) EXPECT_EQ(colour.toStdString(), "0 0 0 scn");
+  EXPECT_TRUE(second == first) << "the second print draws otherwise than the first";
 }
 
 TEST_F(Printing, JobRunsTheViewsStepsOncePerPage) {

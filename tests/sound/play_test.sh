@@ -68,8 +68,11 @@ set +e
 "$cli" play --wave "$root/examples/tones16s.wav" > /dev/null 2> "$work/nodevice.err"
 status=$?
 set -e
-if [ "$status" -ne 1 ] || ! grep -q '^tapwright-cli: play: ' "$work/nodevice.err"; then
-  echo "play_test: without a server play exited $status:" >&2
+# The message is the one line on stderr: Qt's own note of the failed
+# connection does not come before it.
+if [ "$status" -ne 1 ] || ! grep -q '^tapwright-cli: play: ' "$work/nodevice.err" ||
+  [ "$(wc -l < "$work/nodevice.err")" -ne 1 ]; then
+  echo "play_test: without a server play exited $status and said:" >&2
   cat "$work/nodevice.err" >&2
   exit 1
 fi
