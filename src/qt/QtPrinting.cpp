@@ -38,7 +38,8 @@ void PaintPages(fw::View& view, fw::PrintInfo& info, QPrinter& printer, QPainter
 // brush, but tells the printer's engine only of what changes: the engine
 // of a printer used before still holds the last pen of the job before (the
 // PDF engine would fill the next texts in its red). Changing both and back
-// hands the engine the defaults before the first drawing.
+// hands the engine the defaults with the first drawing. A fresh engine has
+// them already, and is left alone: its page stays as it always was.
 void StartFromDefaults(QPainter& painter) {
   const QPen pen = painter.pen();
   const QBrush brush = painter.brush();
@@ -50,11 +51,11 @@ void StartFromDefaults(QPainter& painter) {
 
 }  // namespace
 
-bool PrintView(fw::View& view, fw::PrintInfo& info, QPrinter& printer) {
+bool PrintView(fw::View& view, fw::PrintInfo& info, QPrinter& printer, bool printedBefore) {
   PrepareResolution(printer);
   QPainter painter;
   if (!painter.begin(&printer)) return false;
-  StartFromDefaults(painter);
+  if (printedBefore) StartFromDefaults(painter);
   PaintPages(view, info, printer, painter);
   // The end writes out what the printer still holds (a PDF file's tail).
   return painter.end();

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fw/scripted/ScriptedHost.h"
+#include "qt/QtHost.h"
 #include "qt/QtPrinting.h"
 #include "res/Resources.h"
 #include "view/TapwrightView.h"
@@ -287,19 +288,34 @@ std::vector<QByteArray> TextColours(const QByteArray& content) {
   return colours;
 }
 
-TEST_F(Printing, EveryPrintStartsWithBlackText) {
+TEST_F(Printing, EveryPrintOfTheSessionStartsWithBlackText) {
   // The session keeps one printer: the second job must not take up the
   // pen the first one ended with (a red one).
   LoadUnitFilter();
-  Print("first");
-  const QByteArray first = PageContent();
-  ASSERT_TRUE(QFile::remove(pdfPath));
-  Print("second");
-  const QByteArray second = PageContent();
-  const std::vector<QByteArray> colours = TextColours(second);
-  ASSERT_EQ(colours.size(), 17u);
-  for (const QByteArray& colour : colours) EXPECT_EQ(colour.toStdString(), "0 0 0 scn");
-  EXPECT_TRUE(second == first) << "the second print draws otherwise than the first";
+  fwqt::QtHost session(res::HostResourceTable());
+  session.Printer().setOutputFormat(QPrinter::PdfFormat);
+  session.Printer().setOutputFileName(pdfPath);
+  std::vector<QByteArray> contents;
+  std::vector<std::optional<Gray>> pages;
+  for (int job = 0; job < 3; ++job) {
+    fw::PrintInfo info;
+    session.RunPrintJob(view, info);
+    contents.push_back(PageContent());
+    pages.push_back(Render());
+    ASSERT_TRUE(QFile::remove(pdfPath));
+  }
+  for (std::size_t job = 0; job < contents.size(); ++job) {
+    SCOPED_TRACE(testing::Message() << "print " << job + 1);
+    const std::vector<QByteArray> colours = TextColours(contents[job]);
+    ASSERT_EQ(colours.size(), 17u);
+    for (const QByteArray& colour : colours) EXPECT_EQ(colour.toStdString(), "0 0 0 scn");
+    if (pages[job] && pages[0]) {
+      EXPECT_TRUE(pages[job]->pixels == pages[0]->pixels) << "the page looks otherwise";
+    }
+  }
+  // A job of its own on a fresh printer is the page as it always was.
+  Print("alone");
+  EXPECT_TRUE(PageContent() == contents[0]);
 }
 
 TEST_F(Printing, JobRunsTheViewsStepsOncePerPage) {
