@@ -46,7 +46,7 @@ bool CTapwrightView::StartPlayback(io::PlaybackSide side, std::size_t first) {
     return false;
   }
   m_lastPlayed = side;
-  GetHost().SetStatusText(m_playback.StatusText());
+  ShowStatus();
   return true;
 }
 
@@ -60,7 +60,7 @@ void CTapwrightView::OnWavePlayInput() {
   if (!m_waveLoaded) return;
   if (m_playback.Playing()) {
     if (m_playback.SwitchSide(io::PlaybackSide::Input)) m_lastPlayed = io::PlaybackSide::Input;
-    GetHost().SetStatusText(m_playback.StatusText());
+    ShowStatus();
     return;
   }
   StartPlayback(io::PlaybackSide::Input, PlayStart(*this));
@@ -76,13 +76,37 @@ void CTapwrightView::OnWavePlayOutput() {
   }
   if (m_playback.Playing()) {
     if (m_playback.SwitchSide(io::PlaybackSide::Output)) m_lastPlayed = io::PlaybackSide::Output;
-    GetHost().SetStatusText(m_playback.StatusText());
+    ShowStatus();
     return;
   }
   StartPlayback(io::PlaybackSide::Output, PlayStart(*this));
 }
 
-void CTapwrightView::OnWavePlayStop() { StopPlayback(); }
+// Esc: a read that runs is cancelled first, and what plays goes on.
+void CTapwrightView::OnWavePlayStop() {
+  if (ReadsRunning()) {
+    CancelReads();
+    return;
+  }
+  StopPlayback();
+}
+
+bool CTapwrightView::ReadsRunning() const { return m_reads.Running(); }
+
+void CTapwrightView::CancelReads() {
+  m_reads.wave.Cancel();
+  m_reads.coeff.Cancel();
+  ShowStatus();
+  GetHost().UpdateCommandUi();
+}
+
+std::string CTapwrightView::StatusLine() const {
+  if (std::shared_ptr<const view::ReadJob> job = m_reads.wave.Job()) return ReadStatusText(*job);
+  if (std::shared_ptr<const view::ReadJob> job = m_reads.coeff.Job()) return ReadStatusText(*job);
+  return m_playback.Playing() ? m_playback.StatusText() : std::string();
+}
+
+void CTapwrightView::ShowStatus() { GetHost().SetStatusText(StatusLine()); }
 
 void CTapwrightView::OnWavePlayToggle() {
   if (m_playback.Playing()) {
@@ -102,7 +126,7 @@ std::optional<bool> CTapwrightView::PlayCommandEnabled(int id) const {
     case ID_WAVE_PLAY_OUTPUT:
       return m_waveLoaded != 0 && m_coeffLoaded != 0;
     case ID_WAVE_PLAY_STOP:
-      return m_playback.Playing();
+      return m_playback.Playing() || ReadsRunning();
     default:
       return std::nullopt;
   }
@@ -128,12 +152,12 @@ void CTapwrightView::DrawPlayLines(fw::Surface& surface) {
 
 void CTapwrightView::OnPlaybackChange(Playback::Change change) {
   if (change == Playback::Change::Progress) {
-    GetHost().SetStatusText(m_playback.StatusText());
+    ShowStatus();
     // A repaint only when the line moves, comes or goes.
     if (PlayLineX() != m_paintedPlayLineX) Invalidate(true);
     return;
   }
-  GetHost().SetStatusText("");
+  ShowStatus();
   GetHost().UpdateCommandUi();
   if (m_paintedPlayLineX >= 0) Invalidate(true);
   if (change == Playback::Change::Failed) {
