@@ -21,7 +21,7 @@
 #include <string>
 
 #include "io/ByteSink.h"
-#include "io/WavStream.h"
+#include "io/WavOpen.h"
 
 struct WaveStreamOptions {
   std::size_t blockFrames = 262144;  // frames read and written at a time, >= 1

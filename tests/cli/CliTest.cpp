@@ -39,6 +39,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kExamples = std::string(TAPWRIGHT_SOURCE_DIR) + "/examples/";
+const std::string kNoSuchFile =
+    "ファイルを開けませんでした（そのようなファイルやフォルダはありません）。";
 const char* const kWriteError =
     "書き込みに失敗しました。他のアプリケーションで使用中の可能性があります。";
 
@@ -389,12 +391,12 @@ TEST_F(CliTest, FilterReportsAnInputThatCannotBeOpened) {
     std::string line;
   };
   const std::vector<Case> cases = {
-      {{"filter", "nothing.txt", wave, "out.wav"},
-       "tapwright-cli: nothing.txt: No such file or directory"},
-      {{"filter", coeff, "nothing.wav", "out.wav"},
-       "tapwright-cli: nothing.wav: No such file or directory"},
+      {{"filter", "nothing.txt", wave, "out.wav"}, "tapwright-cli: nothing.txt: " + kNoSuchFile},
+      {{"filter", coeff, "nothing.wav", "out.wav"}, "tapwright-cli: nothing.wav: " + kNoSuchFile},
+      {{"filter", coeff, Dir().string(), "out.wav"},
+       "tapwright-cli: " + Dir().string() + ": ファイルを開けませんでした（フォルダです）。"},
       {{"filter", Dir().string(), wave, "out.wav"},
-       "tapwright-cli: " + Dir().string() + ": Is a directory"},
+       "tapwright-cli: " + Dir().string() + ": ファイルを開けませんでした（フォルダです）。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -501,7 +503,7 @@ TEST_F(CliTest, ResponseOfAnEmptyFilePrintsTheCLibrarysInfinityAndNan) {
 TEST_F(CliTest, ResponseReportsAFileThatCannotBeOpened) {
   const Result r = Run({"response", "absent.txt"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "tapwright-cli: absent.txt: No such file or directory\n");
+  EXPECT_EQ(r.err, "tapwright-cli: absent.txt: " + kNoSuchFile + "\n");
   EXPECT_TRUE(r.out.empty());
 }
 

@@ -15,9 +15,9 @@
 #include "io/LittleEndian.h"
 #include "io/WavBuilder.h"
 #include "io/WavReader.h"
-#include "view/WavWorkspace.h"
 #include "res/Resources.h"
 #include "view/TapwrightView.h"
+#include "view/WavWorkspace.h"
 
 namespace {
 
@@ -235,25 +235,18 @@ std::vector<WellFormedCase> WellFormedCases() {
                    4,
                    {1, 3, 5, 7},
                    {2, 4, 6, 0}});
-  // Writers spell the tags in their own letter case; the first chunk whose
-  // tag is "data" in any case holds the samples.
-  cases.push_back({"UpperCaseDataChunkHoldsTheSamples",
+  // Writers spell "RIFF", "WAVE" and "fmt " in their own letter case; the
+  // tag "data" is compared exactly, so a chunk tagged "DATA" is another
+  // chunk, passed over like any other.
+  cases.push_back({"UpperCaseDataChunkIsPassedOver",
                    Riff(Cat({Chunk("fmt ", Fmt(1, 8000, 8)), Chunk("DATA", Bytes{1, 2, 3, 4}),
                              Chunk("data", m8)})),
-                   1,
-                   8000,
-                   8000,
-                   1,
-                   8,
-                   4,
-                   4,
-                   {-127, -126, -125, -124},
-                   Zeros(4)});
+                   1, 8000, 8000, 1, 8, 5, 5, m8Values, Zeros(5)});
   cases.push_back({"LowerCaseRiffAndWave",
                    Riff(Cat({Chunk("fmt ", Fmt(1, 8000, 8)), Chunk("data", m8)}), "riff", "wave"),
                    1, 8000, 8000, 1, 8, 5, 5, m8Values, Zeros(5)});
-  cases.push_back({"UpperCaseFmtAndMixedCaseData",
-                   Riff(Cat({Chunk("FMT ", Fmt(1, 8000, 8)), Chunk("DaTa", m8)}), "Riff", "WaVe"),
+  cases.push_back({"UpperCaseFmtAndMixedCaseRiffWave",
+                   Riff(Cat({Chunk("FMT ", Fmt(1, 8000, 8)), Chunk("data", m8)}), "Riff", "WaVe"),
                    1, 8000, 8000, 1, 8, 5, 5, m8Values, Zeros(5)});
   // The 16-bit fields are unsigned in the file and short in the workspace.
   Bytes odd = Fmt(1, 8000, 8);
@@ -391,9 +384,12 @@ std::vector<RefusedCase> RefusedCases() {
       {"CutInsideTheDataSizeField",
        Cat({Riff(Cat({Chunk("fmt ", Fmt(1, 8000, 8))})), Bytes{'d', 'a', 't', 'a', 0x10, 0}}),
        S::Malformed, "「data」チャンクの長さの途中でファイルが終わっています"},
-      {"WrongCaseTagsStillMeanTheirChunks",
+      {"UpperCaseDataBeforeFmtIsAnotherChunk",
        Riff(Cat({Chunk("DATA", data), Chunk("Fmt ", Fmt(1, 8000, 16))})), S::Malformed,
-       "「data」チャンクが「fmt 」チャンクより前にあります"},
+       "「data」チャンクがありません"},
+      {"MixedCaseDataIsNoDataChunk",
+       Riff(Cat({Chunk("fmt ", Fmt(1, 8000, 16)), Chunk("DaTa", data)})), S::Malformed,
+       "「data」チャンクがありません"},
       {"DataBeforeFmt", Riff(Cat({Chunk("data", data), Chunk("fmt ", Fmt(1, 8000, 16))})),
        S::Malformed, "「data」チャンクが「fmt 」チャンクより前にあります"},
       {"NoDataChunk",

@@ -23,7 +23,7 @@
 #include "io/ByteSource.h"
 #include "io/WavBuilder.h"
 #include "io/WavFixtures.h"
-#include "io/WavStream.h"
+#include "io/WavOpen.h"
 #include "view/TapwrightView.h"
 #include "view/WaveStream.h"
 
@@ -131,8 +131,8 @@ TEST_P(StreamMatchesTheWindow, TheBytesOfTheWindowsWriteAtEveryBlockSize) {
     SCOPED_TRACE(testing::Message() << "block " << shape.block << ", piece " << shape.piece
                                     << ", threads " << shape.threads);
     const WaveStreamOptions options{shape.block, shape.piece, shape.threads};
-    io::WavInput input = io::ReadWavInput(std::make_unique<io::MemorySource>(wav.file));
-    ASSERT_TRUE(input.header.Ok()) << input.header.reason;
+    io::WavInput input = io::OpenWav(std::make_unique<io::MemorySource>(wav.file));
+    ASSERT_TRUE(input.Ok()) << input.reason;
     Bytes written;
     const WaveStreamResult result = Stream(input, h, options, written);
     ASSERT_TRUE(result.Ok()) << result.reason;
@@ -150,8 +150,8 @@ TEST_P(StreamMatchesTheWindow, TheBytesOfTheWindowsWriteFromAPipe) {
     SCOPED_TRACE(testing::Message() << "block " << shape.block);
     PipeFeeder feeder(wav.file, 7);
     ASSERT_GE(feeder.ReadEnd(), 0);
-    io::WavInput input = io::ReadWavPipe(feeder.ReadEnd(), true);
-    ASSERT_TRUE(input.header.Ok()) << input.header.reason;
+    io::WavInput input = io::OpenWav(feeder.ReadEnd(), true);
+    ASSERT_TRUE(input.Ok()) << input.reason;
     Bytes written;
     const WaveStreamResult result =
         Stream(input, h, {shape.block, shape.piece, shape.threads}, written);
@@ -203,13 +203,13 @@ TEST(StreamRefusal, TheReasonOfTheWindowsMessage) {
     ASSERT_EQ(host.messages.size(), 1u);
     const std::string& message = host.messages[0].text;
 
-    const io::WavInput fromFile = io::ReadWavInput(std::make_unique<io::MemorySource>(file));
-    ASSERT_FALSE(fromFile.header.Ok());
-    EXPECT_EQ(message, "「in.wav」を読み込めませんでした。\n" + fromFile.header.reason);
+    const io::WavInput fromFile = io::OpenWav(std::make_unique<io::MemorySource>(file));
+    ASSERT_FALSE(fromFile.Ok());
+    EXPECT_EQ(message, "「in.wav」を読み込めませんでした。\n" + fromFile.reason);
     PipeFeeder feeder(file, 4096);
-    const io::WavInput fromPipe = io::ReadWavPipe(feeder.ReadEnd(), true);
-    ASSERT_FALSE(fromPipe.header.Ok());
-    EXPECT_EQ(fromPipe.header.reason, fromFile.header.reason);
+    const io::WavInput fromPipe = io::OpenWav(feeder.ReadEnd(), true);
+    ASSERT_FALSE(fromPipe.Ok());
+    EXPECT_EQ(fromPipe.reason, fromFile.reason);
   }
 }
 
@@ -232,7 +232,7 @@ TEST(StreamBlocks, AreWrittenInBlocksOfTheSizeAsked) {
   const Bytes file =
       wavtest::Canonical(2, 44100, 16, wavtest::Samples16(wavtest::Ramp16(2 * 5000)));
   const std::vector<double> h = MakeTaps(31, 3);
-  io::WavInput input = io::ReadWavInput(std::make_unique<io::MemorySource>(file));
+  io::WavInput input = io::OpenWav(std::make_unique<io::MemorySource>(file));
   LargestWriteSink sink;
   const WaveStreamResult result = FilterWaveStream(input, h.data(), 31, sink, {1000, 0, 2});
   ASSERT_TRUE(result.Ok());
@@ -267,7 +267,7 @@ TEST(StreamFailures, AFailingSinkStopsThePassWithItsReason) {
   const std::vector<double> h = MakeTaps(400, 3);
   for (const std::size_t room : {std::size_t{0}, std::size_t{44}, std::size_t{10000}}) {
     SCOPED_TRACE(room);
-    io::WavInput input = io::ReadWavInput(std::make_unique<io::MemorySource>(file));
+    io::WavInput input = io::OpenWav(std::make_unique<io::MemorySource>(file));
     FailingSink sink(room);
     const WaveStreamResult result = FilterWaveStream(input, h.data(), 400, sink, {1000, 100, 3});
     EXPECT_EQ(result.status, WaveStreamResult::Status::WriteFailed);
@@ -299,8 +299,8 @@ TEST(StreamFailures, AReadErrorInsideTheSamplesIsNotSilence) {
     io::MemorySource m_inner;
     bool m_failed = false;
   };
-  io::WavInput input = io::ReadWavInput(std::make_unique<io::MemorySource>(file));
-  ASSERT_TRUE(input.header.Ok());
+  io::WavInput input = io::OpenWav(std::make_unique<io::MemorySource>(file));
+  ASSERT_TRUE(input.Ok());
   input.source = std::make_unique<CutSource>(Bytes(file.begin() + 44, file.begin() + 144));
   io::MemorySink sink;
   const std::vector<double> h = MakeTaps(31, 1);
