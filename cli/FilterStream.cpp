@@ -3,9 +3,9 @@
 #include <unistd.h>
 
 #include "dialogs/DlgWrErr.h"
-#include "io/ByteSink.h"
+#include "io/SaveFile.h"
 #include "io/WavOpen.h"
-#include "view/WaveStream.h"
+#include "pass/StreamPass.h"
 
 namespace cli {
 
@@ -52,17 +52,17 @@ int StreamFilter(Workspace& ws, const std::string& wave, const std::string& outp
 
   progress.Step("filtering");
   const CTapwrightView& v = ws.view;
-  WaveStreamResult streamed;
+  pass::StreamResult streamed;
   const std::string target = output == "-" ? "/dev/stdout" : output;
   const io::SaveResult saved = io::SaveFile(target, [&](io::ByteSink& sink) {
-    streamed = FilterWaveStream(input, v.m_coeff.data(), v.m_tapCount, sink);
+    streamed = pass::FilterStream(input, v.m_coeff.data(), v.m_tapCount, sink);
     return streamed.Ok();
   });
-  if (streamed.status == WaveStreamResult::Status::ReadFailed) {
+  if (streamed.status == io::Status::ReadError) {
     PrintRefusal(wave, streamed.reason);
     return kExitFailed;
   }
-  if (streamed.status == WaveStreamResult::Status::NoResources) {
+  if (streamed.status == io::Status::NoResources) {
     PrintError(wave, streamed.reason);
     return kExitFailed;
   }

@@ -14,7 +14,7 @@
 #include <span>
 
 #include "cli/Commands.h"
-#include "io/ByteSink.h"
+#include "io/SaveFile.h"
 #include "qt/Fonts.h"
 #include "qt/QtMessages.h"
 #include "qt/QtPrinting.h"

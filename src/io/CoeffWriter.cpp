@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "io/SaveFile.h"
+
 namespace io {
 
 namespace {

@@ -30,7 +30,7 @@ std::string FormatCoefficient(double value);
 CoeffWriteResult WriteCoefficients(ByteSink& sink, std::span<const double> h);
 
 // Writes the file at `path` (UTF-8) through SaveFile: a regular file is
-// replaced only once it has been written whole (ByteSink.h).
+// replaced only once it has been written whole (io/SaveFile.h).
 CoeffWriteResult WriteCoefficientFile(const std::string& path, std::span<const double> h);
 
 }  // namespace io

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "io/LittleEndian.h"
+#include "io/SaveFile.h"
 
 namespace io {
 

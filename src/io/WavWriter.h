@@ -86,7 +86,7 @@ void EncodeWavFrames(const WavSignal& signal, std::size_t first, std::size_t fra
 WavWriteResult WriteWav(ByteSink& sink, const WavSignal& signal);
 
 // Writes the file at `path` (UTF-8) through SaveFile: a regular file is
-// replaced only once it has been written whole (ByteSink.h).
+// replaced only once it has been written whole (io/SaveFile.h).
 WavWriteResult WriteWavFile(const std::string& path, const WavSignal& signal);
 
 }  // namespace io

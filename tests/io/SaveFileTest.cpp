@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "io/ByteSink.h"
 #include "io/OrdinaryUser.h"
+#include "io/SaveFile.h"
 #include "io/WavBuilder.h"
 
 namespace {

@@ -121,6 +121,34 @@ pactl set-default-sink tw
 sink=tw
 sample_format=s16le
 
+# The rates that play are 50 to 384000 Hz (Qt's PulseAudio sink divides by
+# the frames of 20 ms, and its device takes no more than PulseAudio's
+# PA_RATE_MAX); others are refused with the range before a device is
+# opened, where 1 to 49 Hz killed play with SIGFPE on the sink's thread.
+# Each case: rate, frames, 0 when it plays or 1 when it is refused.
+for case in 1:4:1 49:4:1 50:10:0 384000:38400:0 384001:38400:1 387840:38400:1; do
+  IFS=: read -r rate frames wanted <<< "$case"
+  "$python" -c 'import sys, wave
+w = wave.open(sys.argv[1], "wb")
+w.setnchannels(1); w.setsampwidth(2); w.setframerate(int(sys.argv[2]))
+w.writeframes(bytes(2 * int(sys.argv[3]))); w.close()' "$work/rate$rate.wav" "$rate" "$frames"
+  set +e
+  "$cli" play --wave "$work/rate$rate.wav" > /dev/null 2> "$work/rate.err"
+  status=$?
+  set -e
+  if [ "$wanted" = 0 ] && [ "$status" -eq 0 ] && [ ! -s "$work/rate.err" ]; then
+    echo "play_test: $rate Hz: played"
+  elif [ "$wanted" = 1 ] && [ "$status" -eq 1 ] &&
+    grep -qx "tapwright-cli: play: 音声出力装置はサンプリング周波数 $rate Hz の信号を再生できません。 再生できるのは 50 Hz から 384000 Hz までの信号です。" \
+      "$work/rate.err"; then
+    echo "play_test: $rate Hz: refused"
+  else
+    echo "play_test: play of a $rate Hz file exited $status:" >&2
+    cat "$work/rate.err" >&2
+    exit 1
+  fi
+done
+
 # A server that goes away while playing: play stops and says so. The
 # signal lasts long enough for the server to go first.
 sox -n -r 44100 -c 2 -b 16 "$work/long.wav" synth 60 sine 440 gain -6
