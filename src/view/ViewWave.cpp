@@ -154,8 +154,7 @@ void CTapwrightView::StartWaveRead(const std::string& path) {
     return;
   }
   m_reads.wave.Start<io::WavReadResult>(
-      std::move(tasks), NameOf(path),
-      [path](view::ReadJob& job) { return ReadWatched(path, job); },
+      std::move(tasks), NameOf(path), [path](view::ReadJob& job) { return ReadWatched(path, job); },
       [this, path](io::WavReadResult read) {
         CommitWaveRead(*this, path, std::move(read));
         ShowStatus();

@@ -25,10 +25,10 @@ namespace {
 
 using wavtest::Bytes;
 
-// 16-bit mono at 8000 Hz: 1000 frames, 2000 bytes of samples.
-Bytes Wave(int first) {
-  std::vector<int> values(1000);
-  for (int i = 0; i < 1000; ++i) values[i] = first + i;
+// 16-bit mono at 8000 Hz, first, first + 1, ... (mod 1000): 2 bytes a frame.
+Bytes Wave(int first, int frames = 1000) {
+  std::vector<int> values(static_cast<std::size_t>(frames));
+  for (int i = 0; i < frames; ++i) values[i] = first + i % 1000;
   return wavtest::Canonical(1, 8000, 16, wavtest::Samples16(values));
 }
 
@@ -85,7 +85,8 @@ class BackgroundRead : public ::testing::Test {
 TEST_F(BackgroundRead, ASlowPipeKeepsTheWindowAnsweringAndEscCancelsWithNothingChanged) {
   Fifo fifo(dir / "slow.wav");
   ASSERT_TRUE(fifo.Ok());
-  const Bytes wave = Wave(100);
+  // 80000 bytes of samples: a stream's header is read from its first 64 KiB.
+  const Bytes wave = Wave(100, 40000);
   const std::string before = wavtest::Describe(view);
 
   host.AnswerFile(fifo.Path());
@@ -97,9 +98,9 @@ TEST_F(BackgroundRead, ASlowPipeKeepsTheWindowAnsweringAndEscCancelsWithNothingC
   EXPECT_TRUE(Enabled(view, ID_WAVE_PLAY_STOP));
 
   // The header and a part of the samples: the status line tells how far.
-  ASSERT_TRUE(fifo.Send(wave, 0, 44 + 600));
+  ASSERT_TRUE(fifo.Send(wave, 0, 44 + 70000));
   ASSERT_TRUE(host.tasks->RunUntil(
-      [&] { return EndsWith(LastStatus(), " バイト / 2000 バイト（Esc で中止）"); }));
+      [&] { return EndsWith(LastStatus(), " バイト / 80000 バイト（Esc で中止）"); }));
   EXPECT_EQ(LastStatus().rfind("読み込み中 slow.wav ", 0), 0u) << LastStatus();
 
   // Meanwhile the window's thread paints and takes commands, and the
@@ -118,7 +119,7 @@ TEST_F(BackgroundRead, ASlowPipeKeepsTheWindowAnsweringAndEscCancelsWithNothingC
   EXPECT_FALSE(Enabled(view, ID_WAVE_PLAY_STOP));
 
   // The rest arrives: the reader ends, and what it read is not taken.
-  ASSERT_TRUE(fifo.Send(wave, 44 + 600, wave.size()));
+  ASSERT_TRUE(fifo.Send(wave, 44 + 70000, wave.size()));
   fifo.Close();
   RunUntilDelivered(job);
   EXPECT_EQ(wavtest::Describe(view), before);
