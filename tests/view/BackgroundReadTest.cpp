@@ -145,7 +145,7 @@ TEST_F(BackgroundRead, WhatWasReadIsCommittedAllAtOnceOnTheWindowsThread) {
   EXPECT_EQ(view.m_sampleRate, 8000);
   EXPECT_EQ(view.m_inL[0], 7.0);
   EXPECT_EQ(view.m_inL[999], 1006.0);
-  EXPECT_EQ(view.m_waveSourceName, path);
+  EXPECT_EQ(view.m_waveFacts.sourceName, path);
   EXPECT_EQ(LastStatus(), "");
   ASSERT_FALSE(host.invalidations.empty());
   EXPECT_GE(host.commandUiUpdates, 2);
@@ -193,7 +193,7 @@ TEST_F(BackgroundRead, ANewerReadCancelsTheOneBefore) {
   fifo.Close();
   RunUntilDelivered(older);
   EXPECT_EQ(view.m_inL[0], 500.0);
-  EXPECT_EQ(view.m_waveSourceName, path);
+  EXPECT_EQ(view.m_waveFacts.sourceName, path);
 }
 
 TEST_F(BackgroundRead, EscCancelsAReadWhileTheSignalPlaysOnAndThenStopsIt) {
