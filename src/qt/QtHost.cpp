@@ -12,9 +12,9 @@
 #include <QWidget>
 #include <QtDebug>
 
+#include "fw/AudioOutput.h"
 #include "fw/Dialog.h"
 #include "fw/View.h"
-#include "fw/AudioOutput.h"
 #include "qt/QtAudioOutput.h"
 #include "qt/QtDialog.h"
 #include "qt/QtPrinting.h"
@@ -44,6 +44,8 @@ QString ToQtPatterns(const QString& patterns) {
 void ShowMessage(QWidget* parent, const QString& title, const QString& text, unsigned type) {
   QMessageBox box(parent);
   box.setWindowTitle(title);
+  // File names and reasons are shown as they are, never read as markup.
+  box.setTextFormat(Qt::PlainText);
   box.setText(text);
   if ((type & fw::MB_ICONEXCLAMATION) == fw::MB_ICONEXCLAMATION) {
     box.setIcon(QMessageBox::Warning);

@@ -84,6 +84,9 @@ class CTapwrightView : public fw::View {
     std::uint64_t line = 0;  // NotANumber: where the text begins, 1-based
     std::uint64_t column = 0;
     std::string reason;
+    int columnsPerLine = 0;  // the numbers stood in rows of this many (see io::CoeffParseResult)
+    std::uint64_t columnLines = 0;
+    int beyondFloatCount = 0;  // numbers that became +-inf
   };
   CoeffStopFacts m_coeffStopFacts;
   // The coding of the file that was read, beyond m_bitsPerSample, which the
