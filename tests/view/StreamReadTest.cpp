@@ -20,9 +20,9 @@
 #include "io/StreamSource.h"
 #include "io/WavBuilder.h"
 #include "io/WavReader.h"
-#include "view/WavWorkspace.h"
 #include "res/Resources.h"
 #include "view/TapwrightView.h"
+#include "view/WavWorkspace.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "io/LittleEndian.h"
 #include "io/WavBuilder.h"
 #include "io/WavReader.h"
-#include "view/WavWorkspace.h"
 #include "res/Resources.h"
 #include "view/TapwrightView.h"
+#include "view/WavWorkspace.h"
 
 namespace {
 
