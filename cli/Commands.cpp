@@ -119,7 +119,7 @@ void PrintArray(const char* name, const double* values, int count) {
 void PrintCoefficientFacts(const CTapwrightView& v) {
   // The facts of the one read that loaded the coefficients: a second read
   // could find another text (a pipe is empty by then).
-  const CTapwrightView::CoeffStopFacts& facts = v.m_coeffStopFacts;
+  const view::CoeffStopFacts& facts = v.m_coeffFacts.stop;
   switch (facts.stop) {
     case io::CoeffStop::EndOfText:
       std::printf("stop=eof\n");
@@ -241,7 +241,7 @@ std::optional<std::string> ApplyWaveView(Workspace& ws, const WaveView& waveView
       return "--channel: 2 needs a stereo WAV file; this one has " +
              std::to_string(ws.view.m_channels) + " channel";
     }
-    if (*waveView.channel != ws.view.m_waveChannel) ws.view.OnDrawChannel();
+    if (*waveView.channel != ws.view.m_study.waveChannel) ws.view.OnDrawChannel();
   }
   if (waveView.start) ws.view.SetWaveStart(*waveView.start);
   return std::nullopt;
@@ -306,18 +306,18 @@ int RunInfo(const Options& options) {
   PrintInt("waveSpan", v.m_waveSpan);
   PrintInt("waveXStep", v.m_waveXStep);
   PrintInt("waveStartPct", v.m_waveStartPct);
-  PrintInt("waveStart", v.m_waveStart);
-  PrintInt("channel", v.m_waveChannel);
+  PrintInt("waveStart", v.m_study.waveStart);
+  PrintInt("channel", v.m_study.waveChannel);
   // A float file's full scale is a fraction, in its own units as well.
-  if (v.m_floatFullScale > 0.0) {
-    PrintDouble("ampFullScale", v.m_floatFullScale);
+  if (v.m_waveFacts.floatFullScale > 0.0) {
+    PrintDouble("ampFullScale", v.m_waveFacts.floatFullScale);
   } else {
     PrintInt("ampFullScale", v.m_ampFullScale);
   }
   PrintInt("channels", v.m_channels);
   PrintInt("sampleRate", v.m_sampleRate);
   PrintInt("bitsPerSample", v.m_bitsPerSample);
-  std::printf("format=%s\n", v.m_subFormat == io::kWaveFormatFloat ? "float" : "pcm");
+  std::printf("format=%s\n", v.m_waveFacts.subFormat == io::kWaveFormatFloat ? "float" : "pcm");
   PrintInt("dataBytes", v.m_dataBytes);
   PrintInt("blockAlign", v.m_blockAlign);
   PrintInt("bytesPerSample", v.m_bytesPerSample);
@@ -342,7 +342,7 @@ int RunInfo(const Options& options) {
   PrintDouble("pi", v.m_pi);
   PrintDouble("fs", v.m_fs);
   // The filter's count means something only once it has run on this signal.
-  if (v.m_filtered) PrintInt("clippedSamples", v.m_clippedSamples);
+  if (v.m_filtered) PrintInt("clippedSamples", v.m_passFacts.clippedSamples);
   if (v.m_coeffLoaded) PrintCoefficientFacts(v);
   return FlushStdout() ? kExitOk : kExitFailed;
 }
