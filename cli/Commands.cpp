@@ -14,6 +14,7 @@
 #include "dsp/CoeffStats.h"
 #include "dsp/FreqResponse.h"
 #include "io/CoeffFile.h"
+#include "io/SystemError.h"
 #include "io/WavSamples.h"
 #include "plot/Readout.h"
 #include "res/resource.h"
@@ -42,27 +43,27 @@ bool ReportProblems(const Workspace& ws, const std::string& path, bool warn) {
 namespace {
 
 // The window says nothing about an input it cannot open; the command line
-// does, with the system's reason. Only a regular file is opened for the
-// check: opening a pipe would take its writer's data or leave it without
-// a reader, and the reader opens it once, without blocking.
+// does, with the reason the readers give. Only a regular file is opened for
+// the check: opening a pipe would take its writer's data or leave it
+// without a reader, and the reader opens it once, without blocking.
 bool CheckReadable(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
-    PrintError(path, std::strerror(errno));
+    PrintError(path, io::CannotOpenReason(errno));
     return false;
   }
   if (S_ISDIR(st.st_mode)) {
-    PrintError(path, std::strerror(EISDIR));
+    PrintError(path, io::CannotOpenReason(EISDIR));
     return false;
   }
   if (!S_ISREG(st.st_mode)) {
     if (::access(path.c_str(), R_OK) == 0) return true;
-    PrintError(path, std::strerror(errno));
+    PrintError(path, io::CannotOpenReason(errno));
     return false;
   }
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
-    PrintError(path, std::strerror(errno));
+    PrintError(path, io::CannotOpenReason(errno));
     return false;
   }
   ::close(fd);
