@@ -6,6 +6,7 @@
 
 #include "dialogs/DlgWrErr.h"
 #include "io/ByteSource.h"
+#include "io/WavOpen.h"
 #include "io/WavReader.h"
 #include "io/WavWriter.h"
 #include "view/TapwrightView.h"
