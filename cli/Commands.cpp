@@ -12,8 +12,11 @@
 #include "cli/FilterStream.h"
 #include "cli/Progress.h"
 #include "dsp/CoeffStats.h"
+#include "dsp/FreqResponse.h"
 #include "io/CoeffFile.h"
+#include "io/SystemError.h"
 #include "io/WavSamples.h"
+#include "plot/Readout.h"
 #include "res/resource.h"
 
 namespace cli {
@@ -40,27 +43,27 @@ bool ReportProblems(const Workspace& ws, const std::string& path, bool warn) {
 namespace {
 
 // The window says nothing about an input it cannot open; the command line
-// does, with the system's reason. Only a regular file is opened for the
-// check: opening a pipe would take its writer's data or leave it without
-// a reader, and the reader opens it once, without blocking.
+// does, with the reason the readers give. Only a regular file is opened for
+// the check: opening a pipe would take its writer's data or leave it
+// without a reader, and the reader opens it once, without blocking.
 bool CheckReadable(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
-    PrintError(path, std::strerror(errno));
+    PrintError(path, io::CannotOpenReason(errno));
     return false;
   }
   if (S_ISDIR(st.st_mode)) {
-    PrintError(path, std::strerror(EISDIR));
+    PrintError(path, io::CannotOpenReason(EISDIR));
     return false;
   }
   if (!S_ISREG(st.st_mode)) {
     if (::access(path.c_str(), R_OK) == 0) return true;
-    PrintError(path, std::strerror(errno));
+    PrintError(path, io::CannotOpenReason(errno));
     return false;
   }
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
-    PrintError(path, std::strerror(errno));
+    PrintError(path, io::CannotOpenReason(errno));
     return false;
   }
   ::close(fd);
@@ -284,10 +287,17 @@ int RunFilter(const Options& options) {
 
 int RunResponse(const Options& options) {
   Workspace ws;
-  if (!LoadCoefficients(ws, *options.coeff)) return kExitFailed;
+  if (auto failed = PrepareWorkspace(ws, options)) return *failed;
   if (!UpdateDerived(ws, *options.coeff)) return kExitFailed;
-  for (int i = 0; i < 360; ++i) {
-    std::printf("%d\t%.17g\t%.17g\n", i, ws.view.m_gainDb[i], ws.view.m_phase[i]);
+  const CTapwrightView& v = ws.view;
+  for (int i = 0; i < dsp::kResponsePoints; ++i) {
+    if (options.hz) {
+      // The frequency the point was computed at, as the window's read-out gives it.
+      std::printf("%d\t%.17g\t%.17g\t%.17g\n", i, plot::FreqOfPoint(i, v.m_pi, v.m_fs),
+                  v.m_gainDb[i], v.m_phase[i]);
+    } else {
+      std::printf("%d\t%.17g\t%.17g\n", i, v.m_gainDb[i], v.m_phase[i]);
+    }
   }
   return FlushStdout() ? kExitOk : kExitFailed;
 }
