@@ -100,12 +100,16 @@ void LoadWavePath(CTapwrightView& v, const std::string& path) {
   // A new signal replaces the buffers that a playback reads.
   v.StopPlayback();
   std::optional<std::string> refusal;
+  std::optional<std::string> shortData;
   {
     fw::WaitCursor wait(v.GetHost());
     io::WavReadResult read = io::ReadWavFile(path);
     // A file that cannot be opened is passed over without a word: the user
     // sees at once that nothing changed.
     if (read.status == io::WavStatus::CannotOpen) return;
+    if (read.Ok() && io::DataIsShort(read.audio.layout)) {
+      shortData = io::ShortDataText(read.audio.layout);
+    }
     refusal = LoadWave(v, std::move(read));
   }
   if (refusal) {
@@ -114,6 +118,11 @@ void LoadWavePath(CTapwrightView& v, const std::string& path) {
     return;
   }
   v.m_waveFacts.sourceName = path;
+  // The signal is read, padded with silence as it always was; the user is
+  // told that the file is shorter than it says.
+  if (shortData) {
+    v.GetHost().MessageBox("「" + NameOf(path) + "」の" + *shortData, fw::MB_ICONINFORMATION);
+  }
 }
 
 }  // namespace

@@ -1018,14 +1018,14 @@ TEST_P(NoPathHangs, TheCommandEndsWithAMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, NoPathHangs,
-    ::testing::Values(
-        NoHangCase{"CoefficientsFromAPipeWithoutWriter", "\"$CLI\" info --coeff pipe", 1,
-                   "tapwright-cli: pipe: 係数ファイルから数値が届かないため"},
-        NoHangCase{"WaveFromAPipeWithoutWriter", "\"$CLI\" info --wave pipe", 1,
-                   "tapwright-cli: pipe: 「pipe」を読み込めませんでした。 3 秒待っても"},
-        NoHangCase{"FilterFromAPipeWithoutWriter",
-                   "\"$CLI\" filter " + kExamples + "coeff0.txt pipe out.wav", 1,
-                   "tapwright-cli: pipe: 「pipe」を読み込めませんでした。"}),
+    ::testing::Values(NoHangCase{"CoefficientsFromAPipeWithoutWriter", "\"$CLI\" info --coeff pipe",
+                                 1, "tapwright-cli: pipe: 係数ファイルから数値が届かないため"},
+                      NoHangCase{
+                          "WaveFromAPipeWithoutWriter", "\"$CLI\" info --wave pipe", 1,
+                          "tapwright-cli: pipe: 「pipe」を読み込めませんでした。 3 秒待っても"},
+                      NoHangCase{"FilterFromAPipeWithoutWriter",
+                                 "\"$CLI\" filter " + kExamples + "coeff0.txt pipe out.wav", 1,
+                                 "tapwright-cli: pipe: 「pipe」を読み込めませんでした。"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A 16-bit mono file of `frames` ramp samples whose data size field says
@@ -1066,6 +1066,32 @@ TEST_F(CliTest, SoxsUnknownSizeRunsToTheEndOfTheData) {
   EXPECT_TRUE(ReadFile(Dir() / "out.wav") == expected);
 }
 
+// A file that ends before its stated data size is padded with silence, as
+// the window pads it, and every way in says so, naming both sizes.
+TEST_F(CliTest, ATruncatedInputIsPaddedAndTold) {
+  const std::string coeff = kExamples + "coeff0.txt";
+  Make("short.wav", Wave16(400, 50));
+  const std::string told =
+      "のデータがヘッダの長さより短くなっています（ヘッダでは 400 バイト、実際には 100 "
+      "バイト）。足りない部分は無音として扱います。\n";
+  const Result info = Run({"info", "--wave", "short.wav"});
+  EXPECT_EQ(info.status, 0);
+  EXPECT_EQ(info.err, "tapwright-cli: short.wav: warning: 「short.wav」" + told);
+  EXPECT_NE(info.out.find("\nframeCount=200\n"), std::string::npos);
+
+  const std::string window = WindowWrite(coeff, Path("short.wav"), Path("window.wav"));
+  const Result file = Run({"filter", coeff, "short.wav", "out.wav"});
+  EXPECT_EQ(file.status, 0);
+  EXPECT_EQ(file.err, "tapwright-cli: short.wav: warning: 「short.wav」" + told);
+  EXPECT_TRUE(ReadFile(Dir() / "out.wav") == window);
+
+  const Result piped =
+      RunBash(Dir(), "cat short.wav | \"$CLI\" filter \"" + coeff + "\" - piped.wav");
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.err, "tapwright-cli: -: warning: 「-」" + told);
+  EXPECT_TRUE(ReadFile(Dir() / "piped.wav") == window);
+}
+
 // `yes RIFF` never becomes a WAV file: the whole read and the streamed pass
 // refuse it alike, at its first bytes.
 TEST_F(CliTest, AnEndlessRiffIsRefusedAlikeByEveryWayIn) {
@@ -1074,7 +1100,8 @@ TEST_F(CliTest, AnEndlessRiffIsRefusedAlikeByEveryWayIn) {
   const Result filter = RunBash(Dir(), "yes RIFF | \"$CLI\" filter \"" + coeff + "\" - out.wav");
   EXPECT_EQ(info.status, 1);
   EXPECT_EQ(filter.status, 1);
-  const std::string reason = "を読み込めませんでした。 RIFF ファイルですが WAV ファイルではありません";
+  const std::string reason =
+      "を読み込めませんでした。 RIFF ファイルですが WAV ファイルではありません";
   EXPECT_NE(info.err.find(reason), std::string::npos) << info.err;
   EXPECT_NE(filter.err.find(reason), std::string::npos) << filter.err;
   EXPECT_EQ(info.err.substr(info.err.find(reason)), filter.err.substr(filter.err.find(reason)));
