@@ -187,6 +187,7 @@ void CTapwrightView::WriteWaveFile() {
   }
   if (!written.Ok()) {
     CDlgWrErr dlg;
+    dlg.m_reason = written.reason;
     dlg.DoModal(GetHost());
   }
 }
