@@ -14,7 +14,7 @@
 #include "io/ByteSink.h"
 #include "io/WavStream.h"
 #include "io/WavWriter.h"
-#include "view/WaveStream.h"
+#include "pass/StreamPass.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ void BM_StreamToNowhere(benchmark::State& state) {
   std::mt19937 random(7);
   std::uniform_real_distribution<double> tap(-0.1, 0.1);
   for (double& v : h) v = static_cast<float>(tap(random));
-  WaveStreamOptions options;
+  pass::StreamOptions options;
   options.blockFrames = static_cast<std::size_t>(state.range(0));
   for (auto _ : state) {
     io::WavInputResult opened = io::OpenWavInput(File().input);
@@ -51,7 +51,7 @@ void BM_StreamToNowhere(benchmark::State& state) {
       break;
     }
     DropSink sink;
-    const WaveStreamResult r = FilterWaveStream(opened.input, h.data(), taps, sink, options);
+    const pass::StreamResult r = pass::FilterStream(opened.input, h.data(), taps, sink, options);
     if (!r.Ok()) state.SkipWithError(r.reason.c_str());
     benchmark::DoNotOptimize(sink.total);
   }

@@ -131,7 +131,7 @@ void TouchPages(double* block, std::size_t count) {
 void BM_ZeroFill(benchmark::State& state) {
   SetUp(state);
   CTapwrightView& v = Workspace(state).view;
-  const std::size_t count = kFrames + CTapwrightView::kOutputMargin;
+  const std::size_t count = kFrames + pass::kOutputMargin;
   for (auto _ : state) {
     if (!v.AllocOutputBuffers()) state.SkipWithError("no memory for the output");
     TouchPages(v.m_outL.get(), count);
@@ -160,7 +160,7 @@ void BM_Filtering(benchmark::State& state) {
   SetUp(state);
   CTapwrightView& v = Workspace(state).view;
   if (!v.AllocOutputBuffers()) state.SkipWithError("no memory for the output");
-  const std::size_t count = kFrames + CTapwrightView::kOutputMargin;
+  const std::size_t count = kFrames + pass::kOutputMargin;
   TouchPages(v.m_outL.get(), count);
   TouchPages(v.m_outR.get(), count);
   const std::array<dsp::FirChannel, 2> channels{{

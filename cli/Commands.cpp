@@ -136,6 +136,12 @@ void PrintCoefficientFacts(const CTapwrightView& v) {
       std::printf("stop=error\nstopReason=%s\n", facts.reason.c_str());
       break;
   }
+  // Told only when there is something to tell.
+  if (facts.columnsPerLine > 0) {
+    PrintInt("columns", facts.columnsPerLine);
+    PrintInt("columnLines", static_cast<long long>(facts.columnLines));
+  }
+  if (facts.beyondFloatCount > 0) PrintInt("beyondFloat", facts.beyondFloatCount);
   const std::span<const double> h(v.m_coeff.data(), static_cast<std::size_t>(v.m_tapCount));
   PrintDouble("dcGain", dsp::DcGain(h));
   PrintDouble("worstCaseGain", dsp::WorstCaseGain(h));

@@ -14,59 +14,17 @@
 
 namespace cli {
 
-std::variant<Options, UsageError> ParseDesignOptions(int argc, char** argv) {
-  Options options;
-  options.command = Command::Design;
-  DesignArgs& d = options.design;
-  std::vector<std::string> operands;
-  for (int i = 2; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (arg == "--help") {
-      options.command = Command::Help;
-      return options;
-    }
-    if (arg.size() < 2 || arg[0] != '-') {
-      operands.emplace_back(arg);
-      continue;
-    }
-    // --name VALUE, --name=VALUE or -o FILE
-    std::string name(arg);
-    std::optional<std::string> value;
-    if (const auto eq = name.find('='); eq != std::string::npos && name.substr(0, 2) == "--") {
-      value = name.substr(eq + 1);
-      name.resize(eq);
-    }
-    if (!value) {
-      if (i + 1 >= argc) return UsageError{name + " needs a value"};
-      value = argv[++i];
-    }
-    std::optional<std::string>* slot = nullptr;
-    if (name == "--taps") slot = &d.taps;
-    if (name == "--edges") slot = &d.edges;
-    if (name == "--fs") slot = &d.fs;
-    if (name == "--window") slot = &d.window;
-    if (name == "--beta") slot = &d.beta;
-    if (name == "--method") slot = &d.method;
-    if (name == "--ripple") slot = &d.ripple;
-    if (name == "--atten") slot = &d.atten;
-    if (name == "--width") slot = &d.width;
-    if (name == "-o") slot = &d.output;
-    if (!slot) return UsageError{"unknown option " + name};
-    if (*slot) return UsageError{name + " given twice"};
-    *slot = *value;
-  }
-  if (operands.size() != 1) return UsageError{"design needs one BAND"};
-  d.band = operands[0];
-  return options;
-}
-
 namespace {
+
+std::string NotANumber(const char* name, std::string_view text) {
+  return std::string(name) + ": 数値を入力してください（'" + std::string(text) + "'）。";
+}
 
 std::optional<std::string> Number(const std::optional<std::string>& text, const char* name,
                                   double& value) {
   if (!text) return std::nullopt;
   const std::optional<double> parsed = fw::ParseDouble(*text);
-  if (!parsed) return std::string(name) + ": 数値を入力してください（'" + *text + "'）。";
+  if (!parsed) return NotANumber(name, *text);
   value = *parsed;
   return std::nullopt;
 }
@@ -112,16 +70,10 @@ std::optional<std::string> ReadParams(const DesignArgs& d, dsp::FirDesignParams&
   if (auto p = Number(d.ripple, "--ripple", params.rippleDb)) return p;
   if (auto p = Number(d.atten, "--atten", params.attenDb)) return p;
   if (auto p = Number(d.width, "--width", params.transitionHz)) return p;
-  std::string_view rest = *d.edges;
-  for (;;) {
-    const auto comma = rest.find(',');
-    const std::string item(rest.substr(0, comma));
-    double edge = 0.0;
-    if (auto p = Number(item, "--edges", edge)) return p;
-    params.edges.push_back(edge);
-    if (comma == std::string_view::npos) break;
-    rest.remove_prefix(comma + 1);
-  }
+  std::string_view bad;
+  std::optional<std::vector<double>> edges = fw::ParseDoubleList(*d.edges, &bad);
+  if (!edges) return NotANumber("--edges", bad);
+  params.edges = std::move(*edges);
   return std::nullopt;
 }
 

@@ -11,7 +11,7 @@
 #include "dialogs/DlgWrErr.h"
 #include "io/SaveFile.h"
 #include "io/WavStream.h"
-#include "view/WaveStream.h"
+#include "pass/StreamPass.h"
 
 namespace cli {
 
@@ -77,20 +77,20 @@ int StreamFilter(Workspace& ws, const std::string& wave, const std::string& outp
 
   progress.Step("filtering");
   const CTapwrightView& v = ws.view;
-  WaveStreamResult streamed;
+  pass::StreamResult streamed;
   const std::function<bool(io::ByteSink&)> produce = [&](io::ByteSink& sink) {
-    streamed = FilterWaveStream(input, v.m_coeff.data(), v.m_tapCount, sink);
+    streamed = pass::FilterStream(input, v.m_coeff.data(), v.m_tapCount, sink);
     return streamed.Ok();
   };
   // "-" is this program's own standard output, written as it stands: never
   // looked up by name and replaced.
   const io::SaveResult saved =
       output == "-" ? io::WriteToDescriptor(STDOUT_FILENO, produce) : io::SaveFile(output, produce);
-  if (streamed.status == WaveStreamResult::Status::ReadFailed) {
+  if (streamed.status == io::Status::ReadError) {
     PrintRefusal(wave, streamed.reason);
     return kExitFailed;
   }
-  if (streamed.status == WaveStreamResult::Status::NoResources) {
+  if (streamed.status == io::Status::NoResources) {
     PrintError(wave, streamed.reason);
     return kExitFailed;
   }

@@ -120,46 +120,255 @@ const char* UsageText() {
          "error.\n";
 }
 
+namespace {
+
+constexpr unsigned Bit(Command command) { return 1u << static_cast<unsigned>(command); }
+// The commands that set up a workspace from files and settings.
+constexpr unsigned kWorkspace = Bit(Command::Info) | Bit(Command::Render) | Bit(Command::Readout);
+
+using Problem = std::optional<std::string>;  // a usage message, or nothing wrong
+
+struct CommandRow {
+  std::string_view name;
+  Command command;
+  // A command of few options names itself when it refuses another option
+  // ("'play' takes no option --fs"); the others call it unknown.
+  bool fewOptions;
+};
+
+constexpr CommandRow kCommands[] = {
+    {"filter", Command::Filter, true},    {"response", Command::Response, true},
+    {"info", Command::Info, false},       {"render", Command::Render, false},
+    {"readout", Command::Readout, false}, {"design", Command::Design, false},
+    {"play", Command::Play, true},
+};
+
+// Takes an option's value into the options (a flag's value is empty), or
+// says what is wrong with it.
+using Take = Problem (*)(Options& options, const std::string& name, const std::string& value);
+
+struct OptionRow {
+  std::string_view name;  // "--coeff", or a short "-o"
+  unsigned commands;      // Bit() of every command that takes it
+  bool flag;              // takes no value
+  Take take;
+  // The refusal where a command that is not of few options does not take
+  // it; empty for "unknown option NAME".
+  std::string_view elsewhere = {};
+};
+
+template <std::optional<std::string> Settings::*Slot>
+Problem SettingText(Options& options, const std::string&, const std::string& value) {
+  options.settings.*Slot = value;
+  return std::nullopt;
+}
+
+template <std::optional<std::string> Options::*Slot>
+Problem FileName(Options& options, const std::string&, const std::string& value) {
+  options.*Slot = value;
+  return std::nullopt;
+}
+
+// design reads its values later, and each of them once.
+template <std::optional<std::string> DesignArgs::*Slot>
+Problem DesignText(Options& options, const std::string& name, const std::string& value) {
+  std::optional<std::string>& slot = options.design.*Slot;
+  if (slot) return name + " given twice";
+  slot = value;
+  return std::nullopt;
+}
+
+Problem TakeMode(Options& options, const std::string&, const std::string& value) {
+  const auto mode = ParseWholeNumber(value);
+  // The display dialog has three buttons: there is no other mode to pick.
+  if (!mode || *mode > 2) return "--mode: give 0, 1 or 2, not '" + value + "'";
+  options.settings.mode = *mode;
+  return std::nullopt;
+}
+
+Problem TakeWaveStart(Options& options, const std::string&, const std::string& value) {
+  const auto start = ParseWholeNumber(value);
+  if (!start) return "--wave-start: give a sample number 0 or more, not '" + value + "'";
+  options.waveView.start = *start;
+  return std::nullopt;
+}
+
+Problem TakeChannel(Options& options, const std::string&, const std::string& value) {
+  if (value != "1" && value != "2") return "--channel: give 1 or 2, not '" + value + "'";
+  options.waveView.channel = value == "1" ? 1 : 2;
+  return std::nullopt;
+}
+
+Problem TakeSize(Options& options, const std::string&, const std::string& value) {
+  if (!ParseSize(value, options.width, options.height)) {
+    return "--size: give WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxSide) + ", not '" + value +
+           "'";
+  }
+  return std::nullopt;
+}
+
+Problem TakePrint(Options& options, const std::string&, const std::string&) {
+  options.print = true;
+  return std::nullopt;
+}
+
+// --input or --output: the side play plays.
+Problem TakeSide(Options& options, const std::string& name, const std::string&) {
+  const bool output = name == "--output";
+  if (options.playOutput && *options.playOutput != output) {
+    return "give --input or --output, not both";
+  }
+  options.playOutput = output;
+  return std::nullopt;
+}
+
+Problem TakeFrom(Options& options, const std::string&, const std::string& value) {
+  const auto seconds = ParseSeconds(value);
+  if (!seconds) return "--from: give the seconds, as 0 or more, not '" + value + "'";
+  options.from = *seconds;
+  return std::nullopt;
+}
+
+constexpr unsigned kPlay = Bit(Command::Play);
+constexpr unsigned kDesign = Bit(Command::Design);
+
+constexpr OptionRow kOptions[] = {
+    {"--coeff", kWorkspace | kPlay, false, FileName<&Options::coeff>},
+    {"--wave", kWorkspace | kPlay, false, FileName<&Options::wave>},
+    {"--fs", kWorkspace, false, SettingText<&Settings::fs>},
+    {"--mode", kWorkspace, false, TakeMode},
+    {"--freq-ymax", kWorkspace, false, SettingText<&Settings::freqYMax>},
+    {"--freq-yoffset", kWorkspace, false, SettingText<&Settings::freqYOffset>},
+    {"--coeff-ymax", kWorkspace, false, SettingText<&Settings::coeffYMax>},
+    {"--coeff-xoffset", kWorkspace, false, SettingText<&Settings::coeffXOffset>},
+    {"--wave-start", kWorkspace, false, TakeWaveStart},
+    {"--channel", kWorkspace, false, TakeChannel},
+    {"--size", Bit(Command::Render), false, TakeSize},
+    {"--print", Bit(Command::Render), true, TakePrint, "--print belongs to render"},
+    {"--input", kPlay, true, TakeSide},
+    {"--output", kPlay, true, TakeSide},
+    {"--from", kPlay, false, TakeFrom},
+    {"--taps", kDesign, false, DesignText<&DesignArgs::taps>},
+    {"--edges", kDesign, false, DesignText<&DesignArgs::edges>},
+    {"--fs", kDesign, false, DesignText<&DesignArgs::fs>},
+    {"--window", kDesign, false, DesignText<&DesignArgs::window>},
+    {"--beta", kDesign, false, DesignText<&DesignArgs::beta>},
+    {"--method", kDesign, false, DesignText<&DesignArgs::method>},
+    {"--ripple", kDesign, false, DesignText<&DesignArgs::ripple>},
+    {"--atten", kDesign, false, DesignText<&DesignArgs::atten>},
+    {"--width", kDesign, false, DesignText<&DesignArgs::width>},
+    {"-o", kDesign, false, DesignText<&DesignArgs::output>},
+};
+
+const OptionRow* FindOption(std::string_view name, Command command) {
+  for (const OptionRow& row : kOptions) {
+    if (row.name == name && (row.commands & Bit(command)) != 0) return &row;
+  }
+  return nullptr;
+}
+
+bool TakesShortOptions(Command command) {
+  for (const OptionRow& row : kOptions) {
+    if (row.name.substr(0, 2) != "--" && (row.commands & Bit(command)) != 0) return true;
+  }
+  return false;
+}
+
+// The refusal of an option that `command` does not take.
+std::string Refusal(const CommandRow& command, const std::string& name) {
+  if (command.fewOptions) return "'" + std::string(command.name) + "' takes no option " + name;
+  for (const OptionRow& row : kOptions) {
+    if (row.name == name && !row.elsewhere.empty()) return std::string(row.elsewhere);
+  }
+  return "unknown option " + name;
+}
+
+// The operands each command needs, after its options.
+Problem TakeOperands(Options& options, const std::vector<std::string>& operands) {
+  switch (options.command) {
+    case Command::Filter:
+      if (operands.size() != 3) return "filter needs COEFF IN.wav OUT.wav";
+      options.coeff = operands[0];
+      options.wave = operands[1];
+      options.output = operands[2];
+      break;
+    case Command::Response:
+      if (operands.size() != 1) return "response needs COEFF";
+      options.coeff = operands[0];
+      break;
+    case Command::Info:
+      if (!operands.empty()) return "info takes no operand '" + operands[0] + "'";
+      break;
+    case Command::Render:
+      if (operands.size() != 1) return "render needs one OUT.png or OUT.pdf";
+      options.output = operands[0];
+      if (options.print ? !EndsWith(options.output, ".pdf") : !EndsWith(options.output, ".png")) {
+        return options.print ? "render --print writes a .pdf file"
+                             : "render writes a .png file (or a .pdf with --print)";
+      }
+      break;
+    case Command::Readout: {
+      if (operands.size() != 2) return "readout needs the client point X Y";
+      const auto x = ParseCoordinate(operands[0]);
+      const auto y = ParseCoordinate(operands[1]);
+      if (!x || !y) {
+        return "readout: X and Y are whole numbers, not '" + operands[0] + " " + operands[1] + "'";
+      }
+      options.pointX = *x;
+      options.pointY = *y;
+      break;
+    }
+    case Command::Design:
+      if (operands.size() != 1) return "design needs one BAND";
+      options.design.band = operands[0];
+      break;
+    case Command::Play:
+      if (!operands.empty()) return "play takes no operand '" + operands[0] + "'";
+      if (!options.wave) return "play needs --wave FILE";
+      if (options.playOutput.value_or(false) && !options.coeff) {
+        return "play --output needs --coeff FILE";
+      }
+      break;
+    case Command::Help:
+    case Command::Version:
+      break;
+  }
+  if ((options.waveView.start || options.waveView.channel) && !options.wave) {
+    return "--wave-start and --channel need --wave";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::variant<Options, UsageError> ParseOptions(int argc, char** argv) {
   Options options;
   if (argc < 2) return UsageError{"no command given"};
 
-  const std::string_view command = argv[1];
-  if (command == "--help" || command == "-h") {
+  const std::string_view word = argv[1];
+  if (word == "--help" || word == "-h") {
     options.command = Command::Help;
     return options;
   }
-  if (command == "--version") {
+  if (word == "--version") {
     options.command = Command::Version;
     return options;
   }
-  if (command == "filter") {
-    options.command = Command::Filter;
-  } else if (command == "response") {
-    options.command = Command::Response;
-  } else if (command == "info") {
-    options.command = Command::Info;
-  } else if (command == "render") {
-    options.command = Command::Render;
-  } else if (command == "readout") {
-    options.command = Command::Readout;
-  } else if (command == "design") {
-    return ParseDesignOptions(argc, argv);
-  } else if (command == "play") {
-    options.command = Command::Play;
-  } else {
-    return UsageError{"unknown command '" + std::string(command) + "'"};
+  const CommandRow* command = nullptr;
+  for (const CommandRow& row : kCommands) {
+    if (row.name == word) command = &row;
   }
-  const bool takesOptions = options.command == Command::Info ||
-                            options.command == Command::Render ||
-                            options.command == Command::Readout || options.command == Command::Play;
-  const bool play = options.command == Command::Play;
+  if (!command) return UsageError{"unknown command '" + std::string(word) + "'"};
+  options.command = command->command;
+  const bool shortOptions = TakesShortOptions(command->command);
 
   std::vector<std::string> operands;
   bool onlyOperands = false;
   for (int i = 2; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (onlyOperands || arg.size() < 2 || arg.substr(0, 2) != "--") {
+    const std::string_view arg = argv[i];
+    const bool option =
+        !onlyOperands && arg.size() >= 2 && arg[0] == '-' && (arg[1] == '-' || shortOptions);
+    if (!option) {
       operands.emplace_back(arg);
       continue;
     }
@@ -171,132 +380,28 @@ std::variant<Options, UsageError> ParseOptions(int argc, char** argv) {
       options.command = Command::Help;
       return options;
     }
-    // --name VALUE or --name=VALUE
+    // --name VALUE, --name=VALUE, -o VALUE
     std::string name(arg);
     std::optional<std::string> inlineValue;
-    if (const auto eq = name.find('='); eq != std::string::npos) {
+    if (const auto eq = name.find('='); eq != std::string::npos && arg[1] == '-') {
       inlineValue = name.substr(eq + 1);
       name.resize(eq);
     }
-    if (!takesOptions) return UsageError{"'" + std::string(command) + "' takes no option " + name};
-    if (name == "--input" || name == "--output") {
-      if (!play) return UsageError{"unknown option " + name};
-      if (inlineValue) return UsageError{name + " takes no value"};
-      if (options.playOutput && *options.playOutput != (name == "--output")) {
-        return UsageError{"give --input or --output, not both"};
-      }
-      options.playOutput = name == "--output";
-      continue;
-    }
-    if (play && name != "--coeff" && name != "--wave" && name != "--from") {
-      return UsageError{"'play' takes no option " + name};
-    }
-    if (name == "--print") {
-      if (inlineValue) return UsageError{"--print takes no value"};
-      if (options.command != Command::Render) return UsageError{"--print belongs to render"};
-      options.print = true;
-      continue;
-    }
+    const OptionRow* row = FindOption(name, command->command);
+    if (!row) return UsageError{Refusal(*command, name)};
     std::string value;
-    if (inlineValue) {
+    if (row->flag) {
+      if (inlineValue) return UsageError{name + " takes no value"};
+    } else if (inlineValue) {
       value = *inlineValue;
     } else if (i + 1 < argc) {
       value = argv[++i];
     } else {
       return UsageError{name + " needs a value"};
     }
-    Settings& s = options.settings;
-    if (name == "--coeff") {
-      options.coeff = value;
-    } else if (name == "--wave") {
-      options.wave = value;
-    } else if (name == "--fs") {
-      s.fs = value;
-    } else if (name == "--mode") {
-      const auto mode = ParseWholeNumber(value);
-      // The display dialog has three buttons: there is no other mode to pick.
-      if (!mode || *mode > 2) return UsageError{"--mode: give 0, 1 or 2, not '" + value + "'"};
-      s.mode = *mode;
-    } else if (name == "--freq-ymax") {
-      s.freqYMax = value;
-    } else if (name == "--freq-yoffset") {
-      s.freqYOffset = value;
-    } else if (name == "--coeff-ymax") {
-      s.coeffYMax = value;
-    } else if (name == "--coeff-xoffset") {
-      s.coeffXOffset = value;
-    } else if (name == "--from" && play) {
-      const auto seconds = ParseSeconds(value);
-      if (!seconds) {
-        return UsageError{"--from: give the seconds, as 0 or more, not '" + value + "'"};
-      }
-      options.from = *seconds;
-    } else if (name == "--wave-start") {
-      const auto start = ParseWholeNumber(value);
-      if (!start)
-        return UsageError{"--wave-start: give a sample number 0 or more, not '" + value + "'"};
-      options.waveView.start = *start;
-    } else if (name == "--channel") {
-      if (value != "1" && value != "2")
-        return UsageError{"--channel: give 1 or 2, not '" + value + "'"};
-      options.waveView.channel = value == "1" ? 1 : 2;
-    } else if (name == "--size" && options.command == Command::Render) {
-      if (!ParseSize(value, options.width, options.height)) {
-        return UsageError{"--size: give WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxSide) +
-                          ", not '" + value + "'"};
-      }
-    } else {
-      return UsageError{"unknown option " + name};
-    }
+    if (Problem problem = row->take(options, name, value)) return UsageError{*problem};
   }
-
-  switch (options.command) {
-    case Command::Filter:
-      if (operands.size() != 3) return UsageError{"filter needs COEFF IN.wav OUT.wav"};
-      options.coeff = operands[0];
-      options.wave = operands[1];
-      options.output = operands[2];
-      break;
-    case Command::Response:
-      if (operands.size() != 1) return UsageError{"response needs COEFF"};
-      options.coeff = operands[0];
-      break;
-    case Command::Info:
-      if (!operands.empty()) return UsageError{"info takes no operand '" + operands[0] + "'"};
-      break;
-    case Command::Render:
-      if (operands.size() != 1) return UsageError{"render needs one OUT.png or OUT.pdf"};
-      options.output = operands[0];
-      if (options.print ? !EndsWith(options.output, ".pdf") : !EndsWith(options.output, ".png")) {
-        return UsageError{options.print ? "render --print writes a .pdf file"
-                                        : "render writes a .png file (or a .pdf with --print)"};
-      }
-      break;
-    case Command::Readout: {
-      if (operands.size() != 2) return UsageError{"readout needs the client point X Y"};
-      const auto x = ParseCoordinate(operands[0]);
-      const auto y = ParseCoordinate(operands[1]);
-      if (!x || !y) {
-        return UsageError{"readout: X and Y are whole numbers, not '" + operands[0] + " " +
-                          operands[1] + "'"};
-      }
-      options.pointX = *x;
-      options.pointY = *y;
-      break;
-    }
-    case Command::Play:
-      if (!operands.empty()) return UsageError{"play takes no operand '" + operands[0] + "'"};
-      if (!options.wave) return UsageError{"play needs --wave FILE"};
-      if (options.playOutput.value_or(false) && !options.coeff) {
-        return UsageError{"play --output needs --coeff FILE"};
-      }
-      break;
-    default:
-      break;
-  }
-  if ((options.waveView.start || options.waveView.channel) && !options.wave) {
-    return UsageError{"--wave-start and --channel need --wave"};
-  }
+  if (Problem problem = TakeOperands(options, operands)) return UsageError{*problem};
   return options;
 }
 

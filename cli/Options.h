@@ -66,9 +66,12 @@ struct UsageError {
   std::string message;  // one line, without the program name
 };
 
+// argv[1] is the command, the rest its options and operands, read by one
+// table of options: "--name VALUE" or "--name=VALUE", flags without a
+// value, "--" before operands only; a command with a short option (design's
+// -o) reads every "-x" as an option, the others read it as an operand (a
+// negative client point, "-" for standard input or output).
 std::variant<Options, UsageError> ParseOptions(int argc, char** argv);
-// The options of "design" (argv[1]), which has a short option of its own (-o).
-std::variant<Options, UsageError> ParseDesignOptions(int argc, char** argv);
 
 // The usage text, ending with a line break.
 const char* UsageText();

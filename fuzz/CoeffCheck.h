@@ -9,6 +9,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -48,6 +49,9 @@ inline io::CoeffParseResult ReferenceCoefficients(std::string_view text) {
   const auto at = [&](std::size_t k) -> unsigned char {
     return k < text.size() ? static_cast<unsigned char>(text[k]) : 0;
   };
+  // A byte-order mark at the very start is passed over, and not counted as
+  // columns.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
   while (true) {
     if (r.count == io::kMaxCoefficients) {
       r.stop = io::CoeffStop::Full;
@@ -84,20 +88,27 @@ inline io::CoeffParseResult ReferenceCoefficients(std::string_view text) {
     // strtof reads the same form in the C locale, which the fuzzer and the
     // tests run in; the copy keeps it from reading past the token.
     const std::string token(text.substr(i, j - i));
-    r.values[static_cast<std::size_t>(r.count++)] =
-        static_cast<double>(std::strtof(token.c_str(), nullptr));
+    const float value = std::strtof(token.c_str(), nullptr);
+    if (std::isinf(value)) ++r.beyondFloatCount;
+    r.values[static_cast<std::size_t>(r.count++)] = static_cast<double>(value);
     advance(j - i);
   }
 }
 
+// `rows`: also the shape of the lines, which the grammar's tokenizer does
+// not work out.
 inline std::string Compare(const io::CoeffParseResult& got, const io::CoeffParseResult& want,
-                           const char* what) {
+                           const char* what, bool rows) {
   const std::string w(what);
   if (got.count != want.count) {
     return w + ": count " + std::to_string(got.count) + " instead of " + std::to_string(want.count);
   }
   if (got.stop != want.stop) return w + ": stop";
   if (got.line != want.line || got.column != want.column) return w + ": line or column";
+  if (rows && (got.columnsPerLine != want.columnsPerLine || got.columnLines != want.columnLines)) {
+    return w + ": rows";
+  }
+  if (got.beyondFloatCount != want.beyondFloatCount) return w + ": numbers beyond float";
   for (std::size_t k = 0; k < got.values.size(); ++k) {
     if (std::memcmp(&got.values[k], &want.values[k], sizeof(double)) != 0) {
       return w + ": number " + std::to_string(k);
@@ -138,8 +149,8 @@ inline std::string CheckCoefficients(const std::uint8_t* data, std::size_t size)
   if (whole.count < 0 || whole.count > io::kMaxCoefficients) return "count out of range";
   if (whole.stop == io::CoeffStop::ReadError) return "read error from memory";
   if (whole.reason.empty()) return "no reason";
-  if (std::string e =
-          detail::Compare(whole, detail::ReferenceCoefficients(text), "differs from the grammar");
+  if (std::string e = detail::Compare(whole, detail::ReferenceCoefficients(text),
+                                      "differs from the grammar", false);
       !e.empty()) {
     return e;
   }
@@ -147,7 +158,7 @@ inline std::string CheckCoefficients(const std::uint8_t* data, std::size_t size)
   // Chunks of 1 to 7 bytes, the sizes taken from the text itself, so that
   // every number, exponent and line break also falls across a boundary.
   detail::TrickleSource source(data, size);
-  return detail::Compare(io::ParseCoefficients(source), whole, "chunked reading differs");
+  return detail::Compare(io::ParseCoefficients(source), whole, "chunked reading differs", true);
 }
 
 }  // namespace fuzzcheck

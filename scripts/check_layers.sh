@@ -5,7 +5,8 @@
 # that runs up, as FILE:LINE: the include and what its folder may include.
 #
 #   app      qt view dialogs res fw        qt       fw
-#   view     dialogs dsp io plot res fw    dialogs  res fw
+#   view     dialogs pass dsp io plot res fw
+#   pass     dsp io fw                     dialogs  res fw
 #   dsp, io, plot   fw                     res      fw
 #   fw       (itself only; fw/scripted may include fw)
 set -euo pipefail
@@ -18,7 +19,8 @@ allowed() {
     fw) echo "" ;;
     res | dsp | io | plot) echo "fw" ;;
     dialogs) echo "res fw" ;;
-    view) echo "dialogs dsp io plot res fw" ;;
+    pass) echo "dsp io fw" ;;
+    view) echo "dialogs pass dsp io plot res fw" ;;
     qt) echo "fw" ;;
     app) echo "qt view dialogs res fw" ;;
     *) echo "?" ;;

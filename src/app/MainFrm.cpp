@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QStatusBar>
+#include <QTextDocument>
 #include <QtDebug>
 
 #include "fw/View.h"
@@ -42,6 +43,7 @@ int CMainFrame::OnCreate() {
   // The message pane is the bar's one normal widget; the files pane comes
   // first of the permanent ones, left of the indicators.
   m_filesPane = new QLabel(m_statusBar.Widget());
+  m_filesPane->setTextFormat(Qt::PlainText);
   m_filesPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   m_filesPane->setMinimumWidth(1);
   m_statusBar.Widget()->insertPermanentWidget(1, m_filesPane);
@@ -69,7 +71,9 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
 
 void CMainFrame::FitFilesPane() {
   if (!m_filesPane || !m_statusBar.IsCreated()) return;
-  m_filesPane->setToolTip(m_filesText);
+  // A tool tip has no plain-text mode: the names go in escaped.
+  m_filesPane->setToolTip(
+      m_filesText.isEmpty() ? QString() : Qt::convertFromPlainText(m_filesText, Qt::WhiteSpacePre));
   if (m_filesText.isEmpty() || m_statusBar.GetCount() == 0) {
     m_filesPane->hide();
     return;

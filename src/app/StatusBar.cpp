@@ -67,6 +67,8 @@ bool CStatusBar::SetIndicators(std::span<const int> ids) {
   m_panes.clear();
   for (int id : ids) {
     auto* label = new QLabel(m_bar);
+    // Prompts, read-outs and the view's texts name files: plain text.
+    label->setTextFormat(Qt::PlainText);
     if (id == ID_SEPARATOR) {
       m_bar->addWidget(label, 1);
     } else {

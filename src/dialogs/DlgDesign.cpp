@@ -1,7 +1,5 @@
 #include "dialogs/DlgDesign.h"
 
-#include <string_view>
-
 #include "fw/NumberText.h"
 #include "res/resource.h"
 
@@ -24,22 +22,12 @@ void DDX_TextList(fw::DataExchange* pDX, int id, std::vector<double>& values) {
     pDX->Controls().SetControlText(id, text);
     return;
   }
-  const std::string text = pDX->Controls().GetControlText(id);
-  std::vector<double> read;
-  std::string_view rest = text;
-  for (;;) {
-    const std::size_t comma = rest.find(',');
-    const std::string_view piece = rest.substr(0, comma);
-    const std::optional<double> value = fw::ParseDouble(piece);
-    if (!value) {
-      pDX->Fail(fw::kMsgEnterNumber);
-      return;
-    }
-    read.push_back(*value);
-    if (comma == std::string_view::npos) break;
-    rest.remove_prefix(comma + 1);
+  std::optional<std::vector<double>> read = fw::ParseDoubleList(pDX->Controls().GetControlText(id));
+  if (!read) {
+    pDX->Fail(fw::kMsgEnterNumber);
+    return;
   }
-  values = std::move(read);
+  values = std::move(*read);
 }
 
 CDlgDesign::CDlgDesign(fw::View* /*pParent*/)

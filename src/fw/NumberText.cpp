@@ -59,6 +59,23 @@ std::optional<double> ParseDouble(std::string_view text) {
   return value;
 }
 
+std::optional<std::vector<double>> ParseDoubleList(std::string_view text,
+                                                   std::string_view* badPiece) {
+  std::vector<double> values;
+  for (;;) {
+    const std::size_t comma = text.find(',');
+    const std::string_view piece = text.substr(0, comma);
+    const std::optional<double> value = ParseDouble(piece);
+    if (!value) {
+      if (badPiece) *badPiece = piece;
+      return std::nullopt;
+    }
+    values.push_back(*value);
+    if (comma == std::string_view::npos) return values;
+    text.remove_prefix(comma + 1);
+  }
+}
+
 std::optional<int> ParseInt(std::string_view text) {
   text = TrimBlanks(text);
   if (!text.empty() && text.front() == '+') {

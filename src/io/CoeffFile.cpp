@@ -1,6 +1,8 @@
 #include "io/CoeffFile.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <span>
@@ -45,6 +47,10 @@ class Scanner {
     }
     ++m_pos;
   }
+
+  // Consumes `n` bytes, which Peek has shown to exist, without counting
+  // them as columns (a byte-order mark, which an editor does not show).
+  void SkipUncounted(std::size_t n) { m_pos += n; }
 
   std::uint64_t Line() const { return m_line; }
   std::uint64_t Column() const { return m_column; }
@@ -168,23 +174,40 @@ bool BeginsNumber(Scanner& in) {
   return c == '.' && IsDigit(in.Peek(i + 1));
 }
 
+// The bytes of one number as read, kept up to kStopTextBytes for a report.
+class NumberText {
+ public:
+  void Add(int c) {
+    if (m_size < kStopTextBytes) m_bytes[m_size++] = static_cast<char>(c);
+  }
+  std::string Text() const { return std::string(m_bytes.data(), m_size); }
+
+ private:
+  std::array<char, kStopTextBytes> m_bytes{};
+  std::size_t m_size = 0;
+};
+
 // Reads the number that BeginsNumber found, the longest prefix of the form.
-float ReadNumber(Scanner& in) {
+float ReadNumber(Scanner& in, NumberText& text) {
   DecimalNumber number;
+  const auto take = [&] {
+    text.Add(in.Peek(0));
+    in.Advance();
+  };
   const int first = in.Peek(0);
   if (first == '+' || first == '-') {
     if (first == '-') number.SetNegative();
-    in.Advance();
+    take();
   }
   while (IsDigit(in.Peek(0))) {
     number.IntegerDigit(static_cast<char>(in.Peek(0)));
-    in.Advance();
+    take();
   }
   if (in.Peek(0) == '.') {
-    in.Advance();
+    take();
     while (IsDigit(in.Peek(0))) {
       number.FractionDigit(static_cast<char>(in.Peek(0)));
-      in.Advance();
+      take();
     }
   }
   const int e = in.Peek(0);
@@ -192,19 +215,62 @@ float ReadNumber(Scanner& in) {
     const int sign = in.Peek(1);
     const bool hasSign = sign == '+' || sign == '-';
     if (IsDigit(in.Peek(hasSign ? 2 : 1))) {
-      in.Advance();
+      take();
       if (hasSign) {
         if (sign == '-') number.SetExponentNegative();
-        in.Advance();
+        take();
       }
       while (IsDigit(in.Peek(0))) {
         number.ExponentDigit(static_cast<char>(in.Peek(0)));
-        in.Advance();
+        take();
       }
     }
   }
   return number.ToFloat();
 }
+
+// How the numbers read stand on their lines: whether every line that holds
+// numbers holds the same count of them, as the rows of a table do.
+class LineShape {
+ public:
+  void Number(std::uint64_t line) {
+    if (line != m_line) {
+      CloseLine();
+      m_line = line;
+    }
+    ++m_onLine;
+  }
+
+  std::uint64_t LastLine() const { return m_line; }
+
+  // `lastMayBeCut`: the reading stopped inside the last line, whose numbers
+  // behind the stop were not read.
+  void Finish(bool lastMayBeCut, CoeffParseResult& result) {
+    const bool cut = lastMayBeCut && m_perLine > 1 && m_onLine > 0 && m_onLine < m_perLine;
+    if (!cut) CloseLine();
+    if (m_perLine > 1 && m_lines >= 2) {
+      result.columnsPerLine = m_perLine;
+      result.columnLines = m_lines;
+    }
+  }
+
+ private:
+  void CloseLine() {
+    if (m_onLine == 0) return;
+    if (m_perLine == 0) {
+      m_perLine = m_onLine;
+    } else if (m_perLine != m_onLine) {
+      m_perLine = -1;
+    }
+    ++m_lines;
+    m_onLine = 0;
+  }
+
+  std::uint64_t m_line = 0;
+  int m_onLine = 0;
+  int m_perLine = 0;  // 0: no line closed yet; -1: lines differ
+  std::uint64_t m_lines = 0;
+};
 
 // The bytes at the scanner up to the next white space or the end of the
 // source, at most kStopTextBytes.
@@ -242,6 +308,11 @@ void LookBehind(Scanner& in, CoeffParseResult& result) {
 CoeffParseResult ParseCoefficients(ByteSource& source, const std::function<void()>& onNumber) {
   CoeffParseResult result;
   Scanner in(source);
+  if (in.Peek(0) == 0xEF && in.Peek(1) == 0xBB && in.Peek(2) == 0xBF) {
+    in.SkipUncounted(3);
+    result.byteOrderMark = true;
+  }
+  LineShape shape;
   while (true) {
     if (result.count == kMaxCoefficients) {
       result.stop = CoeffStop::Full;
@@ -269,7 +340,18 @@ CoeffParseResult ParseCoefficients(ByteSource& source, const std::function<void(
                       std::to_string(result.count) + " 個の数値）。";
       break;
     }
-    result.values[static_cast<std::size_t>(result.count)] = static_cast<double>(ReadNumber(in));
+    const std::uint64_t line = in.Line();
+    const std::uint64_t column = in.Column();
+    NumberText text;
+    const float value = ReadNumber(in, text);
+    if (std::isinf(value)) {
+      if (result.beyondFloat.size() < kListedBeyondFloat) {
+        result.beyondFloat.push_back({result.count, line, column, text.Text()});
+      }
+      ++result.beyondFloatCount;
+    }
+    shape.Number(line);
+    result.values[static_cast<std::size_t>(result.count)] = static_cast<double>(value);
     ++result.count;
     if (onNumber) onNumber();
   }
@@ -281,6 +363,9 @@ CoeffParseResult ParseCoefficients(ByteSource& source, const std::function<void(
     result.column = 0;
     result.reason = "読み込みの途中でエラーが発生しました: " + in.FailureReason();
   }
+  shape.Finish(result.stop == CoeffStop::Full ||
+                   (result.stop == CoeffStop::NotANumber && result.line == shape.LastLine()),
+               result);
   // The look past the stop comes last: a failure of the source while it
   // looks changes neither the numbers nor where the reading stopped.
   if (result.stop == CoeffStop::NotANumber) result.stopText = TextAt(in);

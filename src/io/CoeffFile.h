@@ -17,6 +17,9 @@
 // is not read; only whether something follows is looked at), or at the
 // first text that does not begin a number ("0.5, 0.5" reads one number: the
 // comma ends it); what follows is ignored.
+//
+// A UTF-8 byte-order mark at the very start (as Windows Notepad saves) is
+// passed over; the columns of the first line count from behind it.
 #pragma once
 
 #include <array>
@@ -24,6 +27,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "io/ByteSource.h"
 #include "io/Outcome.h"
@@ -49,6 +53,17 @@ enum class CoeffBehind {
 inline constexpr std::size_t kStopTextBytes = 64;
 inline constexpr std::size_t kBehindScanLimit = 1 << 20;
 
+inline constexpr std::size_t kListedBeyondFloat = 5;
+
+// A number beyond the float range (its magnitude rounds past FLT_MAX), which
+// the reading turned into +-inf.
+struct BeyondFloat {
+  int index = 0;           // h[index]
+  std::uint64_t line = 0;  // where the number begins, 1-based
+  std::uint64_t column = 0;
+  std::string text;  // as the file holds it, at most kStopTextBytes bytes
+};
+
 struct CoeffParseResult {
   std::array<double, kMaxCoefficients> values{};  // h[0..count-1], then 0.0
   int count = 0;                                  // 0..400
@@ -69,6 +84,19 @@ struct CoeffParseResult {
   CoeffBehind behind = CoeffBehind::Nothing;
   std::uint64_t behindLine = 0;  // where the text behind begins (behind Text), 1-based
   std::uint64_t behindColumn = 0;
+
+  // The text began with a UTF-8 byte-order mark, which was passed over.
+  bool byteOrderMark = false;
+  // When the lines holding the numbers read all hold the same count of
+  // numbers, more than one, over at least two lines ("n<TAB>h[n]" tables),
+  // that count and the number of such lines; 0 and 0 otherwise. A last line
+  // in which the reading stopped (400 numbers, or text) may hold fewer.
+  int columnsPerLine = 0;
+  std::uint64_t columnLines = 0;
+  // The numbers read that were beyond the float range: how many, and the
+  // first kListedBeyondFloat of them in file order.
+  int beyondFloatCount = 0;
+  std::vector<BeyondFloat> beyondFloat;
 };
 
 // Parses a whole text held in memory.

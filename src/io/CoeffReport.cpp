@@ -46,33 +46,35 @@ std::string Position(std::uint64_t line, std::uint64_t column) {
   return std::to_string(line) + " 行 " + std::to_string(column) + " 桁目";
 }
 
-}  // namespace
-
-std::string ShowableText(const std::string& raw, std::size_t maxChars, bool cutOff) {
-  std::string out;
-  std::size_t chars = 0;
-  std::size_t i = 0;
-  while (i < raw.size() && chars < maxChars) {
-    const std::size_t n = SequenceAt(raw, i);
-    // A sequence cut by the end of a clipped text is part of what was left off.
-    if (n == 0 && cutOff && raw.size() - i < 4) break;
-    const unsigned char c = static_cast<unsigned char>(raw[i]);
-    if (n == 0 || c < 0x20 || c == 0x7F) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
-      i += 1;
-    } else {
-      out.append(raw, i, n);
-      i += n;
-    }
-    ++chars;
-  }
-  if (i < raw.size() || cutOff) out += "…";
-  return out;
+// The numbers stand in rows of the same length, as a table's columns do.
+std::string ColumnsNote(const CoeffParseResult& parsed) {
+  if (parsed.columnsPerLine == 0) return {};
+  return "数値が 1 行に " + std::to_string(parsed.columnsPerLine) + " 個ずつ、" +
+         std::to_string(parsed.columnLines) +
+         " 行にわたって並んでいて、列に分かれた表のように見えます。"
+         "係数は列に分けず、読んだ順（行ごとに左から右）に並べてあります。\n"
+         "係数の列だけのファイルにしてから読み込んでください。";
 }
 
-std::optional<std::string> CoeffStopReport(const CoeffParseResult& parsed) {
+std::string BeyondFloatNote(const CoeffParseResult& parsed) {
+  if (parsed.beyondFloatCount == 0) return {};
+  std::string text = std::to_string(parsed.beyondFloatCount) +
+                     " 個の数値が 32 ビット浮動小数点数の範囲（絶対値 3.4e38 まで）を"
+                     "超えているので、無限大になりました:";
+  for (const BeyondFloat& b : parsed.beyondFloat) {
+    text += "\nh[" + std::to_string(b.index) + "] " + Position(b.line, b.column) + "の" +
+            Quoted(b.text);
+  }
+  const std::size_t listed = parsed.beyondFloat.size();
+  if (static_cast<std::size_t>(parsed.beyondFloatCount) > listed) {
+    text += "\nほかに " + std::to_string(parsed.beyondFloatCount - static_cast<int>(listed)) +
+            " 個あります。";
+  }
+  return text + "\nこのままではフィルタの出力が無限大や非数になります。";
+}
+
+// Where the reading stopped, when it left something behind or read nothing.
+std::optional<std::string> StopPart(const CoeffParseResult& parsed) {
   const std::string count = std::to_string(parsed.count);
   switch (parsed.stop) {
     case CoeffStop::ReadError:
@@ -111,6 +113,45 @@ std::optional<std::string> CoeffStopReport(const CoeffParseResult& parsed) {
       break;
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::string ShowableText(const std::string& raw, std::size_t maxChars, bool cutOff) {
+  std::string out;
+  std::size_t chars = 0;
+  std::size_t i = 0;
+  while (i < raw.size() && chars < maxChars) {
+    const std::size_t n = SequenceAt(raw, i);
+    // A sequence cut by the end of a clipped text is part of what was left off.
+    if (n == 0 && cutOff && raw.size() - i < 4) break;
+    const unsigned char c = static_cast<unsigned char>(raw[i]);
+    if (n == 0 || c < 0x20 || c == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+      i += 1;
+    } else {
+      out.append(raw, i, n);
+      i += n;
+    }
+    ++chars;
+  }
+  if (i < raw.size() || cutOff) out += "…";
+  return out;
+}
+
+std::optional<std::string> CoeffStopReport(const CoeffParseResult& parsed) {
+  // A failed read has its own message, and its numbers are not used.
+  if (parsed.stop == CoeffStop::ReadError || parsed.stop == CoeffStop::Silent) return std::nullopt;
+  std::optional<std::string> text = StopPart(parsed);
+  std::string notes;
+  for (const std::string& note : {ColumnsNote(parsed), BeyondFloatNote(parsed)}) {
+    if (!note.empty()) notes += "\n" + note;
+  }
+  if (notes.empty()) return text;
+  if (!text) text = "係数を " + std::to_string(parsed.count) + " 個読み込みました。";
+  return *text + notes;
 }
 
 }  // namespace io

@@ -15,6 +15,7 @@ enum class Status {
   ReadError,    // the file could not be read to its end (an I/O error)
   WriteFailed,  // writing, flushing, closing or renaming failed; an existing
                 // file is untouched
+  NoResources,  // the memory or the threads for the work could not be had
 };
 
 // Ok, or a category and the reason for the user.

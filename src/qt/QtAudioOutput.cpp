@@ -38,6 +38,23 @@ constexpr const char* kFailed =
     "再生中に音声出力装置が止まりました。\n"
     "サウンドサーバー（PulseAudio または PipeWire）と出力装置を確かめてください。";
 
+// The rates that play. Qt 6.4's PulseAudio sink works in periods of 20 ms
+// and divides by the bytes of one: below 50 Hz a period holds no frame and
+// its thread dies of a division by zero. Above 384000 Hz (PulseAudio's
+// PA_RATE_MAX; the server itself takes 1% more) Qt's device refuses the
+// format.
+constexpr int kMinSampleRate = 50;
+constexpr int kMaxSampleRate = 384000;
+
+std::string RateRefused(int sampleRate) {
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "音声出力装置はサンプリング周波数 %d Hz の信号を再生できません。\n"
+                "再生できるのは %d Hz から %d Hz までの信号です。",
+                sampleRate, kMinSampleRate, kMaxSampleRate);
+  return text;
+}
+
 std::string FormatRefused(const fw::AudioFormat& f) {
   char text[512];
   std::snprintf(text, sizeof text,
@@ -182,6 +199,11 @@ std::optional<std::string> QtAudioOutput::Start(const fw::AudioFormat& format,
                                           format.bitsPerSample == 32;
   if (!known || (format.channels != 1 && format.channels != 2) || format.sampleRate <= 0) {
     return FormatRefused(format);
+  }
+  // Refused before Qt Multimedia sees the format: it would not refuse a
+  // rate too low, but crash on it.
+  if (format.sampleRate < kMinSampleRate || format.sampleRate > kMaxSampleRate) {
+    return RateRefused(format.sampleRate);
   }
   EnsureThread();
   // Qt Multimedia is used from the output's thread alone, the devices as

@@ -3,7 +3,9 @@
 // a long paint or a modal dialog on the window thread never starves it.
 //
 // - Start refuses, with a Japanese message that says what to check, when
-//   the server has no output device or refuses the format.
+//   the server has no output device or refuses the format, and before it
+//   asks for a device, a sample rate outside 50..384000 Hz (what Qt 6.4's
+//   PulseAudio sink plays; it crashes below).
 // - The position is the sink's processed time, which follows what the
 //   server has played.
 // - The end: once the source has returned 0, the playback ends when the

@@ -118,6 +118,7 @@ QWidget* QtDialog::CreateControl(const fw::ControlTemplate& control, const QFont
     }
     case fw::ControlKind::Icon: {
       auto* icon = new QLabel(this);
+      icon->setTextFormat(Qt::PlainText);
       const QRect rect = DialogUnitsToPixels(control.x, control.y, control.cx, control.cy, metrics);
       icon->setPixmap(QApplication::windowIcon().pixmap(rect.size()));
       icon->setAlignment(Qt::AlignCenter);

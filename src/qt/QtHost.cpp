@@ -11,10 +11,11 @@
 #include <QRegularExpression>
 #include <QWidget>
 #include <QtDebug>
+#include <utility>
 
+#include "fw/AudioOutput.h"
 #include "fw/Dialog.h"
 #include "fw/View.h"
-#include "fw/AudioOutput.h"
 #include "qt/QtAudioOutput.h"
 #include "qt/QtDialog.h"
 #include "qt/QtPrinting.h"
@@ -44,6 +45,8 @@ QString ToQtPatterns(const QString& patterns) {
 void ShowMessage(QWidget* parent, const QString& title, const QString& text, unsigned type) {
   QMessageBox box(parent);
   box.setWindowTitle(title);
+  // File names and reasons are shown as they are, never read as markup.
+  box.setTextFormat(Qt::PlainText);
   box.setText(text);
   if ((type & fw::MB_ICONEXCLAMATION) == fw::MB_ICONEXCLAMATION) {
     box.setIcon(QMessageBox::Warning);
@@ -176,7 +179,7 @@ bool QtHost::DoPreparePrinting(fw::PrintInfo& info) {
 void QtHost::RunPrintJob(fw::View& view, fw::PrintInfo& info) {
   if (info.preview) {
     ShowPrintPreview(view, info, *m_printer, m_mainWindow);
-  } else if (!PrintView(view, info, *m_printer)) {
+  } else if (!PrintView(view, info, *m_printer, std::exchange(m_printedBefore, true))) {
     ShowMessage(m_mainWindow, MessageTitle(),
                 QStringLiteral("印刷を開始できませんでした。プリンタの設定を確かめてください。"),
                 fw::MB_ICONEXCLAMATION);

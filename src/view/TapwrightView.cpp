@@ -72,7 +72,7 @@ bool CTapwrightView::AllocInputBuffers() {
 }
 
 bool CTapwrightView::AllocOutputBuffers() {
-  if (!AllocatePair(static_cast<long long>(m_frameCount) + kOutputMargin, m_outL, m_outR)) {
+  if (!AllocatePair(static_cast<long long>(m_frameCount) + pass::kOutputMargin, m_outL, m_outR)) {
     return false;
   }
   m_outAllocated = 1;

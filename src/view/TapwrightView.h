@@ -23,6 +23,7 @@
 #include "fw/View.h"
 #include "io/CoeffFile.h"
 #include "io/PlaybackStream.h"
+#include "pass/FilterPass.h"
 #include "plot/Plots.h"
 #include "view/Playback.h"
 
@@ -30,49 +31,46 @@ class CTapwrightDoc;
 
 class CTapwrightView : public fw::View {
  public:
-  static constexpr int kMaxTaps = 400;
-  static constexpr int kOutputMargin = kOutputMarginSamples;  // zeros behind the output signal
-
   explicit CTapwrightView(fw::Host& host);
   ~CTapwrightView() override;
 
   // --- Workspace -----------------------------------------------------------
-  int m_coeffXOffset;                     // first coefficient shown: 0..300
-  int m_inAllocated;                      // flag: the input buffers exist
-  int m_outAllocated;                     // flag: the output buffers exist
-  SampleBuffer m_inL;                     // input, channel 1: m_frameCount samples
-  SampleBuffer m_inR;                     // input, channel 2 (0.0 for mono)
-  SampleBuffer m_outL;                    // output, channel 1: m_frameCount + 1000
-  SampleBuffer m_outR;                    // output, channel 2
-  int m_waveSpan;                         // samples drawn by a wave plot: 500
-  int m_waveXStep;                        // units between drawn samples: 1
-  int m_waveStartPct;                     // start of the drawn stretch [%]: 0
-  int m_waveStart;                        // window's first sample past that start: 0
-  int m_waveChannel;                      // channel the wave screen shows: 1 or 2
-  int m_ampFullScale;                     // sample value at full plot height
-  short m_channels;                       // from the WAV header
-  int m_sampleRate;                       // [Hz], from the WAV header
-  short m_bitsPerSample;                  // from the WAV header
-  int m_dataBytes;                        // data chunk size [bytes]
-  short m_blockAlign;                     // [bytes per frame]
-  short m_bytesPerSample;                 // m_bitsPerSample / 8
-  int m_byteRate;                         // [bytes per second]
-  int m_frameCount;                       // samples per channel
-  int m_displayMode;                      // 0 response, 1 coefficients, else waves
-  int m_coeffLoaded;                      // flag: a coefficient file was read
-  int m_waveLoaded;                       // flag: a WAV file was read
-  int m_filtered;                         // flag: the output is up to date
-  std::string m_coeffFileName;            // coefficient file chosen last
-  std::array<double, kMaxTaps> m_coeff;   // h[0..399]; 0.0 from m_tapCount on
-  std::array<double, kMaxTaps> m_gainDb;  // [dB], entries 0..359 used
-  std::array<double, kMaxTaps> m_phase;   // [rad], entries 0..359 used
-  double m_freqYMax;                      // gain span below the reference [dB]
-  double m_freqYOffset;                   // gain at the reference line [dB]
-  double m_nyquist;                       // always m_fs / 2.0 [Hz]
-  double m_coeffYMax;                     // coefficient at full plot height
-  int m_tapCount;                         // coefficients in use: 0..400
-  double m_pi;                            // 3.14159, the grid's value of pi
-  double m_fs;                            // sampling frequency [Hz]
+  int m_coeffXOffset;                           // first coefficient shown: 0..300
+  int m_inAllocated;                            // flag: the input buffers exist
+  int m_outAllocated;                           // flag: the output buffers exist
+  SampleBuffer m_inL;                           // input, channel 1: m_frameCount samples
+  SampleBuffer m_inR;                           // input, channel 2 (0.0 for mono)
+  SampleBuffer m_outL;                          // output, channel 1: m_frameCount + 1000
+  SampleBuffer m_outR;                          // output, channel 2
+  int m_waveSpan;                               // samples drawn by a wave plot: 500
+  int m_waveXStep;                              // units between drawn samples: 1
+  int m_waveStartPct;                           // start of the drawn stretch [%]: 0
+  int m_waveStart;                              // window's first sample past that start: 0
+  int m_waveChannel;                            // channel the wave screen shows: 1 or 2
+  int m_ampFullScale;                           // sample value at full plot height
+  short m_channels;                             // from the WAV header
+  int m_sampleRate;                             // [Hz], from the WAV header
+  short m_bitsPerSample;                        // from the WAV header
+  int m_dataBytes;                              // data chunk size [bytes]
+  short m_blockAlign;                           // [bytes per frame]
+  short m_bytesPerSample;                       // m_bitsPerSample / 8
+  int m_byteRate;                               // [bytes per second]
+  int m_frameCount;                             // samples per channel
+  int m_displayMode;                            // 0 response, 1 coefficients, else waves
+  int m_coeffLoaded;                            // flag: a coefficient file was read
+  int m_waveLoaded;                             // flag: a WAV file was read
+  int m_filtered;                               // flag: the output is up to date
+  std::string m_coeffFileName;                  // coefficient file chosen last
+  std::array<double, pass::kMaxTaps> m_coeff;   // h[0..399]; 0.0 from m_tapCount on
+  std::array<double, pass::kMaxTaps> m_gainDb;  // [dB], entries 0..359 used
+  std::array<double, pass::kMaxTaps> m_phase;   // [rad], entries 0..359 used
+  double m_freqYMax;                            // gain span below the reference [dB]
+  double m_freqYOffset;                         // gain at the reference line [dB]
+  double m_nyquist;                             // always m_fs / 2.0 [Hz]
+  double m_coeffYMax;                           // coefficient at full plot height
+  int m_tapCount;                               // coefficients in use: 0..400
+  double m_pi;                                  // 3.14159, the grid's value of pi
+  double m_fs;                                  // sampling frequency [Hz]
   // The path of the WAV file read last, for the pane of loaded files.
   std::string m_waveSourceName;
   // Output samples that the clip changed in the last filtering pass, over
@@ -86,6 +84,9 @@ class CTapwrightView : public fw::View {
     std::uint64_t line = 0;  // NotANumber: where the text begins, 1-based
     std::uint64_t column = 0;
     std::string reason;
+    int columnsPerLine = 0;  // the numbers stood in rows of this many (see io::CoeffParseResult)
+    std::uint64_t columnLines = 0;
+    int beyondFloatCount = 0;  // numbers that became +-inf
   };
   CoeffStopFacts m_coeffStopFacts;
   // The coding of the file that was read, beyond m_bitsPerSample, which the

@@ -55,7 +55,9 @@ void CTapwrightView::LoadCoefficientFile(const std::string& path) {
   const io::CoeffParseResult& parsed = file.coefficients;
   std::copy(parsed.values.begin(), parsed.values.end(), m_coeff.begin());
   m_tapCount = parsed.count;
-  m_coeffStopFacts = {parsed.stop, parsed.line, parsed.column, parsed.reason};
+  m_coeffStopFacts = {
+      parsed.stop,           parsed.line,        parsed.column,          parsed.reason,
+      parsed.columnsPerLine, parsed.columnLines, parsed.beyondFloatCount};
   CommitCoefficients(m_coeffFileName);
   // The coefficients are those read; the user learns what was left behind.
   if (const std::optional<std::string> report = io::CoeffStopReport(parsed)) {

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <limits>
 #include <optional>
 
 #include "dsp/FirFilter.h"
 #include "dsp/FreqResponse.h"
 #include "io/WavSamples.h"
+#include "pass/FilterPass.h"
 #include "view/TapwrightView.h"
 
 namespace {
@@ -27,12 +27,13 @@ void CTapwrightView::UpdateDerivedData() {
 }
 
 void CTapwrightView::CalcFreqResponse(double* gainDb, double* phase) {
-  dsp::FrequencyResponse(m_coeff.data(), std::clamp(m_tapCount, 0, kMaxTaps), m_pi, gainDb, phase);
+  dsp::FrequencyResponse(m_coeff.data(), std::clamp(m_tapCount, 0, pass::kMaxTaps), m_pi, gainDb,
+                         phase);
 }
 
 void CTapwrightView::FilterWave() {
   const std::size_t frames = m_frameCount > 0 ? static_cast<std::size_t>(m_frameCount) : 0;
-  const int taps = std::clamp(m_tapCount, 0, kMaxTaps);
+  const int taps = std::clamp(m_tapCount, 0, pass::kMaxTaps);
   constexpr std::size_t kChannels = 2;
 
   std::optional<fw::WaitCursor> wait;
@@ -62,17 +63,10 @@ void CTapwrightView::FilterWave() {
       {m_inL.get(), m_outL.get()},
       {m_inR.get(), m_outR.get()},
   }};
-  // Float files are not clipped; their count is of the values beyond +-1.0.
   const io::SampleCoding coding =
       io::CodingOf(m_subFormat == io::kWaveFormatFloat, m_bitsPerSample);
-  const bool isFloat = io::IsFloatCoding(coding);
-  const double limit =
-      isFloat ? std::numeric_limits<double>::infinity() : dsp::OutputLimit(m_bitsPerSample);
-  m_clippedSamples = dsp::FilterAndClip(m_coeff.data(), taps, limit, channels, frames);
-  if (isFloat) {
-    m_clippedSamples = io::CountBeyondFullScale(coding, m_outL.get(), frames) +
-                       io::CountBeyondFullScale(coding, m_outR.get(), frames);
-  }
+  m_clippedSamples =
+      pass::FilterBuffers(m_coeff.data(), taps, coding, m_bitsPerSample, channels, frames);
   m_filtered = 1;
   // The new filter is heard from the next device buffer on.
   m_playback.SetOutput(m_outL.get(), m_outR.get());

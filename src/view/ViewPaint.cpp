@@ -39,7 +39,7 @@ plot::WavePlotInput CTapwrightView::WavePlotInputs(const double* samples) const 
   if (samples == nullptr) {
     length = 0;
   } else if (samples == m_outL.get() || samples == m_outR.get()) {
-    length = m_filtered ? frames + kOutputMargin : 0;
+    length = m_filtered ? frames + pass::kOutputMargin : 0;
   }
   return {std::span<const double>(samples, length),
           m_frameCount,

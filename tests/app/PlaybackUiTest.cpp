@@ -1,14 +1,16 @@
 // The shell's side of playing: the view's status text in the message pane
 // (and the idle text back when it ends), and the playback commands greyed
 // and enabled as the view says, also after a change outside a command.
-// Nothing here plays: the host's sound output is never asked for.
+// Nothing here plays: the sound server is never asked for a device.
 #include <gtest/gtest.h>
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTest>
 
 #include "AppTestSupport.h"
+#include "io/WavBuilder.h"
 #include "res/resource.h"
 #include "view/TapwrightView.h"
 
@@ -73,6 +75,31 @@ TEST_F(PlaybackUi, PlayCommandsFollowTheViewWhenTheHostAsks) {
   for (int id : {ID_FIR_LOAD, ID_WAVE_READ, ID_WAVE_WRITE, ID_FILE_PRINT, ID_APP_ABOUT}) {
     EXPECT_TRUE(Action(id)->isEnabled()) << id;
   }
+}
+
+// A 52-byte file of 49 Hz killed the window with SIGFPE on the sound
+// library's thread when its input was played: now a message box says which
+// rates play, before a device is asked for, and nothing plays.
+TEST_F(PlaybackUi, PlayingARateBelowFiftyHertzShowsTheRangeThatPlays) {
+  wavtest::TempDir dir;
+  const std::string path = dir / "low.wav";
+  wavtest::WriteBytes(path, wavtest::Canonical(1, 49, 16, wavtest::Samples16({1, 2, 3, 4})));
+  app.View()->ReadWavePath(path);
+  ASSERT_EQ(app.View()->m_waveLoaded, 1);
+  app.Host().UpdateCommandUi();
+  ASSERT_TRUE(Action(ID_WAVE_PLAY_INPUT)->isEnabled());
+
+  QString text;
+  apptest::ModalAnswer answer([&](QWidget* modal) {
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) text = box->text();
+    modal->close();
+  });
+  Action(ID_WAVE_PLAY_INPUT)->trigger();
+  EXPECT_EQ(answer.Seen(), QStringLiteral("QMessageBox"));
+  EXPECT_EQ(text, QStringLiteral("音声出力装置はサンプリング周波数 49 Hz の信号を再生できません。\n"
+                                 "再生できるのは 50 Hz から 384000 Hz までの信号です。"));
+  EXPECT_FALSE(app.View()->GetPlayback().Playing());
+  EXPECT_FALSE(Action(ID_WAVE_PLAY_STOP)->isEnabled());
 }
 
 }  // namespace

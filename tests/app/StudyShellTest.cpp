@@ -11,7 +11,9 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QUrl>
 #include <QWheelEvent>
 #include <cstdint>
@@ -20,9 +22,9 @@
 #include <string>
 
 #include "AppTestSupport.h"
-#include "res/resource.h"
 #include "fw/scripted/RecordingSurface.h"
 #include "qt/ViewWidget.h"
+#include "res/resource.h"
 #include "view/TapwrightView.h"
 
 namespace {
@@ -116,7 +118,7 @@ TEST_F(StudyShell, TheFilesPaneStandsLeftOfTheLockIndicators) {
   EXPECT_TRUE(pane->isVisible());
   const QString whole =
       QStringLiteral("lp.txt（2 タップ）  st.wav（8000 Hz・16 ビット・2 チャンネル・0.250 秒）");
-  EXPECT_EQ(pane->toolTip(), whole);
+  EXPECT_EQ(QTextDocumentFragment::fromHtml(pane->toolTip()).toPlainText(), whole);
   // The pane shows as much as leaves room for the message pane's text.
   const QString shown = pane->text();
   ASSERT_FALSE(shown.isEmpty());
@@ -134,6 +136,27 @@ TEST_F(StudyShell, TheFilesPaneStandsLeftOfTheLockIndicators) {
   QApplication::processEvents();
   EXPECT_EQ(Frame().width(), width);
   EXPECT_TRUE(pane->isHidden() || pane->text().size() < shown.size());
+}
+
+// A file name that reads as markup is shown as it is, in the files pane,
+// its tool tip and the message pane, never as a red headline.
+TEST_F(StudyShell, TheStatusBarShowsAMarkupFileNameAsItIs) {
+  const std::string name = "<h1><font color=red>VIRUS DETECTED.wav";
+  View().ReadWavePath(files.Make(name, Wav16(1, 600)));
+  Frame().UpdateStatusPanes();
+  app->Host().SetStatusText("読み込み中 " + name);
+  QApplication::processEvents();
+  const QString whole = QStringLiteral("lp.txt（2 タップ）  ") + QString::fromStdString(name) +
+                        QStringLiteral("（8000 Hz・16 ビット・1 チャンネル・0.075 秒）");
+  EXPECT_EQ(QTextDocumentFragment::fromHtml(Frame().FilesPane()->toolTip()).toPlainText(), whole);
+  EXPECT_TRUE(whole.startsWith(Frame().FilesPane()->text().section(QChar(0x2026), 0, 0)));
+  EXPECT_EQ(Frame().StatusBar().GetPaneText(0),
+            QStringLiteral("読み込み中 ") + QString::fromStdString(name));
+  const QList<QLabel*> labels = Frame().StatusBar().Widget()->findChildren<QLabel*>();
+  ASSERT_GE(labels.size(), 6);
+  for (const QLabel* label : labels) {
+    EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+  }
 }
 
 TEST_F(StudyShell, TheMessagePaneShowsTheReadoutOverABoxAndReadyElsewhere) {

@@ -577,6 +577,12 @@ TEST_F(CliTest, InfoSaysWhereReadingTheCoefficientsStopped) {
       {"0.5, 0.5\n", {{"stop", "text"}, {"stopLine", "1"}, {"stopColumn", "4"}, {"tapCount", "1"}}},
       {"0.5\n0.25\n  x1\n",
        {{"stop", "text"}, {"stopLine", "3"}, {"stopColumn", "3"}, {"tapCount", "2"}}},
+      {"\xEF\xBB\xBF"
+       "0.5\r\n0.25\r\n",
+       {{"stop", "eof"}, {"tapCount", "2"}}},
+      {"0\t0.5\n1\t0.25\n2\t0.5\n",
+       {{"stop", "eof"}, {"tapCount", "6"}, {"columns", "2"}, {"columnLines", "3"}}},
+      {"0.5\n1e39\n-1e40\n", {{"stop", "eof"}, {"tapCount", "3"}, {"beyondFloat", "2"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 20));
@@ -590,6 +596,12 @@ TEST_F(CliTest, InfoSaysWhereReadingTheCoefficientsStopped) {
     }
     if (c.expected.at("stop") != "text") {
       EXPECT_EQ(f.count("stopLine"), 0u);
+    }
+    // Told only when there is something to tell.
+    for (const char* name : {"columns", "columnLines", "beyondFloat"}) {
+      if (!c.expected.count(name)) {
+        EXPECT_EQ(f.count(name), 0u) << name;
+      }
     }
   }
 }

@@ -1,9 +1,11 @@
-#include "fw/NumberText.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
+
+#include "fw/NumberText.h"
 
 namespace {
 
@@ -86,5 +88,36 @@ INSTANTIATE_TEST_SUITE_P(Texts, ParseIntTest,
                                            IntCase{"1.5", false, 0}, IntCase{"", false, 0},
                                            IntCase{"1e2", false, 0}, IntCase{"+-3", false, 0},
                                            IntCase{"x", false, 0}));
+
+struct ListCase {
+  const char* text;
+  std::vector<double> values;  // empty: refused
+  const char* badPiece;        // the piece shown when refused
+};
+
+class ParseDoubleListTest : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(ParseDoubleListTest, ReadsEveryPieceOrShowsTheFirstThatIsNoNumber) {
+  const auto& c = GetParam();
+  std::string_view bad = "untouched";
+  const auto parsed = fw::ParseDoubleList(c.text, &bad);
+  if (c.values.empty()) {
+    EXPECT_FALSE(parsed.has_value()) << c.text;
+    EXPECT_EQ(bad, c.badPiece) << c.text;
+  } else {
+    ASSERT_TRUE(parsed.has_value()) << c.text;
+    EXPECT_EQ(*parsed, c.values) << c.text;
+    EXPECT_EQ(bad, "untouched");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ParseDoubleListTest,
+    ::testing::Values(ListCase{"3000", {3000.0}, ""},
+                      ListCase{"1500, 2000,5000 ,5500", {1500.0, 2000.0, 5000.0, 5500.0}, ""},
+                      ListCase{"-1,+2.5e1", {-1.0, 25.0}, ""}, ListCase{"", {}, ""},
+                      ListCase{"3000,", {}, ""}, ListCase{",3000", {}, ""},
+                      ListCase{"1, 2x ,3", {}, " 2x "}, ListCase{"1,,2", {}, ""},
+                      ListCase{"1;2", {}, "1;2"}, ListCase{"1,inf", {}, "inf"}));
 
 }  // namespace

@@ -151,6 +151,35 @@ const ParseCase kCases[] = {
      "1e39 -3.5e38 3.4028234e38",
      {kInf, -kInf, F(3.4028234e38f)},
      CoeffStop::EndOfText},
+    // Windows Notepad's UTF-8 files begin with a byte-order mark; the columns
+    // count from behind it, and only a mark at the very start is passed over.
+    {"ByteOrderMarkIsPassedOver",
+     "\xEF\xBB\xBF"
+     "0.5\r\n0.25\r\n",
+     {0.5, 0.25},
+     CoeffStop::EndOfText},
+    {"TextBehindByteOrderMark",
+     "\xEF\xBB\xBF"
+     "x",
+     {},
+     CoeffStop::NotANumber,
+     1,
+     1},
+    {"ByteOrderMarkAlone", "\xEF\xBB\xBF", {}, CoeffStop::EndOfText},
+    {"PartOfAByteOrderMark",
+     "\xEF\xBB"
+     "1",
+     {},
+     CoeffStop::NotANumber,
+     1,
+     1},
+    {"ByteOrderMarkLaterIsText",
+     "1 \xEF\xBB\xBF"
+     "2",
+     {1},
+     CoeffStop::NotANumber,
+     1,
+     3},
     {"UnderflowIsSubnormalOrZero",
      "1e-45 1e-50 -1e-50",
      {F(1e-45f), 0.0, -0.0},
@@ -187,6 +216,84 @@ INSTANTIATE_TEST_SUITE_P(Texts, CoeffParseTest,
                            return std::string(std::get<0>(info.param).name) + "_chunk" +
                                   std::to_string(std::get<1>(info.param));
                          });
+
+// How the numbers stand on their lines, and which were beyond the float
+// range; the chunk size must not matter for either.
+struct ShapeCase {
+  const char* name;
+  std::string text;
+  int columnsPerLine;
+  std::uint64_t columnLines;
+};
+
+std::string Rows(int rows, int perRow, const char* sep = "\t") {
+  std::string text;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < perRow; ++c)
+      text += std::to_string(r * perRow + c) + (c + 1 < perRow ? sep : "\n");
+  }
+  return text;
+}
+
+const ShapeCase kShapes[] = {
+    {"OnePerLine", "0.5\n0.5\n0.25\n", 0, 0},
+    {"OneRow", "0.5 0.5 0.25\n", 0, 0},
+    {"IndexAndValue", Rows(51, 2), 2, 51},
+    {"TwoRowsOfThree", "1 2 3\n4 5 6", 3, 2},
+    {"BlankLinesBetweenRows", "1 2\n\n\n3 4\n", 2, 2},
+    {"RowsDiffer", "1 2\n3 4 5\n", 0, 0},
+    {"LastRowShort", "1 2\n3 4\n5\n", 0, 0},
+    {"RowsOfFourCutAt400", Rows(120, 4), 4, 100},
+    {"RowsOfThreeCutInsideTheLast", Rows(140, 3), 3, 133},
+    {"StopInsideTheLastRow", "1 2\n3 4\n5 x\n", 2, 2},
+    {"StopOnALineOfItsOwn", "1 2\n3 4\n#\n", 2, 2},
+};
+
+class CoeffShapeTest
+    : public ::testing::TestWithParam<std::tuple<ShapeCase, std::size_t /*chunk*/>> {};
+
+TEST_P(CoeffShapeTest, TellsRowsOfEqualLength) {
+  const auto& [c, chunk] = GetParam();
+  const io::CoeffParseResult r = Parse(c.text, chunk);
+  EXPECT_EQ(r.columnsPerLine, c.columnsPerLine);
+  EXPECT_EQ(r.columnLines, c.columnLines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, CoeffShapeTest,
+                         ::testing::Combine(::testing::ValuesIn(kShapes),
+                                            ::testing::Values<std::size_t>(0, 1, 3)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_chunk" +
+                                  std::to_string(std::get<1>(info.param));
+                         });
+
+TEST(CoeffParseTest, NamesTheNumbersBeyondTheFloatRange) {
+  for (const std::size_t chunk : {0, 1, 5}) {
+    const io::CoeffParseResult r =
+        Parse("0.5\n1e39 3.4028234e38\n  -3.5e38\n" + std::string(100, '9') + "\n", chunk);
+    ASSERT_EQ(r.count, 5);
+    EXPECT_EQ(r.values[1], kInf);  // the taps stay what the reading gives
+    EXPECT_EQ(r.values[3], -kInf);
+    ASSERT_EQ(r.beyondFloatCount, 3);
+    ASSERT_EQ(r.beyondFloat.size(), 3u);
+    EXPECT_EQ(r.beyondFloat[0].index, 1);
+    EXPECT_EQ(r.beyondFloat[0].line, 2u);
+    EXPECT_EQ(r.beyondFloat[0].column, 1u);
+    EXPECT_EQ(r.beyondFloat[0].text, "1e39");
+    EXPECT_EQ(r.beyondFloat[1].index, 3);
+    EXPECT_EQ(r.beyondFloat[1].line, 3u);
+    EXPECT_EQ(r.beyondFloat[1].column, 3u);
+    EXPECT_EQ(r.beyondFloat[1].text, "-3.5e38");
+    // A long number is kept only as far as a report shows it.
+    EXPECT_EQ(r.beyondFloat[2].text, std::string(io::kStopTextBytes, '9'));
+  }
+  std::string many;
+  for (int i = 0; i < 9; ++i) many += "-1e40 ";
+  const io::CoeffParseResult r = io::ParseCoefficients(std::string_view(many));
+  EXPECT_EQ(r.beyondFloatCount, 9);
+  EXPECT_EQ(r.beyondFloat.size(), io::kListedBeyondFloat);
+  EXPECT_EQ(io::ParseCoefficients(std::string_view("1e38 1e-60")).beyondFloatCount, 0);
+}
 
 TEST(CoeffParseTest, ReadsNoFurtherThanTheNumbersGo) {
   // An endless source of numbers: the scan must stop asking after the 400th.

@@ -48,6 +48,12 @@ std::string Numbers(int n, const char* sep = "\n") {
   return text;
 }
 
+std::string TwoColumns(int rows) {
+  std::string text;
+  for (int i = 0; i < rows; ++i) text += std::to_string(i) + "\t0.0" + std::to_string(i) + "\n";
+  return text;
+}
+
 // Files a Python user writes, and what the report must say about each. An
 // empty `parts` means no report at all.
 struct ReportCase {
@@ -80,6 +86,27 @@ const ReportCase kReports[] = {
      {"係数を 400 個読み込みました", "401 行 3 桁目", "「end」", "無視しました"}},
     {"EmptyFile", "", 0, {"数値がひとつもありませんでした", "係数は 0 個"}},
     {"OnlyWhiteSpace", " \n\t\n", 0, {"数値がひとつもありませんでした"}},
+    {"NotepadByteOrderMark",
+     "\xEF\xBB\xBF"
+     "0.5\r\n0.25\r\n",
+     2,
+     {}},
+    {"IndexAndValueColumns",
+     TwoColumns(51),
+     102,
+     {"係数を 102 個読み込みました", "1 行に 2 個ずつ、51 行", "列に分かれた表"}},
+    {"ColumnsAndAStop",
+     "0 0.5\n1 0.5\n# end\n",
+     4,
+     {"係数を 4 個読み込みました", "3 行 1 桁目", "「#」", "1 行に 2 個ずつ、2 行"}},
+    {"BeyondFloat",
+     "0.5\n1e39\n",
+     2,
+     {"係数を 2 個読み込みました", "1 個の数値", "範囲", "無限大", "h[1] 2 行 1 桁目の「1e39」"}},
+    {"ManyBeyondFloat",
+     Numbers(3) + "1e39 1e39 1e39 1e39 1e39 -1e39 -1e39",
+     10,
+     {"7 個の数値", "h[7] 4 行 21 桁目の「1e39」", "ほかに 2 個あります"}},
 };
 
 class CoeffStopReport : public ::testing::TestWithParam<ReportCase> {};

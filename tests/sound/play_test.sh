@@ -7,6 +7,8 @@
 # touched: every client is pointed at this server's socket.
 #
 #   play_test.sh TAPWRIGHT_CLI
+#
+# Exit status: 0 passed, 77 skipped (a tool is missing), other failed.
 set -euo pipefail
 cli=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,8 +17,15 @@ root=$(cd "$here/../.." && pwd)
 # The system's Python, which has the python3-numpy that the set-up installs.
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
+# Without the tools there is nothing to play through: the test is skipped
+# (exit status 77, which ctest reads as skipped) and says why. CI installs
+# them through scripts/setup.sh, so there a missing one is a broken set-up.
 for tool in pulseaudio parec pactl sox "$python"; do
-  command -v "$tool" > /dev/null || { echo "play_test: $tool is missing (scripts/setup.sh)" >&2; exit 1; }
+  if ! command -v "$tool" > /dev/null; then
+    echo "play_test: skipped: $tool is missing (scripts/setup.sh installs it)" >&2
+    if [ "${CI:-}" = true ]; then exit 1; fi
+    exit 77
+  fi
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tapwright-sound.XXXXXX")
@@ -59,8 +68,11 @@ set +e
 "$cli" play --wave "$root/examples/tones16s.wav" > /dev/null 2> "$work/nodevice.err"
 status=$?
 set -e
-if [ "$status" -ne 1 ] || ! grep -q '^tapwright-cli: play: ' "$work/nodevice.err"; then
-  echo "play_test: without a server play exited $status:" >&2
+# The message is the one line on stderr: Qt's own note of the failed
+# connection does not come before it.
+if [ "$status" -ne 1 ] || ! grep -q '^tapwright-cli: play: ' "$work/nodevice.err" ||
+  [ "$(wc -l < "$work/nodevice.err")" -ne 1 ]; then
+  echo "play_test: without a server play exited $status and said:" >&2
   cat "$work/nodevice.err" >&2
   exit 1
 fi
@@ -120,6 +132,34 @@ play_and_find output24 "$work/written24.wav" 0 --coeff "$root/examples/coeff0.tx
 pactl set-default-sink tw
 sink=tw
 sample_format=s16le
+
+# The rates that play are 50 to 384000 Hz (Qt's PulseAudio sink divides by
+# the frames of 20 ms, and its device takes no more than PulseAudio's
+# PA_RATE_MAX); others are refused with the range before a device is
+# opened, where 1 to 49 Hz killed play with SIGFPE on the sink's thread.
+# Each case: rate, frames, 0 when it plays or 1 when it is refused.
+for case in 1:4:1 49:4:1 50:10:0 384000:38400:0 384001:38400:1 387840:38400:1; do
+  IFS=: read -r rate frames wanted <<< "$case"
+  "$python" -c 'import sys, wave
+w = wave.open(sys.argv[1], "wb")
+w.setnchannels(1); w.setsampwidth(2); w.setframerate(int(sys.argv[2]))
+w.writeframes(bytes(2 * int(sys.argv[3]))); w.close()' "$work/rate$rate.wav" "$rate" "$frames"
+  set +e
+  "$cli" play --wave "$work/rate$rate.wav" > /dev/null 2> "$work/rate.err"
+  status=$?
+  set -e
+  if [ "$wanted" = 0 ] && [ "$status" -eq 0 ] && [ ! -s "$work/rate.err" ]; then
+    echo "play_test: $rate Hz: played"
+  elif [ "$wanted" = 1 ] && [ "$status" -eq 1 ] &&
+    grep -qx "tapwright-cli: play: 音声出力装置はサンプリング周波数 $rate Hz の信号を再生できません。 再生できるのは 50 Hz から 384000 Hz までの信号です。" \
+      "$work/rate.err"; then
+    echo "play_test: $rate Hz: refused"
+  else
+    echo "play_test: play of a $rate Hz file exited $status:" >&2
+    cat "$work/rate.err" >&2
+    exit 1
+  fi
+done
 
 # A server that goes away while playing: play stops and says so. The
 # signal lasts long enough for the server to go first.

@@ -24,7 +24,7 @@ class WavePlot : public ViewTest {
     view.m_inAllocated = 1;
   }
   void LoadOutput() {
-    const auto n = static_cast<std::size_t>(view.m_frameCount) + CTapwrightView::kOutputMargin;
+    const auto n = static_cast<std::size_t>(view.m_frameCount) + pass::kOutputMargin;
     view.m_outL = AllocateZeroedSamples(n);
     view.m_outR = AllocateZeroedSamples(n);
     view.m_outAllocated = 1;

@@ -1,35 +1,34 @@
-// The streamed filter pass against the window's own read, paint and write:
-// for every WAV layout and the tap counts 1, 31, 399 and 400, the bytes
-// written are the same, whatever the block and piece sizes (down to one
-// frame, so that block and piece edges fall inside the taps' reach), read
-// from memory or from a pipe fed a few bytes at a time.
-#include <fcntl.h>
+// The streamed filter pass against the pass as it is defined: for every
+// WAV layout and the tap counts 1, 31, 399 and 400, the bytes written are
+// those of the whole signal read, filtered by the literal direct-form loop
+// under the pass's rules and written, whatever the block and piece sizes
+// (down to one frame, so that block and piece edges fall inside the taps'
+// reach), read from memory or from a pipe fed a few bytes at a time.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cmath>
 #include <memory>
 #include <random>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
 
-#include "fw/scripted/ScriptedHost.h"
 #include "io/ByteSink.h"
 #include "io/ByteSource.h"
+#include "io/PipeFeeder.h"
 #include "io/WavBuilder.h"
 #include "io/WavFixtures.h"
+#include "io/WavReader.h"
 #include "io/WavStream.h"
-#include "view/TapwrightView.h"
-#include "view/WaveStream.h"
+#include "io/WavWriter.h"
+#include "pass/StreamPass.h"
 
 namespace {
 
 using wavtest::Bytes;
+using wavtest::PipeFeeder;
 
 // Float-valued coefficients as a coefficient file gives them, large enough
 // that outputs reach beyond the limit now and then.
@@ -42,69 +41,74 @@ std::vector<double> MakeTaps(int taps, unsigned seed) {
   return h;
 }
 
-struct WindowWrite {
+struct LiteralWrite {
   Bytes file;
   long long clipped = 0;
 };
 
-// Wave読み込み, the coefficients, Wave書き込み: what the window writes.
-WindowWrite WriteThroughTheWindow(const Bytes& wav, const std::vector<double>& h) {
-  wavtest::TempDir dir;
-  wavtest::WriteBytes(dir / "in.wav", wav);
-  fw::scripted::ScriptedHost host;
-  CTapwrightView v(host);
-  host.AnswerFile(dir / "in.wav");
-  v.OnWaveRead();
-  EXPECT_TRUE(host.messages.empty());
-  EXPECT_EQ(v.m_waveLoaded, 1);
-  v.m_coeff.fill(0.0);
-  std::copy(h.begin(), h.end(), v.m_coeff.begin());
-  v.m_tapCount = static_cast<int>(h.size());
-  v.m_coeffLoaded = 1;
-  v.m_filtered = 0;
-  host.AnswerFile(dir / "out.wav");
-  v.OnWaveWrite();
-  EXPECT_TRUE(host.messages.empty());
-  EXPECT_TRUE(host.dialogRuns.empty());
-  return {wavtest::ReadBytes(dir / "out.wav"), v.m_clippedSamples};
+// One channel filtered as the pass is defined: each output sums x[j - k] *
+// h[k] over ascending k (0.0 before the signal), one rounding at a time;
+// integer files clip it to +-(2^(bits - 1) - 1) and count the outputs
+// clipped, float files keep it and count the outputs beyond +-1.0.
+long long LiteralChannel(const double* x, double* y, std::size_t frames,
+                         const std::vector<double>& h, bool isFloat, int bits) {
+  double limit = 1.0;
+  for (int i = 0; i < bits - 1; i++) limit = limit * 2.0;
+  limit = limit - 1.0;
+  long long counted = 0;
+  for (std::size_t j = 0; j < frames; j++) {
+    double acc = 0.0;
+    for (std::size_t k = 0; k < h.size(); k++) {
+      const double xk = j >= k ? x[j - k] : 0.0;
+      acc = xk * h[k] + acc;
+    }
+    if (isFloat) {
+      if (acc > 1.0 || acc < -1.0) counted++;
+    } else {
+      if (acc > limit || acc < -limit) counted++;
+      if (acc > limit) acc = limit;
+      if (acc < -limit) acc = -limit;
+    }
+    y[j] = acc;
+  }
+  return counted;
 }
 
-WaveStreamResult Stream(io::WavInput& input, const std::vector<double>& h,
-                        const WaveStreamOptions& options, Bytes& written) {
+// The whole file read, filtered by the literal loop and written.
+LiteralWrite WriteThroughTheLiteralLoop(const Bytes& wav, const std::vector<double>& h) {
+  const io::WavReadResult read = io::ParseWav(std::span<const std::uint8_t>(wav));
+  EXPECT_TRUE(read.Ok()) << read.reason;
+  const io::WavLayout& layout = read.audio.layout;
+  const std::size_t frames = static_cast<std::size_t>(layout.frameCount);
+  const bool isFloat = io::IsFloatCoding(layout.coding);
+  std::vector<double> left(frames), right(frames);
+  LiteralWrite out;
+  out.clipped = LiteralChannel(read.audio.left.get(), left.data(), frames, h, isFloat,
+                               layout.format.bitsPerSample);
+  if (layout.format.channels == 2) {
+    out.clipped += LiteralChannel(read.audio.right.get(), right.data(), frames, h, isFloat,
+                                  layout.format.bitsPerSample);
+  }
+  io::WavSignal signal;
+  signal.format = layout.format;
+  signal.frameCount = frames;
+  signal.left = left.data();
+  signal.right = right.data();
   io::MemorySink sink;
-  const WaveStreamResult result =
-      FilterWaveStream(input, h.data(), static_cast<int>(h.size()), sink, options);
+  const io::WavWriteResult written = io::WriteWav(sink, signal);
+  EXPECT_TRUE(written.Ok()) << written.reason;
+  out.file = sink.Bytes();
+  return out;
+}
+
+pass::StreamResult Stream(io::WavInput& input, const std::vector<double>& h,
+                          const pass::StreamOptions& options, Bytes& written) {
+  io::MemorySink sink;
+  const pass::StreamResult result =
+      pass::FilterStream(input, h.data(), static_cast<int>(h.size()), sink, options);
   written = sink.Bytes();
   return result;
 }
-
-// Feeds `bytes` into a pipe `chunk` bytes at a time from a thread of its
-// own; the read end is handed out.
-class PipeFeeder {
- public:
-  PipeFeeder(const Bytes& bytes, std::size_t chunk) {
-    // A reader that stops early must not end the test with SIGPIPE.
-    ::signal(SIGPIPE, SIG_IGN);
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return;
-    m_read = fds[0];
-    m_thread = std::thread([bytes, chunk, fd = fds[1]] {
-      for (std::size_t at = 0; at < bytes.size(); at += chunk) {
-        const std::size_t n = std::min(chunk, bytes.size() - at);
-        if (::write(fd, bytes.data() + at, n) != static_cast<ssize_t>(n)) break;
-      }
-      ::close(fd);
-    });
-  }
-  ~PipeFeeder() {
-    if (m_thread.joinable()) m_thread.join();
-  }
-  int ReadEnd() const { return m_read; }
-
- private:
-  int m_read = -1;
-  std::thread m_thread;
-};
 
 struct BlockShape {
   std::size_t block;
@@ -119,33 +123,33 @@ const BlockShape kShapes[] = {
 
 using StreamCase = std::tuple<wavtest::NamedWav, int /*taps*/>;
 
-class StreamMatchesTheWindow : public ::testing::TestWithParam<StreamCase> {};
+class StreamMatchesTheLiteralLoop : public ::testing::TestWithParam<StreamCase> {};
 
-TEST_P(StreamMatchesTheWindow, TheBytesOfTheWindowsWriteAtEveryBlockSize) {
+TEST_P(StreamMatchesTheLiteralLoop, TheBytesOfTheLiteralLoopAtEveryBlockSize) {
   const auto& [wav, taps] = GetParam();
   const std::vector<double> h = MakeTaps(taps, static_cast<unsigned>(taps) * 17 + 5);
-  const WindowWrite window = WriteThroughTheWindow(wav.file, h);
-  ASSERT_GE(window.file.size(), 44u);
+  const LiteralWrite literal = WriteThroughTheLiteralLoop(wav.file, h);
+  ASSERT_GE(literal.file.size(), 44u);
 
   for (const BlockShape& shape : kShapes) {
     SCOPED_TRACE(testing::Message() << "block " << shape.block << ", piece " << shape.piece
                                     << ", threads " << shape.threads);
-    const WaveStreamOptions options{shape.block, shape.piece, shape.threads};
+    const pass::StreamOptions options{shape.block, shape.piece, shape.threads};
     io::WavInput input = io::ReadWavInput(std::make_unique<io::MemorySource>(wav.file));
     ASSERT_TRUE(input.header.Ok()) << input.header.reason;
     Bytes written;
-    const WaveStreamResult result = Stream(input, h, options, written);
+    const pass::StreamResult result = Stream(input, h, options, written);
     ASSERT_TRUE(result.Ok()) << result.reason;
-    EXPECT_EQ(written.size(), window.file.size());
-    EXPECT_TRUE(written == window.file);
-    EXPECT_EQ(result.clippedSamples, window.clipped);
+    EXPECT_EQ(written.size(), literal.file.size());
+    EXPECT_TRUE(written == literal.file);
+    EXPECT_EQ(result.clippedSamples, literal.clipped);
   }
 }
 
-TEST_P(StreamMatchesTheWindow, TheBytesOfTheWindowsWriteFromAPipe) {
+TEST_P(StreamMatchesTheLiteralLoop, TheBytesOfTheLiteralLoopFromAPipe) {
   const auto& [wav, taps] = GetParam();
   const std::vector<double> h = MakeTaps(taps, static_cast<unsigned>(taps) * 17 + 5);
-  const WindowWrite window = WriteThroughTheWindow(wav.file, h);
+  const LiteralWrite literal = WriteThroughTheLiteralLoop(wav.file, h);
   for (const BlockShape& shape : {kShapes[2], kShapes[7]}) {
     SCOPED_TRACE(testing::Message() << "block " << shape.block);
     PipeFeeder feeder(wav.file, 7);
@@ -153,10 +157,10 @@ TEST_P(StreamMatchesTheWindow, TheBytesOfTheWindowsWriteFromAPipe) {
     io::WavInput input = io::ReadWavPipe(feeder.ReadEnd(), true);
     ASSERT_TRUE(input.header.Ok()) << input.header.reason;
     Bytes written;
-    const WaveStreamResult result =
+    const pass::StreamResult result =
         Stream(input, h, {shape.block, shape.piece, shape.threads}, written);
     ASSERT_TRUE(result.Ok()) << result.reason;
-    EXPECT_TRUE(written == window.file);
+    EXPECT_TRUE(written == literal.file);
   }
 }
 
@@ -168,50 +172,10 @@ std::string CaseName(const testing::TestParamInfo<StreamCase>& info) {
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, StreamMatchesTheWindow,
+INSTANTIATE_TEST_SUITE_P(Fixtures, StreamMatchesTheLiteralLoop,
                          ::testing::Combine(::testing::ValuesIn(wavtest::WavFixtures()),
                                             ::testing::Values(1, 31, 399, 400)),
                          CaseName);
-
-// A file the window refuses is refused with the window's reason, from a
-// file and from a pipe alike (the pipe read until its end, or until its
-// first bytes cannot begin a WAV file).
-TEST(StreamRefusal, TheReasonOfTheWindowsMessage) {
-  using wavtest::Cat;
-  using wavtest::Chunk;
-  using wavtest::Fmt;
-  using wavtest::Riff;
-  const Bytes data = wavtest::Samples16({1, 2, 3, 4});
-  const std::vector<Bytes> refused = {
-      {},
-      Bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W'},
-      Bytes(70000, 'x'),
-      Riff(Cat({Chunk("fmt ", Fmt(3, 8000, 16)), Chunk("data", data)})),
-      Riff(Cat({Chunk("fmt ", Fmt(1, 44100, 16)), Chunk("LIST", Bytes{'I', 'N', 'F', 'O'})})),
-      Riff(Cat({Chunk("fmt ", Fmt(1, 8000, 8)), Chunk("LIST", Bytes(8, 0), 0xFFFFFFF0u),
-                Chunk("data", data)})),
-      Riff(Cat({Chunk("fmt ", Fmt(1, 8000, 8)), Chunk("data", data, 0x7FFFFFFFu)})),
-  };
-  for (const Bytes& file : refused) {
-    SCOPED_TRACE(testing::Message() << file.size() << " bytes");
-    wavtest::TempDir dir;
-    wavtest::WriteBytes(dir / "in.wav", file);
-    fw::scripted::ScriptedHost host;
-    CTapwrightView v(host);
-    host.AnswerFile(dir / "in.wav");
-    v.OnWaveRead();
-    ASSERT_EQ(host.messages.size(), 1u);
-    const std::string& message = host.messages[0].text;
-
-    const io::WavInput fromFile = io::ReadWavInput(std::make_unique<io::MemorySource>(file));
-    ASSERT_FALSE(fromFile.header.Ok());
-    EXPECT_EQ(message, "「in.wav」を読み込めませんでした。\n" + fromFile.header.reason);
-    PipeFeeder feeder(file, 4096);
-    const io::WavInput fromPipe = io::ReadWavPipe(feeder.ReadEnd(), true);
-    ASSERT_FALSE(fromPipe.header.Ok());
-    EXPECT_EQ(fromPipe.header.reason, fromFile.header.reason);
-  }
-}
 
 // Memory does not grow with the signal: the stream never holds more than
 // a few blocks, which it checks by writing into a sink that counts what
@@ -234,7 +198,7 @@ TEST(StreamBlocks, AreWrittenInBlocksOfTheSizeAsked) {
   const std::vector<double> h = MakeTaps(31, 3);
   io::WavInput input = io::ReadWavInput(std::make_unique<io::MemorySource>(file));
   LargestWriteSink sink;
-  const WaveStreamResult result = FilterWaveStream(input, h.data(), 31, sink, {1000, 0, 2});
+  const pass::StreamResult result = pass::FilterStream(input, h.data(), 31, sink, {1000, 0, 2});
   ASSERT_TRUE(result.Ok());
   EXPECT_EQ(sink.total, file.size());
   EXPECT_EQ(sink.largest, 4000u);  // 1000 frames of 4 bytes
@@ -269,8 +233,9 @@ TEST(StreamFailures, AFailingSinkStopsThePassWithItsReason) {
     SCOPED_TRACE(room);
     io::WavInput input = io::ReadWavInput(std::make_unique<io::MemorySource>(file));
     FailingSink sink(room);
-    const WaveStreamResult result = FilterWaveStream(input, h.data(), 400, sink, {1000, 100, 3});
-    EXPECT_EQ(result.status, WaveStreamResult::Status::WriteFailed);
+    const pass::StreamResult result =
+        pass::FilterStream(input, h.data(), 400, sink, {1000, 100, 3});
+    EXPECT_EQ(result.status, io::Status::WriteFailed);
     EXPECT_EQ(result.reason, "満杯です。");
   }
 }
@@ -304,8 +269,8 @@ TEST(StreamFailures, AReadErrorInsideTheSamplesIsNotSilence) {
   input.source = std::make_unique<CutSource>(Bytes(file.begin() + 44, file.begin() + 144));
   io::MemorySink sink;
   const std::vector<double> h = MakeTaps(31, 1);
-  const WaveStreamResult result = FilterWaveStream(input, h.data(), 31, sink, {64, 0, 2});
-  EXPECT_EQ(result.status, WaveStreamResult::Status::ReadFailed);
+  const pass::StreamResult result = pass::FilterStream(input, h.data(), 31, sink, {64, 0, 2});
+  EXPECT_EQ(result.status, io::Status::ReadError);
   EXPECT_EQ(result.reason, "読めません。");
 }
 

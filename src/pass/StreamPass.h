@@ -1,4 +1,4 @@
-// The filter pass of the window, streamed: reads a WAV input block by
+// The filter pass, streamed: reads a WAV input block by
 // block, filters it and writes the file that "Wave書き込み(S)" writes after
 // "Wave読み込み(L)" of the same input (the same header, samples, clip and
 // length), in memory that does not grow with the length of the signal.
@@ -18,12 +18,14 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
 #include "io/ByteSink.h"
+#include "io/Outcome.h"
 #include "io/WavStream.h"
 
-struct WaveStreamOptions {
+namespace pass {
+
+struct StreamOptions {
   std::size_t blockFrames = 262144;  // frames read and written at a time, >= 1
   // Frames of a piece that one filter thread takes; 0 chooses by the block
   // size and the threads. Tests set it small to put piece edges among taps.
@@ -31,22 +33,19 @@ struct WaveStreamOptions {
   unsigned threads = 0;  // filter threads; 0: one per core this process may use
 };
 
-struct WaveStreamResult {
-  enum class Status {
-    Ok,
-    ReadFailed,   // the input failed while its samples were read
-    Refused,      // the writer cannot write the signal (see CheckWavSignal)
-    WriteFailed,  // the sink failed
-    NoResources,  // threads or buffers could not be had
-  };
-  Status status = Status::Ok;
-  std::string reason;            // one line in Japanese; empty for Ok
-  long long clippedSamples = 0;  // outputs the clip changed, as the window counts them
-  bool Ok() const { return status == Status::Ok; }
+// What the pass came to: Ok; ReadError when the input failed while its
+// samples were read; the writer's refusal when it cannot write the signal
+// (see CheckWavSignal); WriteFailed when the sink failed; NoResources when
+// the pass's buffers or threads could not be had.
+struct StreamResult : io::Outcome {
+  long long clippedSamples = 0;  // as the window counts them (see FilterBuffers)
 };
 
 // Filters the samples of `input` (header Ok, source at the first sample)
-// through h[0..tapCount-1] (tapCount 0..400) and writes the whole WAV file
-// into `sink`. On a failure the sink may hold a part of the file.
-WaveStreamResult FilterWaveStream(io::WavInput& input, const double* h, int tapCount,
-                                  io::ByteSink& sink, const WaveStreamOptions& options = {});
+// through h[0..tapCount-1] under the rules of pass/FilterPass.h and writes
+// the whole WAV file into `sink`. On a failure the sink may hold a part of
+// the file.
+StreamResult FilterStream(io::WavInput& input, const double* h, int tapCount, io::ByteSink& sink,
+                          const StreamOptions& options = {});
+
+}  // namespace pass

@@ -1,11 +1,10 @@
-#include "view/WaveStream.h"
+#include "pass/StreamPass.h"
 
 #include <algorithm>
 #include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
-#include <limits>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -15,6 +14,9 @@
 #include "dsp/FirFilter.h"
 #include "io/WavSamples.h"
 #include "io/WavWriter.h"
+#include "pass/FilterPass.h"
+
+namespace pass {
 
 namespace {
 
@@ -22,7 +24,7 @@ constexpr std::size_t kSlots = 8;  // blocks in flight: read ahead, filtering, w
 constexpr std::size_t kMinPieceFrames = 2048;
 constexpr unsigned kMaxThreads = 64;
 
-using Status = WaveStreamResult::Status;
+using io::Status;
 
 // One block on its way through the stages. `in` holds the bytes of
 // `history` frames before the block and then those of the block; of its
@@ -51,17 +53,13 @@ struct PieceBuffers {
 class Pipeline {
  public:
   Pipeline(io::WavInput& input, const double* h, int tapCount, io::ByteSink& sink,
-           const WaveStreamOptions& options)
+           const StreamOptions& options)
       : m_layout(input.header.layout),
         m_source(*input.source),
         m_samplesLeft(input.samplesToRead),
         m_h(h),
-        m_taps(std::clamp(tapCount, 0, 400)),
+        m_taps(std::clamp(tapCount, 0, kMaxTaps)),
         m_coding(m_layout.coding),
-        // Float files are not clipped, as the window's pass does not clip
-        // them; their count is of the values beyond +-1.0.
-        m_limit(io::IsFloatCoding(m_coding) ? std::numeric_limits<double>::infinity()
-                                            : dsp::OutputLimit(m_layout.format.bitsPerSample)),
         m_sink(sink) {
     m_history = static_cast<std::size_t>(std::max(m_taps - 1, 0));
     m_channels = m_layout.format.channels == 2 ? 2 : 1;
@@ -81,7 +79,7 @@ class Pipeline {
     m_pieceFrames = std::min(m_pieceFrames, m_blockFrames);
   }
 
-  WaveStreamResult Run();
+  StreamResult Run();
 
  private:
   void Fail(Status status, std::string reason);
@@ -97,7 +95,6 @@ class Pipeline {
   const double* m_h;
   int m_taps;
   io::SampleCoding m_coding;
-  double m_limit;
   io::ByteSink& m_sink;
   std::size_t m_history = 0;
   std::size_t m_channels = 1;
@@ -119,7 +116,7 @@ class Pipeline {
   bool m_stop = false;
   std::size_t m_filteredBlocks = 0;
   long long m_clipped = 0;
-  WaveStreamResult m_result;
+  StreamResult m_result;
 };
 
 void Pipeline::Fail(Status status, std::string reason) {
@@ -166,7 +163,7 @@ void Pipeline::ReadLoop() {
               ? 0
               : m_source.Read(std::span(slot.in.data() + tailFrames * m_frameBytes, wantBytes));
       if (m_source.Failed()) {
-        Fail(Status::ReadFailed, m_source.FailureReason());
+        Fail(Status::ReadError, m_source.FailureReason());
         return;
       }
       got = bytes / m_bytesPerSample;
@@ -199,7 +196,7 @@ void Pipeline::ReadLoop() {
 }
 
 // Decodes the piece with the history its taps reach, filters it and encodes
-// it into the slot's output bytes. Returns the clip count.
+// it into the slot's output bytes. Returns what the window counts of it.
 long long Pipeline::FilterPiece(Slot& slot, std::size_t piece, PieceBuffers& buffers) {
   const std::size_t begin = piece * m_pieceFrames;
   const std::size_t end = std::min(slot.frames, begin + m_pieceFrames);
@@ -234,13 +231,13 @@ long long Pipeline::FilterPiece(Slot& slot, std::size_t piece, PieceBuffers& buf
   dsp::FirOptions options;
   options.threads = 1;
   options.history = reach;
-  long long clipped = dsp::FilterAndClip(
-      m_h, m_taps, m_limit, std::span(firChannels.data(), m_channels), end - begin, options);
-  long long beyond = 0;
+  const long long counted =
+      FilterBuffers(m_h, m_taps, m_coding, m_layout.format.bitsPerSample,
+                    std::span(firChannels.data(), m_channels), end - begin, options);
   io::EncodeFrames(m_coding, static_cast<int>(m_channels), buffers.outL.data(),
                    m_channels == 2 ? buffers.outR.data() : nullptr, end - begin,
-                   slot.out.data() + begin * m_frameBytes, &beyond);
-  return io::IsFloatCoding(m_coding) ? beyond : clipped;
+                   slot.out.data() + begin * m_frameBytes);
+  return counted;
 }
 
 // Takes pieces of the oldest block read until every block is filtered.
@@ -297,16 +294,16 @@ bool Pipeline::WriteLoop() {
   return true;
 }
 
-WaveStreamResult Pipeline::Run() {
+StreamResult Pipeline::Run() {
   io::WavSignal signal;
   signal.format = m_layout.format;
   signal.frameCount = m_totalFrames;
   if (io::WavWriteResult check = io::CheckWavSignal(signal); !check.Ok()) {
-    return {Status::Refused, check.reason, 0};
+    return {check};
   }
   if (!io::WriteWavHeader(m_sink, signal)) {
     std::string reason = m_sink.FailureReason();
-    return {Status::WriteFailed, reason.empty() ? "書き込みに失敗しました。" : reason, 0};
+    return {{Status::WriteFailed, reason.empty() ? "書き込みに失敗しました。" : reason}};
   }
   if (m_blocks == 0) return {};
 
@@ -324,7 +321,7 @@ WaveStreamResult Pipeline::Run() {
       b.outR.resize(m_pieceFrames);
     }
   } catch (const std::bad_alloc&) {
-    return {Status::NoResources, "フィルタ処理のメモリを確保できませんでした。", 0};
+    return {{Status::NoResources, "フィルタ処理のメモリを確保できませんでした。"}};
   }
 
   std::vector<std::thread> threads;
@@ -346,15 +343,17 @@ WaveStreamResult Pipeline::Run() {
   }
   NotifyAll();
   for (std::thread& t : threads) t.join();
-  WaveStreamResult result = m_result;
+  StreamResult result = m_result;
   result.clippedSamples = m_clipped;
   return result;
 }
 
 }  // namespace
 
-WaveStreamResult FilterWaveStream(io::WavInput& input, const double* h, int tapCount,
-                                  io::ByteSink& sink, const WaveStreamOptions& options) {
+StreamResult FilterStream(io::WavInput& input, const double* h, int tapCount, io::ByteSink& sink,
+                          const StreamOptions& options) {
   Pipeline pipeline(input, h, tapCount, sink, options);
   return pipeline.Run();
 }
+
+}  // namespace pass
