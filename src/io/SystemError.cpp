@@ -3,57 +3,60 @@
 #include <cerrno>
 #include <cstring>
 
+#include "fw/Format.h"
+
 namespace io {
 
 std::string SystemErrorText(int error) {
   switch (error) {
-    case ENOSPC:
-      return "ディスクの空き容量がありません";
-    case EDQUOT:
-      return "ディスクの使用量が割り当ての上限に達しました";
-    case EFBIG:
-      return "ファイルの大きさの上限を超えます";
+    case ENOENT:
+      return "そのようなファイルやフォルダはありません";
     case EACCES:
-      return "アクセス権がありません";
     case EPERM:
-      return "この操作は許可されていません";
-    case EROFS:
-      return "読み取り専用のファイルシステムです";
+      return "アクセスが許可されていません";
     case EISDIR:
       return "フォルダです";
     case ENOTDIR:
-      return "パスの途中にフォルダでないものがあります";
-    case ENOENT:
-      return "ファイルまたはフォルダがありません";
+      return "パスの途中にフォルダではないものがあります";
+    case ELOOP:
+      return "シンボリックリンクの段数が多すぎます";
+    case ENAMETOOLONG:
+      return "名前が長すぎます";
+    case EMFILE:
+    case ENFILE:
+      return "開いているファイルが多すぎます";
     case ENXIO:
+      // What a named pipe without a reader answers a non-blocking open.
       return "読み手のいないパイプか、つながっていない装置です";
+    case ENODEV:
+      return "デバイスがありません";
+    case EIO:
+      return "入出力エラーが発生しました";
+    case ENOSPC:
+      return "ディスクの空き容量がありません";
+    case EDQUOT:
+      return "ディスクの使用量の制限を超えました";
+    case EFBIG:
+      return "ファイルの大きさの上限を超えます";
+    case EROFS:
+      return "読み込み専用のファイルシステムです";
     case EPIPE:
-      return "読み手がパイプを閉じました";
+      return "パイプの読み手がいません";
     case ECONNRESET:
       return "接続が相手から切られました";
     case ENOTCONN:
       return "接続されていません";
-    case EIO:
-      return "入出力エラーが起きました";
-    case ELOOP:
-      return "シンボリックリンクが多すぎるか、循環しています";
-    case ENAMETOOLONG:
-      return "名前が長すぎます";
-    case ETXTBSY:
-      return "実行中のプログラムのファイルです";
     case EBUSY:
-      return "装置またはファイルが使用中です";
+    case ETXTBSY:
+      return "使用中です";
     case EAGAIN:
       return "ほかのプログラムが使用中です";
-    case EMFILE:
-    case ENFILE:
-      return "開いているファイルが多すぎます";
     case ENOMEM:
       return "メモリが足りません";
+    case EOVERFLOW:
+      return "値が大きすぎます";
     case EBADF:
       return "書き込み用に開かれていません";
-    case EINVAL:
-      return "この相手にはこの操作ができません";
     case EOPNOTSUPP:
       return "このファイルシステムはこの操作に対応していません";
     case EXDEV:
@@ -66,12 +69,21 @@ std::string SystemErrorText(int error) {
       return "同じ名前のものがすでにあります";
     case EINTR:
       return "シグナルで中断されました";
+    default:
+      return fw::Format("%s、エラー番号 %d", std::strerror(error), error);
   }
-  return std::string(std::strerror(error)) + "、errno " + std::to_string(error);
 }
 
 std::string WithSystemError(const char* what, int error) {
   return std::string(what) + "（" + SystemErrorText(error) + "）。";
+}
+
+std::string CannotOpenReason(int error) {
+  return WithSystemError("ファイルを開けませんでした", error);
+}
+
+std::string ReadErrorReason(int error) {
+  return WithSystemError("ファイルの読み込み中にエラーが発生しました", error);
 }
 
 }  // namespace io

@@ -1,20 +1,26 @@
-// The system's reasons for a failed call, said in Japanese.
-//
-// The C library names an errno in the language of the locale, English in
-// the C locale the command line runs in; the messages the user sees are
-// Japanese, so the reasons a file operation meets are named here.
+// The system's reasons for a failed open, read or write, said in Japanese:
+// the texts the user sees after "ファイルを開けませんでした" and the like,
+// so that a message never mixes the C library's English into Japanese.
 #pragma once
 
 #include <string>
 
 namespace io {
 
-// The reason behind `error` (an errno value), without a final "。": for
-// ENOSPC 「ディスクの空き容量がありません」. An errno not named here gives
-// the C library's text with its number.
+// The reason of the error number `error` (errno) in Japanese, without a
+// final 。: "そのようなファイルやフォルダはありません" for ENOENT. An error
+// that has no text of its own gets the C library's text and its number.
 std::string SystemErrorText(int error);
 
 // "`what`（reason）。", the shape of every reason that names the system's.
 std::string WithSystemError(const char* what, int error);
+
+// The one wording of a file that cannot be opened for reading, whatever
+// reads it: "ファイルを開けませんでした（" reason "）。".
+std::string CannotOpenReason(int error);
+
+// A read that failed after the open: "ファイルの読み込み中にエラーが発生
+// しました（" reason "）。".
+std::string ReadErrorReason(int error);
 
 }  // namespace io

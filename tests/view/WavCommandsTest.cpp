@@ -314,7 +314,7 @@ TEST_F(WavCommands, AReadOnlyFileIsKeptAndShowsTheWriteError) {
   ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
   const int code = AsOrdinaryUser([&] {
     Save(dir / "out.wav");
-    if (!WriteErrorShown("ファイルに書き込めません（アクセス権がありません）。")) return 1;
+    if (!WriteErrorShown("ファイルに書き込めません（アクセスが許可されていません）。")) return 1;
     if (!host.messages.empty()) return 2;
     return 0;
   });
