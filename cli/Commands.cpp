@@ -12,9 +12,11 @@
 #include "cli/FilterStream.h"
 #include "cli/Progress.h"
 #include "dsp/CoeffStats.h"
+#include "dsp/FreqResponse.h"
 #include "io/CoeffFile.h"
 #include "io/SystemError.h"
 #include "io/WavSamples.h"
+#include "plot/Readout.h"
 #include "res/resource.h"
 
 namespace cli {
@@ -286,10 +288,17 @@ int RunFilter(const Options& options) {
 
 int RunResponse(const Options& options) {
   Workspace ws;
-  if (!LoadCoefficients(ws, *options.coeff)) return kExitFailed;
+  if (auto failed = PrepareWorkspace(ws, options)) return *failed;
   if (!UpdateDerived(ws, *options.coeff)) return kExitFailed;
-  for (int i = 0; i < 360; ++i) {
-    std::printf("%d\t%.17g\t%.17g\n", i, ws.view.m_gainDb[i], ws.view.m_phase[i]);
+  const CTapwrightView& v = ws.view;
+  for (int i = 0; i < dsp::kResponsePoints; ++i) {
+    if (options.hz) {
+      // The frequency the point was computed at, as the window's read-out gives it.
+      std::printf("%d\t%.17g\t%.17g\t%.17g\n", i, plot::FreqOfPoint(i, v.m_pi, v.m_fs),
+                  v.m_gainDb[i], v.m_phase[i]);
+    } else {
+      std::printf("%d\t%.17g\t%.17g\n", i, v.m_gainDb[i], v.m_phase[i]);
+    }
   }
   return FlushStdout() ? kExitOk : kExitFailed;
 }
