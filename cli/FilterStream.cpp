@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "dialogs/DlgWrErr.h"
+#include "io/PathName.h"
 #include "io/SaveFile.h"
 #include "io/WavOpen.h"
 #include "pass/StreamPass.h"
@@ -11,14 +12,9 @@ namespace cli {
 
 namespace {
 
-std::string NameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The window's message for a refused file.
 void PrintRefusal(const std::string& path, const std::string& reason) {
-  PrintError(path, "「" + NameOf(path) + "」を読み込めませんでした。\n" + reason);
+  PrintError(path, "「" + io::NameOf(path) + "」を読み込めませんでした。\n" + reason);
 }
 
 // The window's write-error dialog, as the command line shows it.
@@ -54,7 +50,7 @@ int StreamFilter(Workspace& ws, const std::string& wave, const std::string& outp
   const CTapwrightView& v = ws.view;
   pass::StreamResult streamed;
   const std::string target = output == "-" ? "/dev/stdout" : output;
-  const io::SaveResult saved = io::SaveFile(target, [&](io::ByteSink& sink) {
+  const io::Outcome saved = io::SaveFile(target, [&](io::ByteSink& sink) {
     streamed = pass::FilterStream(input, v.m_coeff.data(), v.m_tapCount, sink);
     return streamed.Ok();
   });
@@ -66,7 +62,7 @@ int StreamFilter(Workspace& ws, const std::string& wave, const std::string& outp
     PrintError(wave, streamed.reason);
     return kExitFailed;
   }
-  if (saved.status != io::SaveStatus::Ok || !streamed.Ok()) {
+  if (saved.status != io::Status::Ok || !streamed.Ok()) {
     PrintWriteError(ws, output);
     return kExitFailed;
   }

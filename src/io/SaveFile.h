@@ -12,11 +12,9 @@
 
 namespace io {
 
-// Ok, CannotOpen (nothing was written: folder missing, a folder,
-// read-only...) or WriteFailed (writing, flushing, closing or renaming
-// failed), with the reason.
-using SaveStatus = Status;
-using SaveResult = Outcome;
+// A save comes to Ok, CannotOpen (nothing was written: folder missing, a
+// folder, read-only...) or WriteFailed (writing, flushing, closing or
+// renaming failed), with the reason.
 
 // Writes the bytes that `produce` puts into the sink to the file at `path`
 // (UTF-8). `produce` returns false when it could not produce them all.
@@ -43,7 +41,7 @@ using SaveResult = Outcome;
 //   is written (CannotOpen).
 // - Anything else that exists (a device such as /dev/null, a named pipe) is
 //   written in place and never replaced; a pipe without a reader is refused.
-SaveResult SaveFile(const std::string& path, const std::function<bool(ByteSink&)>& produce);
+Outcome SaveFile(const std::string& path, const std::function<bool(ByteSink&)>& produce);
 
 // Makes a file whole at the path it is given and returns nullopt, or a
 // reason in Japanese why it could not. The path names a file of this save
@@ -56,7 +54,7 @@ using FileProducer = std::function<std::optional<std::string>(const std::string&
 // a sink (a printer that prints into a file): it gets the temporary file
 // beside the target, or, where the save writes in place, a file in memory
 // whose bytes are then written.
-SaveResult SaveFileFrom(const std::string& path, const FileProducer& produce);
+Outcome SaveFileFrom(const std::string& path, const FileProducer& produce);
 
 // Makes the interrupt, terminate and hang-up signals (SIGINT, SIGTERM,
 // SIGHUP) first remove the temporary files of the saves in progress, then

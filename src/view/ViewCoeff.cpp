@@ -3,6 +3,7 @@
 
 #include "io/CoeffFile.h"
 #include "io/CoeffReport.h"
+#include "io/PathName.h"
 #include "view/TapwrightView.h"
 
 namespace {
@@ -15,11 +16,6 @@ constexpr const char* kReadErrorMessage =
 constexpr const char* kSilentMessage =
     "係数ファイルから数値が届かないため、読み込みをやめました。係数は変更していません。\n"
     "パイプやデバイスから読み込むときは、書き込む側が数値を送っているかを確かめてください。";
-
-std::string NameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 }  // namespace
 
@@ -44,8 +40,8 @@ void CTapwrightView::LoadCoefficientFile(const std::string& path) {
   }
   // A file that cannot be opened is passed over without a word, as the user
   // sees at once that nothing changed.
-  if (file.status == io::CoeffFileStatus::CannotOpen) return;
-  if (file.status == io::CoeffFileStatus::ReadError) {
+  if (file.status == io::Status::CannotOpen) return;
+  if (file.status == io::Status::ReadError) {
     GetHost().MessageBox(
         file.coefficients.stop == io::CoeffStop::Silent ? kSilentMessage : kReadErrorMessage,
         fw::MB_ICONEXCLAMATION);
@@ -61,7 +57,8 @@ void CTapwrightView::LoadCoefficientFile(const std::string& path) {
   CommitCoefficients(m_coeffFileName);
   // The coefficients are those read; the user learns what was left behind.
   if (const std::optional<std::string> report = io::CoeffStopReport(parsed)) {
-    GetHost().MessageBox("「" + NameOf(m_coeffFileName) + "」\n" + *report, fw::MB_ICONINFORMATION);
+    GetHost().MessageBox("「" + io::NameOf(m_coeffFileName) + "」\n" + *report,
+                         fw::MB_ICONINFORMATION);
   }
   Invalidate(true);
 }

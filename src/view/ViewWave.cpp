@@ -6,6 +6,7 @@
 
 #include "dialogs/DlgWrErr.h"
 #include "io/ByteSource.h"
+#include "io/PathName.h"
 #include "io/WavOpen.h"
 #include "io/WavReader.h"
 #include "io/WavWriter.h"
@@ -54,11 +55,6 @@ double FloatFullScaleOf(io::SampleCoding coding) {
   return io::IsFloatCoding(coding) ? 10000.0 / 32768.0 : 0.0;
 }
 
-std::string NameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Commits what the WAV reader read to the view, whose input buffers become
 // the reader's. On a refusal, the reason for the user; nothing in the view
 // has changed then.
@@ -105,11 +101,11 @@ void LoadWavePath(CTapwrightView& v, const std::string& path) {
     io::WavReadResult read = io::ReadWavFile(path);
     // A file that cannot be opened is passed over without a word: the user
     // sees at once that nothing changed.
-    if (read.status == io::WavStatus::CannotOpen) return;
+    if (read.status == io::Status::CannotOpen) return;
     refusal = LoadWave(v, std::move(read));
   }
   if (refusal) {
-    v.GetHost().MessageBox("「" + NameOf(path) + "」を読み込めませんでした。\n" + *refusal,
+    v.GetHost().MessageBox("「" + io::NameOf(path) + "」を読み込めませんでした。\n" + *refusal,
                            fw::MB_ICONEXCLAMATION);
     return;
   }
@@ -181,7 +177,7 @@ void CTapwrightView::WriteWaveFile() {
   signal.left = m_outL.get();
   signal.right = m_outR.get();
 
-  io::WavWriteResult written;
+  io::Outcome written;
   {
     fw::WaitCursor wait(GetHost());
     written = io::WriteWavFile(*path, signal);

@@ -30,7 +30,7 @@ using wavtest::WriteBytes;
 
 const Bytes kNew(5000, 'n');
 
-io::SaveResult SaveBytes(const std::string& path, const Bytes& bytes) {
+io::Outcome SaveBytes(const std::string& path, const Bytes& bytes) {
   return io::SaveFile(path, [&](io::ByteSink& sink) { return sink.Write(bytes); });
 }
 
@@ -72,7 +72,7 @@ TEST_P(Links, AreFollowedAndStay) {
   }
   const std::vector<std::string> before = Listing(dir.Path());
   const std::vector<std::string> subBefore = Listing(dir / "sub");
-  const io::SaveResult saved = SaveBytes(dir / c.links.front().first, kNew);
+  const io::Outcome saved = SaveBytes(dir / c.links.front().first, kNew);
 
   for (const auto& [name, text] : c.links) {
     EXPECT_TRUE(S_ISLNK(StatOf(dir / name).st_mode)) << name << " is no longer a link";
@@ -80,7 +80,7 @@ TEST_P(Links, AreFollowedAndStay) {
   }
   EXPECT_EQ(Listing(dir.Path()), before);
   if (c.written) {
-    ASSERT_EQ(saved.status, io::SaveStatus::Ok) << saved.reason;
+    ASSERT_EQ(saved.status, io::Status::Ok) << saved.reason;
     EXPECT_EQ(ReadBytes(dir / *c.written), kNew);
     const mode_t umask = ::umask(022);
     ::umask(umask);
@@ -90,7 +90,7 @@ TEST_P(Links, AreFollowedAndStay) {
     std::sort(subAfter.begin(), subAfter.end());
     EXPECT_EQ(Listing(dir / "sub"), subAfter);
   } else {
-    EXPECT_EQ(saved.status, io::SaveStatus::CannotOpen);
+    EXPECT_EQ(saved.status, io::Status::CannotOpen);
     EXPECT_FALSE(saved.reason.empty());
     EXPECT_EQ(Listing(dir / "sub"), subBefore);
   }
@@ -173,8 +173,8 @@ class WrittenInPlace : public ::testing::TestWithParam<InPlaceCase> {
 
 TEST_P(WrittenInPlace, GetsTheNewBytesAndKeepsItsOwnerAndPermissions) {
   const int code = AsOrdinaryUser([&] {
-    const io::SaveResult saved = SaveBytes(file, kNew);
-    return saved.status == io::SaveStatus::Ok ? 0 : 1 + static_cast<int>(saved.status);
+    const io::Outcome saved = SaveBytes(file, kNew);
+    return saved.status == io::Status::Ok ? 0 : 1 + static_cast<int>(saved.status);
   });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(ReadBytes(file), kNew) << "cut to the new length, or grown to it";
@@ -183,11 +183,11 @@ TEST_P(WrittenInPlace, GetsTheNewBytesAndKeepsItsOwnerAndPermissions) {
 
 TEST_P(WrittenInPlace, KeepsTheOldBytesWhenTheNewOnesCannotBeMadeWhole) {
   const int code = AsOrdinaryUser([&] {
-    const io::SaveResult saved = io::SaveFile(file, [](io::ByteSink& sink) {
+    const io::Outcome saved = io::SaveFile(file, [](io::ByteSink& sink) {
       // Half of the bytes, more than the file's buffer holds, then a failure.
       return sink.Write(Bytes(400000, 'h')) && false;
     });
-    return saved.status == io::SaveStatus::WriteFailed ? 0 : 1;
+    return saved.status == io::Status::WriteFailed ? 0 : 1;
   });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(ReadBytes(file), Bytes(GetParam().oldLength, 'o'));
@@ -196,13 +196,13 @@ TEST_P(WrittenInPlace, KeepsTheOldBytesWhenTheNewOnesCannotBeMadeWhole) {
 
 TEST_P(WrittenInPlace, TakesAFileProducersFileToo) {
   const int code = AsOrdinaryUser([&] {
-    const io::SaveResult saved = io::SaveFileFrom(file, [](const std::string& scratch) {
+    const io::Outcome saved = io::SaveFileFrom(file, [](const std::string& scratch) {
       std::ofstream out(scratch, std::ios::binary | std::ios::trunc);
       out << std::string(kNew.begin(), kNew.end());
       out.close();
       return out ? std::nullopt : std::optional<std::string>("not written");
     });
-    return saved.status == io::SaveStatus::Ok ? 0 : 1;
+    return saved.status == io::Status::Ok ? 0 : 1;
   });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(ReadBytes(file), kNew);
@@ -229,9 +229,8 @@ TEST(SaveFile, AReadOnlyFileInAReadOnlyFolderIsRefused) {
   WriteBytes(box + "/out.wav", Bytes(10, 'o'));
   ASSERT_EQ(::chmod((box + "/out.wav").c_str(), 0444), 0);
   ASSERT_EQ(::chmod(box.c_str(), 0555), 0);
-  const int code = AsOrdinaryUser([&] {
-    return SaveBytes(box + "/out.wav", kNew).status == io::SaveStatus::CannotOpen ? 0 : 1;
-  });
+  const int code = AsOrdinaryUser(
+      [&] { return SaveBytes(box + "/out.wav", kNew).status == io::Status::CannotOpen ? 0 : 1; });
   ::chmod(box.c_str(), 0755);
   EXPECT_EQ(code, 0);
   EXPECT_EQ(ReadBytes(box + "/out.wav"), Bytes(10, 'o'));
@@ -243,7 +242,7 @@ TEST(SaveFile, AFileProducerWritesTheTemporaryBesideTheTarget) {
   wavtest::TempDir dir;
   WriteBytes(dir / "page.pdf", Bytes(10, 'o'));
   std::string scratchFolder;
-  const io::SaveResult saved = io::SaveFileFrom(dir / "page.pdf", [&](const std::string& scratch) {
+  const io::Outcome saved = io::SaveFileFrom(dir / "page.pdf", [&](const std::string& scratch) {
     char resolved[4096] = {};
     const ssize_t n = ::readlink(scratch.c_str(), resolved, sizeof resolved - 1);
     const std::string real = n > 0 ? std::string(resolved, static_cast<std::size_t>(n)) : scratch;
@@ -251,7 +250,7 @@ TEST(SaveFile, AFileProducerWritesTheTemporaryBesideTheTarget) {
     std::ofstream(scratch, std::ios::binary | std::ios::trunc) << "%PDF-1.4 new";
     return std::nullopt;
   });
-  ASSERT_EQ(saved.status, io::SaveStatus::Ok) << saved.reason;
+  ASSERT_EQ(saved.status, io::Status::Ok) << saved.reason;
   EXPECT_EQ(scratchFolder, dir.Path());
   const std::string expected = "%PDF-1.4 new";
   EXPECT_EQ(ReadBytes(dir / "page.pdf"), Bytes(expected.begin(), expected.end()));
@@ -261,11 +260,11 @@ TEST(SaveFile, AFileProducerWritesTheTemporaryBesideTheTarget) {
 TEST(SaveFile, AFileProducersFailureKeepsTheOldFileAndLeavesNoTemporary) {
   wavtest::TempDir dir;
   WriteBytes(dir / "page.pdf", Bytes(10, 'o'));
-  const io::SaveResult saved = io::SaveFileFrom(dir / "page.pdf", [](const std::string& scratch) {
+  const io::Outcome saved = io::SaveFileFrom(dir / "page.pdf", [](const std::string& scratch) {
     std::ofstream(scratch, std::ios::binary) << "half a page";
     return std::optional<std::string>("ページを印刷できませんでした。");
   });
-  EXPECT_EQ(saved.status, io::SaveStatus::WriteFailed);
+  EXPECT_EQ(saved.status, io::Status::WriteFailed);
   EXPECT_EQ(saved.reason, "ページを印刷できませんでした。");
   EXPECT_EQ(ReadBytes(dir / "page.pdf"), Bytes(10, 'o'));
   EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"page.pdf"});
@@ -277,12 +276,12 @@ TEST(SaveFile, AFileProducerCanWriteToADevice) {
     GTEST_SKIP() << "/dev/null is not available here";
   }
   bool called = false;
-  const io::SaveResult saved = io::SaveFileFrom("/dev/null", [&](const std::string& scratch) {
+  const io::Outcome saved = io::SaveFileFrom("/dev/null", [&](const std::string& scratch) {
     called = true;
     std::ofstream(scratch, std::ios::binary) << "page";
     return std::nullopt;
   });
-  EXPECT_EQ(saved.status, io::SaveStatus::Ok) << saved.reason;
+  EXPECT_EQ(saved.status, io::Status::Ok) << saved.reason;
   EXPECT_TRUE(called);
   ASSERT_EQ(::stat("/dev/null", &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode));
@@ -354,14 +353,14 @@ TEST(SaveFile, ASignalTheProgramIgnoresStaysIgnored) {
     ::close(gate[1]);
     ::signal(SIGHUP, SIG_IGN);
     io::RemoveTemporariesOnSignals();
-    const io::SaveResult saved = io::SaveFile(dir / "out.wav", [&](io::ByteSink& sink) {
+    const io::Outcome saved = io::SaveFile(dir / "out.wav", [&](io::ByteSink& sink) {
       if (::write(ready[1], "r", 1) != 1) _exit(4);
       char c;
       while (::read(gate[0], &c, 1) < 0) {
       }
       return sink.Write(kNew);
     });
-    _exit(saved.status == io::SaveStatus::Ok ? 0 : 5);
+    _exit(saved.status == io::Status::Ok ? 0 : 5);
   }
   ::close(ready[1]);
   ::close(gate[0]);
