@@ -1181,6 +1181,9 @@ std::vector<WriteFailureCase> WriteFailureCases() {
   const std::string closedPipe = "mkfifo q; exec 4<>q 5>q; exec 4<&-; ";
   return {
       {"ADiskThatIsFull", "\"$CLI\" filter \"$C\" \"$W\" /dev/full", line("/dev/full", full)},
+      {"ADesignOntoAFullDisk",
+       "\"$CLI\" design lowpass --taps 3 --edges 3000 --fs 22050 -o /dev/full",
+       line("/dev/full", full)},
       {"StandardOutputOnAFullDisk", "\"$CLI\" filter \"$C\" \"$W\" - > /dev/full",
        line("standard output", full)},
       {"TheFileSizeLimit", "ulimit -f 8; \"$CLI\" filter \"$C\" \"" + tones + "\" old.wav",
