@@ -110,7 +110,7 @@ std::optional<bool> CTapwrightView::PlayCommandEnabled(int id) const {
 
 int CTapwrightView::PlayLineX() const {
   if (!m_playback.Playing() || !m_coeffLoaded || !m_waveLoaded) return -1;
-  if (m_displayMode == 0 || m_displayMode == 1) return -1;
+  if (m_displayMode == 0 || m_displayMode == 1 || IsAnalysisMode(m_displayMode)) return -1;
   const std::optional<int> dx =
       plot::PlayLineOffset(WaveWindowStart(), m_waveSpan, m_waveXStep, m_playback.PositionFrame());
   return dx ? kWaveLeft + *dx : -1;
