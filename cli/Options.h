@@ -76,6 +76,7 @@ struct Options {
   int width = 640;  // render: the client area [pixels]
   int height = 520;
   bool print = false;  // render: the printed page as a PDF
+  bool hz = false;     // response: each point's frequency [Hz] after its number
   DesignArgs design;
   AnalyzeArgs analyze;
   // play: the side (--input or --output; unset: the output when

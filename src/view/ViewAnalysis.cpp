@@ -193,16 +193,16 @@ void CTapwrightView::OnDrawMeasure() {
   // equiripple design's own, or the window design's cutoffs widened by the
   // transition width).
   const bool designed =
-      !m_coeffSourceName.empty() && m_coeffSourceName.find('/') == std::string::npos;
+      !m_coeffFacts.sourceName.empty() && m_coeffFacts.sourceName.find('/') == std::string::npos;
   if (designed) {
-    dlg.m_band = m_designBand;
-    if (m_designEdges.size() == 2 * ((m_designBand >= 2) + 1)) {
-      dlg.m_editEdges = m_designEdges;
+    dlg.m_band = m_designSettings.band;
+    if (m_designSettings.edges.size() == 2 * ((m_designSettings.band >= 2) + 1)) {
+      dlg.m_editEdges = m_designSettings.edges;
     } else {
       dlg.m_editEdges.clear();
-      for (double e : m_designEdges) {
-        dlg.m_editEdges.push_back(e - m_designTransition / 2);
-        dlg.m_editEdges.push_back(e + m_designTransition / 2);
+      for (double e : m_designSettings.edges) {
+        dlg.m_editEdges.push_back(e - m_designSettings.transition / 2);
+        dlg.m_editEdges.push_back(e + m_designSettings.transition / 2);
       }
     }
   }

@@ -55,7 +55,7 @@ void CTapwrightView::LoadCoefficientFile(const std::string& path) {
   const io::CoeffParseResult& parsed = file.coefficients;
   std::copy(parsed.values.begin(), parsed.values.end(), m_coeff.begin());
   m_tapCount = parsed.count;
-  m_coeffStopFacts = {
+  m_coeffFacts.stop = {
       parsed.stop,           parsed.line,        parsed.column,          parsed.reason,
       parsed.columnsPerLine, parsed.columnLines, parsed.beyondFloatCount};
   CommitCoefficients(m_coeffFileName);
@@ -69,8 +69,8 @@ void CTapwrightView::LoadCoefficientFile(const std::string& path) {
 void CTapwrightView::CommitCoefficients(const std::string& sourceName) {
   m_coeffLoaded = 1;
   m_filtered = 0;
-  m_outOfMemoryShown = false;
-  m_coeffSourceName = sourceName;
+  m_passFacts.outOfMemoryShown = false;
+  m_coeffFacts.sourceName = sourceName;
   // What plays goes on with the new filter at once, not only after the
   // next paint (which a hidden window may not get).
   if (GetPlayback().Playing()) UpdateDerivedData();

@@ -6,6 +6,7 @@
 
 #include "dialogs/DlgWrErr.h"
 #include "io/ByteSource.h"
+#include "io/WavOpen.h"
 #include "io/WavReader.h"
 #include "io/WavWriter.h"
 #include "view/TapwrightView.h"
@@ -43,7 +44,7 @@ int AmpFullScaleOf(io::SampleCoding coding) {
       return 10000 * 65536;
     case io::SampleCoding::F32:
     case io::SampleCoding::F64:
-      return 0;  // m_floatFullScale instead
+      return 0;  // m_waveFacts.floatFullScale instead
     default:
       return 100;
   }
@@ -80,13 +81,13 @@ std::optional<std::string> LoadWave(CTapwrightView& v, io::WavReadResult&& read)
   v.m_blockAlign = static_cast<short>(f.blockAlign);
   v.m_bitsPerSample = static_cast<short>(f.bitsPerSample);
   v.m_ampFullScale = AmpFullScaleOf(layout.coding);
-  v.m_floatFullScale = FloatFullScaleOf(layout.coding);
-  v.m_formatTag = f.formatTag;
-  v.m_subFormat = f.subFormat;
-  v.m_channelMask = f.channelMask;
+  v.m_waveFacts.floatFullScale = FloatFullScaleOf(layout.coding);
+  v.m_waveFacts.formatTag = f.formatTag;
+  v.m_waveFacts.subFormat = f.subFormat;
+  v.m_waveFacts.channelMask = f.channelMask;
   v.m_waveStartPct = 0;
-  v.m_waveStart = 0;
-  v.m_waveChannel = 1;
+  v.m_study.waveStart = 0;
+  v.m_study.waveChannel = 1;
   v.m_dataBytes = layout.dataBytes;
   v.m_bytesPerSample = static_cast<short>(v.m_bitsPerSample / 8);
   v.m_waveLoaded = 1;
@@ -112,7 +113,7 @@ void LoadWavePath(CTapwrightView& v, const std::string& path) {
                            fw::MB_ICONEXCLAMATION);
     return;
   }
-  v.m_waveSourceName = path;
+  v.m_waveFacts.sourceName = path;
 }
 
 }  // namespace
@@ -142,9 +143,9 @@ io::WavFormat CTapwrightView::WaveFormatOf() const {
   f.byteRate = static_cast<std::uint32_t>(m_byteRate);
   f.blockAlign = static_cast<std::uint16_t>(m_blockAlign);
   f.bitsPerSample = static_cast<std::uint16_t>(m_bitsPerSample);
-  f.formatTag = m_formatTag;
-  f.subFormat = m_subFormat;
-  f.channelMask = m_channelMask;
+  f.formatTag = m_waveFacts.formatTag;
+  f.subFormat = m_waveFacts.subFormat;
+  f.channelMask = m_waveFacts.channelMask;
   return f;
 }
 

@@ -183,27 +183,27 @@ TEST_F(StudyShell, KeysWheelAndScrollBarMoveTheWindow) {
   EXPECT_GE(bar->geometry().top(), 480);
 
   QTest::keyClick(&Widget(), Qt::Key_End);
-  EXPECT_EQ(View().m_waveStart, 1500);
+  EXPECT_EQ(View().m_study.waveStart, 1500);
   EXPECT_EQ(bar->value(), 1500);
   QTest::keyClick(&Widget(), Qt::Key_PageUp);
-  EXPECT_EQ(View().m_waveStart, 1000);
+  EXPECT_EQ(View().m_study.waveStart, 1000);
   QTest::keyClick(&Widget(), Qt::Key_Left);
-  EXPECT_EQ(View().m_waveStart, 950);
+  EXPECT_EQ(View().m_study.waveStart, 950);
 
   QWheelEvent wheel(QPointF(200, 200), QPointF(200, 200), QPoint(), QPoint(0, -120), Qt::NoButton,
                     Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(&Widget(), &wheel);
-  EXPECT_EQ(View().m_waveStart, 1000);
+  EXPECT_EQ(View().m_study.waveStart, 1000);
   // Half a notch twice makes one.
   QWheelEvent half(QPointF(200, 200), QPointF(200, 200), QPoint(), QPoint(0, 60), Qt::NoButton,
                    Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(&Widget(), &half);
-  EXPECT_EQ(View().m_waveStart, 1000);
+  EXPECT_EQ(View().m_study.waveStart, 1000);
   QApplication::sendEvent(&Widget(), &half);
-  EXPECT_EQ(View().m_waveStart, 950);
+  EXPECT_EQ(View().m_study.waveStart, 950);
 
   bar->setValue(123);
-  EXPECT_EQ(View().m_waveStart, 123);
+  EXPECT_EQ(View().m_study.waveStart, 123);
   QTest::keyClick(&Widget(), Qt::Key_Home);
   EXPECT_EQ(bar->value(), 0);
 }
@@ -213,7 +213,7 @@ TEST_F(StudyShell, TheScrollBarBelongsToTheWaveScreen) {
   View().Invalidate(true);
   EXPECT_FALSE(Widget().HorizontalScrollBar()->isVisible());
   QTest::keyClick(&Widget(), Qt::Key_End);
-  EXPECT_EQ(View().m_waveStart, 0);
+  EXPECT_EQ(View().m_study.waveStart, 0);
 }
 
 TEST_F(StudyShell, TheChannelItemIsGreyedForAMonoFileAndSwitchesAStereoOne) {
@@ -222,12 +222,12 @@ TEST_F(StudyShell, TheChannelItemIsGreyedForAMonoFileAndSwitchesAStereoOne) {
   Frame().UpdateCommandUi();
   EXPECT_TRUE(item->isEnabled());
   item->trigger();
-  EXPECT_EQ(View().m_waveChannel, 2);
+  EXPECT_EQ(View().m_study.waveChannel, 2);
 
   View().ReadWavePath(files.Make("mono.wav", Wav16(1, 600)));
   Frame().UpdateCommandUi();
   EXPECT_FALSE(item->isEnabled());
-  EXPECT_EQ(View().m_waveChannel, 1);
+  EXPECT_EQ(View().m_study.waveChannel, 1);
 }
 
 TEST_F(StudyShell, DroppedFilesAreLoadedAfterTheDrop) {
