@@ -1,5 +1,5 @@
 // The measured-figures dialog (template IDD_MEASURE, 140): the band, a radio
-// group of four buttons from 1040 (lowpass, highpass, bandpass, bandstop),
+// group of four buttons from 1050 (lowpass, highpass, bandpass, bandstop),
 // and the transition edges [Hz] in one edit, separated by commas: two for
 // lowpass and highpass, four for bandpass and bandstop, as the equiripple
 // design takes them. OK asks m_check, which the command sets to check the
@@ -23,7 +23,7 @@ class CDlgMeasure : public fw::Dialog {
   ~CDlgMeasure() override;
 
   int m_band;                       // 0 lowpass, 1 highpass, 2 bandpass, 3 bandstop; -1 none
-  std::vector<double> m_editEdges;  // edit 1044 [Hz]
+  std::vector<double> m_editEdges;  // edit 1054 [Hz]
   // A reason the values cannot be measured, shown on the edges; empty when
   // they can.
   std::function<std::optional<std::string>(const CDlgMeasure&)> m_check;

@@ -41,11 +41,12 @@ constexpr int IDC_EDIT_BETA = 1032;
 constexpr int IDC_EDIT_TRANSITION = 1033;
 constexpr int IDC_EDIT_RIPPLE = 1034;
 constexpr int IDC_EDIT_ATTEN = 1035;
-constexpr int IDC_RADIO_MEASURE_LOWPASS = 1040;  // measure dialog: first of the band group
-constexpr int IDC_RADIO_MEASURE_HIGHPASS = 1041;
-constexpr int IDC_RADIO_MEASURE_BANDPASS = 1042;
-constexpr int IDC_RADIO_MEASURE_BANDSTOP = 1043;
-constexpr int IDC_EDIT_MEASURE_EDGES = 1044;
+constexpr int IDC_STATIC_WRERR_REASON = 1040; // write-error dialog: the system's reason
+constexpr int IDC_RADIO_MEASURE_LOWPASS = 1050;  // measure dialog: first of the band group
+constexpr int IDC_RADIO_MEASURE_HIGHPASS = 1051;
+constexpr int IDC_RADIO_MEASURE_BANDPASS = 1052;
+constexpr int IDC_RADIO_MEASURE_BANDSTOP = 1053;
+constexpr int IDC_EDIT_MEASURE_EDGES = 1054;
 
 // The program's commands.
 constexpr int ID_FIR_LOAD = 32771;

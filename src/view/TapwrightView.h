@@ -27,6 +27,7 @@
 #include "io/PlaybackStream.h"
 #include "pass/FilterPass.h"
 #include "plot/Plots.h"
+#include "view/BackgroundRead.h"
 #include "view/Playback.h"
 #include "view/ViewState.h"
 
@@ -137,6 +138,25 @@ class CTapwrightView : public fw::View {
   // Loads each file by its content, in order: a RIFF file as WAV, anything
   // else as coefficients.
   void LoadFiles(const std::vector<std::string>& paths);
+
+  // --- Reads off the window's thread ------------------------------------------
+  // Where the host has a window thread (fw::Host::Tasks), the read and load
+  // commands, dropped files and files named at start read on a thread of
+  // their own and commit what they read when it arrives; meanwhile the
+  // window answers and the status bar tells how far the read has come.
+  // Without one (the command line) they read at once.
+  void StartWaveRead(const std::string& path);
+  void StartCoefficientLoad(const std::string& path);
+  // Whether a read runs off the window's thread.
+  bool ReadsRunning() const;
+  // Esc: drops the reads that run, which change nothing.
+  void CancelReads();
+  // The reads that run, for the tests to follow.
+  const view::BackgroundReads& Reads() const { return m_reads; }
+  // The status bar's text of the view: how far the reads have come, else
+  // what plays, else none.
+  std::string StatusLine() const;
+  void ShowStatus();
 
   // --- Studying the screen -------------------------------------------------------
   // The text of the status bar's message pane with the mouse at client
@@ -256,6 +276,12 @@ class CTapwrightView : public fw::View {
   // gives the pane back when there is none.
   void ShowReadout();
   void OnPlaybackChange(Playback::Change change);
+  // Takes what a coefficient load read, with its messages, and asks for a
+  // repaint.
+  void CommitCoefficientFile(const std::string& path, io::CoeffFileResult&& file);
+  // The reads that run off the window's thread; their results are dropped
+  // once the view has gone.
+  view::BackgroundReads m_reads;
   // Last, so that the playback stops before the buffers it reads go.
   view::PlayControl m_play;
 };

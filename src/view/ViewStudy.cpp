@@ -188,10 +188,16 @@ void CTapwrightView::OnDrawChannel() {
 
 void CTapwrightView::LoadFiles(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
+    // Each read cancels the one of its kind before it, so that of several
+    // files of a kind the last one stays, as reading them in order leaves it.
     if (io::SniffFile(path) == io::FileKind::Wave) {
-      ReadWavePath(path);
+      if (GetHost().Tasks()) {
+        StartWaveRead(path);
+      } else {
+        ReadWavePath(path);
+      }
     } else {
-      LoadCoefficientFile(path);
+      StartCoefficientLoad(path);
     }
   }
   ShowReadout();
