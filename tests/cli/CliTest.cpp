@@ -203,7 +203,7 @@ TEST_F(CliTest, UsageErrorsExitTwoWithTheUsageOnStderr) {
       {{"info", "stray"}, "no operand"},
       {{"info", "--bogus", "1"}, "unknown option"},
       {{"info", "--fs"}, "needs a value"},
-      {{"render", "--mode", "3", "out.png"}, "--mode"},
+      {{"render", "--mode", "8", "out.png"}, "--mode"},
       {{"render", "--mode", "-1", "out.png"}, "--mode"},
       {{"render", "--size", "0x10", "out.png"}, "--size"},
       {{"render", "--size", "640", "out.png"}, "--size"},
@@ -1252,6 +1252,32 @@ TEST_F(CliTest, SoxsUnknownSizeRunsToTheEndOfTheData) {
   const Result piped = RunBash(Dir(), "cat sox.wav | \"$CLI\" filter \"" + coeff + "\" - out.wav");
   ASSERT_EQ(piped.status, 0) << piped.err;
   EXPECT_TRUE(ReadFile(Dir() / "out.wav") == expected);
+}
+
+// A file that ends before its stated data size is padded with silence, as
+// the window pads it, and every way in says so, naming both sizes.
+TEST_F(CliTest, ATruncatedInputIsPaddedAndTold) {
+  const std::string coeff = kExamples + "coeff0.txt";
+  Make("short.wav", Wave16(400, 50));
+  const std::string told =
+      "のデータがヘッダの長さより短くなっています（ヘッダでは 400 バイト、実際には 100 "
+      "バイト）。足りない部分は無音として扱います。\n";
+  const Result info = Run({"info", "--wave", "short.wav"});
+  EXPECT_EQ(info.status, 0);
+  EXPECT_EQ(info.err, "tapwright-cli: short.wav: warning: 「short.wav」" + told);
+  EXPECT_NE(info.out.find("\nframeCount=200\n"), std::string::npos);
+
+  const std::string window = WindowWrite(coeff, Path("short.wav"), Path("window.wav"));
+  const Result file = Run({"filter", coeff, "short.wav", "out.wav"});
+  EXPECT_EQ(file.status, 0);
+  EXPECT_EQ(file.err, "tapwright-cli: short.wav: warning: 「short.wav」" + told);
+  EXPECT_TRUE(ReadFile(Dir() / "out.wav") == window);
+
+  const Result piped =
+      RunBash(Dir(), "cat short.wav | \"$CLI\" filter \"" + coeff + "\" - piped.wav");
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.err, "tapwright-cli: -: warning: 「-」" + told);
+  EXPECT_TRUE(ReadFile(Dir() / "piped.wav") == window);
 }
 
 // `yes RIFF` never becomes a WAV file: the whole read and the streamed pass
