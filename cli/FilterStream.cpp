@@ -74,6 +74,12 @@ int StreamFilter(Workspace& ws, const std::string& wave, const std::string& outp
     PrintWriteError(ws, output, !saved.reason.empty() ? saved.reason : streamed.reason);
     return kExitFailed;
   }
+  // Written padded with silence, as the window pads it; the user is told.
+  io::WavLayout found = input.layout;
+  found.storedBytes = streamed.dataBytesFound;
+  if (io::DataIsShort(found)) {
+    PrintWarning(wave, "「" + io::NameOf(wave) + "」の" + io::ShortDataText(found));
+  }
   progress.Done();
   return kExitOk;
 }

@@ -195,9 +195,10 @@ Outcome ReadRiffHeader(ByteSource& source) {
 Outcome CheckFormat(const WavFormat& f) {
   if (f.channels == 0) return Problem(Status::Malformed, "チャンネル数が 0 になっています。");
   if (f.channels > 2) {
-    return Problem(Status::Unsupported, Format("%u チャンネルの WAV ファイルには対応していません。"
-                                               "読み込めるのはモノラルとステレオだけです。",
-                                               unsigned{f.channels}));
+    return Problem(Status::Unsupported,
+                   Format("%u チャンネルの WAV ファイルには対応していません。"
+                          "読み込めるのはモノラルとステレオだけです。",
+                          unsigned{f.channels}));
   }
   if (f.bitsPerSample == 0) {
     return Problem(Status::Malformed, "量子化ビット数が 0 になっています。");
@@ -389,7 +390,8 @@ Outcome EndOfChunks(ByteSource& source, bool haveFormat) {
   Tag tag{};
   const bool tagWhole = source.Peek(tag) == tag.size();
   if (tagWhole && IsDataTag(tag) && haveFormat) {
-    return Problem(Status::Malformed, "「data」チャンクの長さの途中でファイルが終わっています。");
+    return Problem(Status::Malformed,
+                   "「data」チャンクの長さの途中でファイルが終わっています。");
   }
   if (tagWhole && IsAnyCase(tag, "fmt ") && !haveFormat) {
     return Problem(Status::Malformed, "「fmt 」チャンクの途中でファイルが終わっています。");
@@ -509,12 +511,14 @@ std::uint64_t AvailableMemoryBytes() {
 Outcome CheckWavMemory(const WavLayout& layout, std::uint64_t memoryBytes) {
   const std::uint64_t needed = WavBufferBytes(layout.frameCount);
   if (needed <= memoryBytes) return {};
-  return Problem(Status::TooLarge, "この WAV ファイルの信号を扱うには " + BytesText(needed) +
-                                       " のメモリが必要ですが、このコンピュータで使えるメモリは " +
-                                       BytesText(memoryBytes) + " です。");
+  return Problem(Status::TooLarge,
+                 "この WAV ファイルの信号を扱うには " + BytesText(needed) +
+                     " のメモリが必要ですが、このコンピュータで使えるメモリは " +
+                     BytesText(memoryBytes) + " です。");
 }
 
-Outcome DecodeWavSamples(ByteSource& source, const WavLayout& layout, double* left, double* right) {
+Outcome DecodeWavSamples(ByteSource& source, const WavLayout& layout, double* left,
+                            double* right, std::uint64_t* bytesFound) {
   const auto sampleBytes = static_cast<std::size_t>(layout.bytesPerSample);
   const int channels = layout.format.channels == 2 ? 2 : 1;
   const std::size_t frameBytes = sampleBytes * static_cast<std::size_t>(channels);
@@ -558,8 +562,23 @@ Outcome DecodeWavSamples(ByteSource& source, const WavLayout& layout, double* le
   // What the file did not hold is silence.
   std::fill(left + leftDone, left + frames, 0.0);
   std::fill(right + (channels == 2 ? done : 0), right + frames, 0.0);
+  if (bytesFound) *bytesFound = cut ? done * frameBytes + tailBytes : layout.storedBytes;
   if (source.Failed()) return Problem(Status::ReadError, source.FailureReason());
   return {};
+}
+
+bool DataIsShort(const WavLayout& layout) {
+  const std::uint64_t frameBytes = std::uint64_t{layout.format.channels == 2 ? 2u : 1u} *
+                                   static_cast<std::uint64_t>(layout.bytesPerSample);
+  return layout.storedBytes <
+         static_cast<std::uint64_t>(std::max(layout.frameCount, 0)) * frameBytes;
+}
+
+std::string ShortDataText(const WavLayout& layout) {
+  return Format(
+      "データがヘッダの長さより短くなっています（ヘッダでは %d バイト、実際には %llu "
+      "バイト）。足りない部分は無音として扱います。",
+      layout.dataBytes, static_cast<unsigned long long>(layout.storedBytes));
 }
 
 WavReadResult ReadWavSamples(ByteSource& source, const WavLayout& layout,
@@ -580,11 +599,15 @@ WavReadResult ReadWavSamples(ByteSource& source, const WavLayout& layout,
         "他のアプリケーションを終了してから、もう一度読み込んでください。";
     return result;
   }
-  if (Outcome decoded = DecodeWavSamples(source, layout, left.get(), right.get()); !decoded.Ok()) {
+  std::uint64_t found = 0;
+  if (Outcome decoded = DecodeWavSamples(source, layout, left.get(), right.get(), &found);
+      !decoded.Ok()) {
     static_cast<Outcome&>(result) = std::move(decoded);
     return result;
   }
   result.audio.layout = layout;
+  // A stream tells only now where its data ended.
+  result.audio.layout.storedBytes = std::min(found, layout.storedBytes);
   result.audio.left = std::move(left);
   result.audio.right = std::move(right);
   return result;

@@ -51,11 +51,14 @@ void LoadIdentityFilter(CTapwrightView& v) {
 class WavCommands : public ::testing::Test {
  protected:
   // Reads `file` as in.wav and loads the identity filter.
-  void ReadSignal(const Bytes& file) {
+  // `notes`: the messages that tell rather than refuse (a short data chunk).
+  void ReadSignal(const Bytes& file, std::size_t notes = 0) {
     wavtest::WriteBytes(dir / "in.wav", file);
     host.AnswerFile(dir / "in.wav");
     view.OnWaveRead();
-    ASSERT_TRUE(host.messages.empty()) << host.messages.front().text;
+    ASSERT_EQ(host.messages.size(), notes);
+    for (const auto& m : host.messages) ASSERT_EQ(m.type, fw::MB_ICONINFORMATION) << m.text;
+    host.messages.clear();
     ASSERT_EQ(view.m_waveLoaded, 1);
     LoadIdentityFilter(view);
   }
@@ -171,7 +174,7 @@ TEST_F(WavCommands, TheHeaderIsCanonicalWhateverTheFileThatWasRead) {
 }
 
 TEST_F(WavCommands, ATruncatedFileIsWrittenAtItsDeclaredLengthWithSilence) {
-  ReadSignal(Riff(Cat({Chunk("fmt ", Fmt(1, 8000, 8)), Chunk("data", Bytes{0x90, 0x70}, 6)})));
+  ReadSignal(Riff(Cat({Chunk("fmt ", Fmt(1, 8000, 8)), Chunk("data", Bytes{0x90, 0x70}, 6)})), 1);
   Save(dir / "out.wav");
   EXPECT_EQ(wavtest::ReadBytes(dir / "out.wav"),
             wavtest::Canonical(1, 8000, 8, Bytes{0x90, 0x70, 0x80, 0x80, 0x80, 0x80}));
