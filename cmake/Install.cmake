@@ -46,9 +46,11 @@ set(CPACK_PACKAGE_CONTACT "Tapwright developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "FIR filter study tool")
 set(CPACK_PACKAGE_DESCRIPTION
   "Tapwright loads a FIR filter's coefficients from a text file and draws its\n\
-gain and phase, or the coefficients themselves. It filters PCM WAV files,\n\
-draws the input and the output, and writes the filtered signal. The window\n\
-is Japanese; tapwright-cli runs the same commands without a window.")
+gain and phase, or the coefficients themselves. It filters WAV files (PCM\n\
+of 8, 16, 24 or 32 bits, or 32- or 64-bit float; mono or stereo), draws the\n\
+input and the output, and writes the filtered signal in the format read.\n\
+The window is Japanese; tapwright-cli runs the same commands without a\n\
+window.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

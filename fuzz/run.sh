@@ -31,7 +31,8 @@ fi
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DTAPWRIGHT_FUZZ=ON -DTAPWRIGHT_SANITIZE=address,undefined \
-  -DTAPWRIGHT_WITH_QT=OFF -DTAPWRIGHT_WITH_BENCH=OFF > "$build.configure.log" 2>&1 || {
+  -DTAPWRIGHT_WITH_QT=OFF -DTAPWRIGHT_WITH_BENCH=OFF -DTAPWRIGHT_WERROR=ON \
+  > "$build.configure.log" 2>&1 || {
   cat "$build.configure.log"; exit 1; }
 cmake --build "$build" --target tapwright_fuzzers -j "${TAPWRIGHT_JOBS:-$(nproc)}" \
   > "$build.build.log" 2>&1 || { cat "$build.build.log"; exit 1; }

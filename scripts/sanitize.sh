@@ -23,7 +23,7 @@ configure() {
   shift
   cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Debug \
     "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
-    -DTAPWRIGHT_WITH_BENCH=OFF "$@" > "$dir.configure.log" 2>&1 || {
+    -DTAPWRIGHT_WITH_BENCH=OFF -DTAPWRIGHT_WERROR=ON "$@" > "$dir.configure.log" 2>&1 || {
     cat "$dir.configure.log"; exit 1; }
 }
 

@@ -24,7 +24,7 @@ done
 
 bash "$root/scripts/setup.sh"
 bash "$root/scripts/check_layers.sh"
-bash "$root/scripts/build.sh" > "$build.build.log" 2>&1 || { cat "$build.build.log"; exit 1; }
+bash "$root/scripts/build.sh" -DTAPWRIGHT_WERROR=ON > "$build.build.log" 2>&1 || { cat "$build.build.log"; exit 1; }
 export QT_QPA_PLATFORM=offscreen
 
 package=0

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QWidget>
 #include <QtDebug>
+#include <utility>
 
 #include "fw/AudioOutput.h"
 #include "fw/Dialog.h"
@@ -178,7 +179,7 @@ bool QtHost::DoPreparePrinting(fw::PrintInfo& info) {
 void QtHost::RunPrintJob(fw::View& view, fw::PrintInfo& info) {
   if (info.preview) {
     ShowPrintPreview(view, info, *m_printer, m_mainWindow);
-  } else if (!PrintView(view, info, *m_printer)) {
+  } else if (!PrintView(view, info, *m_printer, std::exchange(m_printedBefore, true))) {
     ShowMessage(m_mainWindow, MessageTitle(),
                 QStringLiteral("印刷を開始できませんでした。プリンタの設定を確かめてください。"),
                 fw::MB_ICONEXCLAMATION);

@@ -96,6 +96,7 @@ class QtHost : public fw::Host {
   QPointer<QWidget> m_viewWidget;
   QPointer<QWidget> m_mainWindow;
   std::unique_ptr<QPrinter> m_printer;
+  bool m_printedBefore = false;  // m_printer has run a print job
   std::function<void(const std::optional<std::string>&)> m_messageSink;
   std::function<void()> m_viewChanged;
   std::unique_ptr<fw::AudioOutput> m_audio;

@@ -21,7 +21,8 @@ bool IsRoutineQtNote(QtMsgType type, const QString& message) {
   if (type != QtWarningMsg) return false;
   return message.startsWith(QLatin1StringView("QStandardPaths: XDG_RUNTIME_DIR not set,")) ||
          message == QLatin1StringView("QPageSetupDialog: Cannot be used on non-native printers") ||
-         message == QLatin1StringView("This plugin does not support propagateSizeHints()");
+         message == QLatin1StringView("This plugin does not support propagateSizeHints()") ||
+         message == QLatin1StringView("PulseAudioService: pa_context_connect() failed");
 }
 
 void InstallQtMessageFilter(const QString& prefix) {

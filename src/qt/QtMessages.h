@@ -12,7 +12,11 @@
 //     set-up dialog serves PDF printers as well;
 //   "This plugin does not support propagateSizeHints()" from the platforms
 //     without a window manager (offscreen), which have no use for a fixed
-//     size's hints.
+//     size's hints;
+//   "PulseAudioService: pa_context_connect() failed" when no sound server
+//     answers: the playback then fails with a message of its own that says
+//     what to check ("音声出力装置が見つかりません。"), and Qt's line before it
+//     would only say the same twice.
 #pragma once
 
 #include <QString>

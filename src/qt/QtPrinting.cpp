@@ -34,12 +34,28 @@ void PaintPages(fw::View& view, fw::PrintInfo& info, QPrinter& printer, QPainter
   view.OnEndPrinting(surface, info);
 }
 
+// A painter that begins on a printer starts with the default pen and
+// brush, but tells the printer's engine only of what changes: the engine
+// of a printer used before still holds the last pen of the job before (the
+// PDF engine would fill the next texts in its red). Changing both and back
+// hands the engine the defaults with the first drawing. A fresh engine has
+// them already, and is left alone: its page stays as it always was.
+void StartFromDefaults(QPainter& painter) {
+  const QPen pen = painter.pen();
+  const QBrush brush = painter.brush();
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(Qt::SolidPattern);
+  painter.setPen(pen);
+  painter.setBrush(brush);
+}
+
 }  // namespace
 
-bool PrintView(fw::View& view, fw::PrintInfo& info, QPrinter& printer) {
+bool PrintView(fw::View& view, fw::PrintInfo& info, QPrinter& printer, bool printedBefore) {
   PrepareResolution(printer);
   QPainter painter;
   if (!painter.begin(&printer)) return false;
+  if (printedBefore) StartFromDefaults(painter);
   PaintPages(view, info, printer, painter);
   // The end writes out what the printer still holds (a PDF file's tail).
   return painter.end();

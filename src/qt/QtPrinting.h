@@ -26,8 +26,11 @@ inline constexpr int kPrintResolution = 600;
 // Runs the view's printing steps on `printer` (a real printer or a PDF
 // file). False when the printer could not be opened for painting (nothing
 // was printed then) or could not finish the job. info.currentPage names the
-// page being painted.
-bool PrintView(fw::View& view, fw::PrintInfo& info, QPrinter& printer);
+// page being painted. printedBefore: `printer` has run a job before in this
+// process; its paint engine still holds the pen of that job's last line,
+// and this job first hands it the page's defaults (black text). A first
+// job leaves the engine the defaults it was made with.
+bool PrintView(fw::View& view, fw::PrintInfo& info, QPrinter& printer, bool printedBefore = false);
 
 // A print-preview window whose pages are painted by the same steps, not yet
 // shown. The window keeps its own copy of `info`.

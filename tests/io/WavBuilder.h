@@ -31,8 +31,11 @@ inline void PutLE32(Bytes& b, std::uint32_t v) {
   PutLE16(b, v >> 16);
 }
 
+// Byte by byte: gcc 12 at -O3 takes a range insert into a vector that has
+// just grown for 4 bytes for a write beyond it (-Wstringop-overflow), on a
+// path that never runs.
 inline void PutText(Bytes& b, std::string_view text) {
-  b.insert(b.end(), text.begin(), text.end());
+  for (const char c : text) b.push_back(static_cast<std::uint8_t>(c));
 }
 
 // "52494646 2a000000" -> the bytes; blanks are for the eye.

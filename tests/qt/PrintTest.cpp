@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fw/scripted/ScriptedHost.h"
+#include "qt/QtHost.h"
 #include "qt/QtPrinting.h"
 #include "res/Resources.h"
 #include "view/TapwrightView.h"
@@ -91,6 +92,27 @@ class Printing : public ::testing::Test {
       ++count;
     }
     return count;
+  }
+  // The drawing operators of the PDF file: its compressed streams that hold
+  // text, inflated, in file order.
+  QByteArray PageContent() const {
+    QFile file(pdfPath);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QByteArray pdf = file.readAll();
+    QByteArray content;
+    for (qsizetype at = 0;;) {
+      const qsizetype start = pdf.indexOf("stream", at);
+      if (start < 0) break;
+      const qsizetype body = pdf.indexOf('\n', start) + 1;
+      const qsizetype end = pdf.indexOf("endstream", body);
+      if (body <= 0 || end < 0) break;
+      at = end + 9;
+      // qUncompress wants the expected size in front; it grows from there.
+      const QByteArray inflated =
+          qUncompress(QByteArray("\0\0\x10\0", 4) + pdf.mid(body, end - body));
+      if (inflated.contains("BT")) content += inflated;
+    }
+    return content;
   }
   // The page rendered at kRenderDpi without antialiasing, or nothing when
   // poppler's renderer is not installed.
@@ -253,6 +275,47 @@ TEST_F(Printing, TheDottedGridReadsDottedOnPaper) {
   for (std::size_t i = 1; i + 1 < along.light.size(); ++i) {
     EXPECT_GE(along.light[i], unit - 1.5);
   }
+}
+
+// The fill colour set last before each text object of the page's content.
+std::vector<QByteArray> TextColours(const QByteArray& content) {
+  std::vector<QByteArray> colours;
+  QByteArray current = "(none)";
+  for (const QByteArray& line : content.split('\n')) {
+    if (line.endsWith(" scn")) current = line.mid(line.lastIndexOf("cs ") + 3);
+    if (line == "BT") colours.push_back(current);
+  }
+  return colours;
+}
+
+TEST_F(Printing, EveryPrintOfTheSessionStartsWithBlackText) {
+  // The session keeps one printer: the second job must not take up the
+  // pen the first one ended with (a red one).
+  LoadUnitFilter();
+  fwqt::QtHost session(res::HostResourceTable());
+  session.Printer().setOutputFormat(QPrinter::PdfFormat);
+  session.Printer().setOutputFileName(pdfPath);
+  std::vector<QByteArray> contents;
+  std::vector<std::optional<Gray>> pages;
+  for (int job = 0; job < 3; ++job) {
+    fw::PrintInfo info;
+    session.RunPrintJob(view, info);
+    contents.push_back(PageContent());
+    pages.push_back(Render());
+    ASSERT_TRUE(QFile::remove(pdfPath));
+  }
+  for (std::size_t job = 0; job < contents.size(); ++job) {
+    SCOPED_TRACE(testing::Message() << "print " << job + 1);
+    const std::vector<QByteArray> colours = TextColours(contents[job]);
+    ASSERT_EQ(colours.size(), 17u);
+    for (const QByteArray& colour : colours) EXPECT_EQ(colour.toStdString(), "0 0 0 scn");
+    if (pages[job] && pages[0]) {
+      EXPECT_TRUE(pages[job]->pixels == pages[0]->pixels) << "the page looks otherwise";
+    }
+  }
+  // A job of its own on a fresh printer is the page as it always was.
+  Print("alone");
+  EXPECT_TRUE(PageContent() == contents[0]);
 }
 
 TEST_F(Printing, JobRunsTheViewsStepsOncePerPage) {

@@ -31,6 +31,9 @@ INSTANTIATE_TEST_SUITE_P(
         NoteCase{QtWarningMsg, "QPageSetupDialog: Cannot be used on non-native printers", true},
         NoteCase{QtWarningMsg, "This plugin does not support propagateSizeHints()", true},
         NoteCase{QtWarningMsg, "This plugin does not support raise()", false},
+        // The playback's own message tells that no sound server answers.
+        NoteCase{QtWarningMsg, "PulseAudioService: pa_context_connect() failed", true},
+        NoteCase{QtWarningMsg, "PulseAudioService: pa_context_new() failed", false},
         // Other notes about the same folder are real: a folder with wrong
         // owner or permissions.
         NoteCase{QtWarningMsg,

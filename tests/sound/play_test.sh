@@ -7,6 +7,8 @@
 # touched: every client is pointed at this server's socket.
 #
 #   play_test.sh TAPWRIGHT_CLI
+#
+# Exit status: 0 passed, 77 skipped (a tool is missing), other failed.
 set -euo pipefail
 cli=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
@@ -15,8 +17,15 @@ root=$(cd "$here/../.." && pwd)
 # The system's Python, which has the python3-numpy that the set-up installs.
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
+# Without the tools there is nothing to play through: the test is skipped
+# (exit status 77, which ctest reads as skipped) and says why. CI installs
+# them through scripts/setup.sh, so there a missing one is a broken set-up.
 for tool in pulseaudio parec pactl sox "$python"; do
-  command -v "$tool" > /dev/null || { echo "play_test: $tool is missing (scripts/setup.sh)" >&2; exit 1; }
+  if ! command -v "$tool" > /dev/null; then
+    echo "play_test: skipped: $tool is missing (scripts/setup.sh installs it)" >&2
+    if [ "${CI:-}" = true ]; then exit 1; fi
+    exit 77
+  fi
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tapwright-sound.XXXXXX")
@@ -59,8 +68,11 @@ set +e
 "$cli" play --wave "$root/examples/tones16s.wav" > /dev/null 2> "$work/nodevice.err"
 status=$?
 set -e
-if [ "$status" -ne 1 ] || ! grep -q '^tapwright-cli: play: ' "$work/nodevice.err"; then
-  echo "play_test: without a server play exited $status:" >&2
+# The message is the one line on stderr: Qt's own note of the failed
+# connection does not come before it.
+if [ "$status" -ne 1 ] || ! grep -q '^tapwright-cli: play: ' "$work/nodevice.err" ||
+  [ "$(wc -l < "$work/nodevice.err")" -ne 1 ]; then
+  echo "play_test: without a server play exited $status and said:" >&2
   cat "$work/nodevice.err" >&2
   exit 1
 fi
