@@ -73,6 +73,9 @@ int RunReadout(const Options& options);
 // Designs a filter and prints or writes its coefficient file: 1 when the
 // design cannot meet its bands.
 int RunDesign(const Options& options);
+// import FILE [-o OUT] and export --coeff FILE --format F [-o OUT].
+int RunImport(const Options& options);
+int RunExport(const Options& options);
 // Needs Qt: starts its own application object from argc and argv.
 int RunRender(const Options& options, int argc, char** argv);
 // Needs Qt too: plays through the sound server until the signal ends.

@@ -7,7 +7,19 @@
 
 namespace cli {
 
-enum class Command { Help, Version, Filter, Response, Info, Render, Readout, Design, Play };
+enum class Command {
+  Help,
+  Version,
+  Filter,
+  Response,
+  Info,
+  Render,
+  Readout,
+  Design,
+  Play,
+  Import,
+  Export
+};
 
 // The settings, as typed: the window's dialogs read and check them.
 struct Settings {
@@ -56,6 +68,10 @@ struct Options {
   int height = 520;
   bool print = false;  // render: the printed page as a PDF
   DesignArgs design;
+  // import and export: the file written (-o FILE; standard output without)
+  // and export's --format (csv, c, matlab, python, json).
+  std::optional<std::string> textOutput;
+  std::optional<std::string> exportFormat;
   // play: the side (--input or --output; unset: the output when
   // coefficients are given) and where to begin [s].
   std::optional<bool> playOutput;

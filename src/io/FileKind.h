@@ -22,4 +22,8 @@ FileKind SniffFileKind(std::span<const char> head);
 // menu command would.
 FileKind SniffFile(const std::string& path);
 
+// True for a regular file, which a second read gives again (a pipe or a
+// device would give other bytes, or none).
+bool CanReadAgain(const std::string& path);
+
 }  // namespace io

@@ -75,6 +75,11 @@ const std::map<int, std::string_view>& Table() {
       {61203, "ﾀｽｸ一覧をｱｸﾃｨﾌﾞにする"},
       {ID_FIR_DESIGN, "フィルタを設計して係数にする\nフィルタ設計"},
       {ID_FIR_SAVE, "今の係数を係数ファイルに書き込む\n係数書き込み"},
+      {ID_FIR_IMPORT,
+       "ほかのツールが書いた係数のファイル（CSV、MATLAB、numpy など）を読み込む\n係数のインポート"},
+      {ID_FIR_EXPORT,
+       "今の係数をほかのツールの形式（CSV、C、MATLAB、Python、JSON）で書き出す\n係数のエクスポー"
+       "ト"},
       {AFX_IDS_PREVIEW_CLOSE, "印刷ﾌﾟﾚﾋﾞｭｰ ﾓｰﾄﾞの終わり\nﾌﾟﾚﾋﾞｭｰのｷｬﾝｾﾙ"},
   };
   return table;

@@ -57,6 +57,9 @@ constexpr int ID_WAVE_PLAY_INPUT = 32800;
 constexpr int ID_WAVE_PLAY_OUTPUT = 32801;
 constexpr int ID_WAVE_PLAY_STOP = 32802;
 constexpr int ID_WAVE_PLAY_TOGGLE = 32803;
+// Coefficients in and out in other tools' forms.
+constexpr int ID_FIR_IMPORT = 32840;
+constexpr int ID_FIR_EXPORT = 32841;
 
 // The framework's commands.
 constexpr int ID_FILE_NEW = 57600;

@@ -155,6 +155,15 @@ class CTapwrightView : public fw::View {
   // The loads of the menu commands without their choosers: `path` is what
   // the chooser would have returned. Each ends with a repaint request.
   void LoadCoefficientFile(const std::string& path);
+  // Coefficients in other tools' forms (io/CoeffImport.h, io/CoeffExport.h).
+  void OnFirImport();
+  void OnFirExport();
+  // Imports the file and commits its taps as a load does; the message says
+  // what was read (after `preface`), or why nothing changed.
+  void ImportCoefficientFile(const std::string& path, const std::string& preface);
+  // A coefficient file from outside (the command line, a drop): loaded as
+  // the load command loads it when it reads it to its end, else imported.
+  void LoadGivenCoefficientFile(const std::string& path);
   void ReadWavePath(const std::string& path);
   // Loads each file by its content, in order: a RIFF file as WAV, anything
   // else as coefficients.

@@ -189,7 +189,7 @@ void CTapwrightView::LoadFiles(const std::vector<std::string>& paths) {
     if (io::SniffFile(path) == io::FileKind::Wave) {
       ReadWavePath(path);
     } else {
-      LoadCoefficientFile(path);
+      LoadGivenCoefficientFile(path);
     }
   }
   ShowReadout();
