@@ -12,7 +12,7 @@
 
 #include "LongWavFile.h"
 #include "io/ByteSink.h"
-#include "io/WavStream.h"
+#include "io/WavOpen.h"
 #include "io/WavWriter.h"
 #include "pass/StreamPass.h"
 
@@ -45,13 +45,13 @@ void BM_StreamToNowhere(benchmark::State& state) {
   pass::StreamOptions options;
   options.blockFrames = static_cast<std::size_t>(state.range(0));
   for (auto _ : state) {
-    io::WavInputResult opened = io::OpenWavInput(File().input);
-    if (opened.status != io::OpenStatus::Ok || !opened.input.header.Ok()) {
+    io::WavInput input = io::OpenWav(File().input);
+    if (!input.Ok()) {
       state.SkipWithError("the file could not be read");
       break;
     }
     DropSink sink;
-    const pass::StreamResult r = pass::FilterStream(opened.input, h.data(), taps, sink, options);
+    const pass::StreamResult r = pass::FilterStream(input, h.data(), taps, sink, options);
     if (!r.Ok()) state.SkipWithError(r.reason.c_str());
     benchmark::DoNotOptimize(sink.total);
   }

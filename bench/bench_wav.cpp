@@ -16,6 +16,7 @@
 
 #include "fw/scripted/ScriptedHost.h"
 #include "io/ByteSink.h"
+#include "io/WavOpen.h"
 #include "io/WavReader.h"
 #include "io/WavWriter.h"
 #include "res/Resources.h"

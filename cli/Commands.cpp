@@ -12,8 +12,11 @@
 #include "cli/FilterStream.h"
 #include "cli/Progress.h"
 #include "dsp/CoeffStats.h"
+#include "dsp/FreqResponse.h"
 #include "io/CoeffFile.h"
+#include "io/SystemError.h"
 #include "io/WavSamples.h"
+#include "plot/Readout.h"
 #include "res/resource.h"
 
 namespace cli {
@@ -40,27 +43,27 @@ bool ReportProblems(const Workspace& ws, const std::string& path, bool warn) {
 namespace {
 
 // The window says nothing about an input it cannot open; the command line
-// does, with the system's reason. Only a regular file is opened for the
-// check: opening a pipe would take its writer's data or leave it without
-// a reader, and the reader opens it once, without blocking.
+// does, with the reason the readers give. Only a regular file is opened for
+// the check: opening a pipe would take its writer's data or leave it
+// without a reader, and the reader opens it once, without blocking.
 bool CheckReadable(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
-    PrintError(path, std::strerror(errno));
+    PrintError(path, io::CannotOpenReason(errno));
     return false;
   }
   if (S_ISDIR(st.st_mode)) {
-    PrintError(path, std::strerror(EISDIR));
+    PrintError(path, io::CannotOpenReason(EISDIR));
     return false;
   }
   if (!S_ISREG(st.st_mode)) {
     if (::access(path.c_str(), R_OK) == 0) return true;
-    PrintError(path, std::strerror(errno));
+    PrintError(path, io::CannotOpenReason(errno));
     return false;
   }
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
-    PrintError(path, std::strerror(errno));
+    PrintError(path, io::CannotOpenReason(errno));
     return false;
   }
   ::close(fd);
@@ -118,7 +121,7 @@ void PrintArray(const char* name, const double* values, int count) {
 void PrintCoefficientFacts(const CTapwrightView& v) {
   // The facts of the one read that loaded the coefficients: a second read
   // could find another text (a pipe is empty by then).
-  const CTapwrightView::CoeffStopFacts& facts = v.m_coeffStopFacts;
+  const view::CoeffStopFacts& facts = v.m_coeffFacts.stop;
   switch (facts.stop) {
     case io::CoeffStop::EndOfText:
       std::printf("stop=eof\n");
@@ -240,7 +243,7 @@ std::optional<std::string> ApplyWaveView(Workspace& ws, const WaveView& waveView
       return "--channel: 2 needs a stereo WAV file; this one has " +
              std::to_string(ws.view.m_channels) + " channel";
     }
-    if (*waveView.channel != ws.view.m_waveChannel) ws.view.OnDrawChannel();
+    if (*waveView.channel != ws.view.m_study.waveChannel) ws.view.OnDrawChannel();
   }
   if (waveView.start) ws.view.SetWaveStart(*waveView.start);
   return std::nullopt;
@@ -284,10 +287,17 @@ int RunFilter(const Options& options) {
 
 int RunResponse(const Options& options) {
   Workspace ws;
-  if (!LoadCoefficients(ws, *options.coeff)) return kExitFailed;
+  if (auto failed = PrepareWorkspace(ws, options)) return *failed;
   if (!UpdateDerived(ws, *options.coeff)) return kExitFailed;
-  for (int i = 0; i < 360; ++i) {
-    std::printf("%d\t%.17g\t%.17g\n", i, ws.view.m_gainDb[i], ws.view.m_phase[i]);
+  const CTapwrightView& v = ws.view;
+  for (int i = 0; i < dsp::kResponsePoints; ++i) {
+    if (options.hz) {
+      // The frequency the point was computed at, as the window's read-out gives it.
+      std::printf("%d\t%.17g\t%.17g\t%.17g\n", i, plot::FreqOfPoint(i, v.m_pi, v.m_fs),
+                  v.m_gainDb[i], v.m_phase[i]);
+    } else {
+      std::printf("%d\t%.17g\t%.17g\n", i, v.m_gainDb[i], v.m_phase[i]);
+    }
   }
   return FlushStdout() ? kExitOk : kExitFailed;
 }
@@ -305,18 +315,18 @@ int RunInfo(const Options& options) {
   PrintInt("waveSpan", v.m_waveSpan);
   PrintInt("waveXStep", v.m_waveXStep);
   PrintInt("waveStartPct", v.m_waveStartPct);
-  PrintInt("waveStart", v.m_waveStart);
-  PrintInt("channel", v.m_waveChannel);
+  PrintInt("waveStart", v.m_study.waveStart);
+  PrintInt("channel", v.m_study.waveChannel);
   // A float file's full scale is a fraction, in its own units as well.
-  if (v.m_floatFullScale > 0.0) {
-    PrintDouble("ampFullScale", v.m_floatFullScale);
+  if (v.m_waveFacts.floatFullScale > 0.0) {
+    PrintDouble("ampFullScale", v.m_waveFacts.floatFullScale);
   } else {
     PrintInt("ampFullScale", v.m_ampFullScale);
   }
   PrintInt("channels", v.m_channels);
   PrintInt("sampleRate", v.m_sampleRate);
   PrintInt("bitsPerSample", v.m_bitsPerSample);
-  std::printf("format=%s\n", v.m_subFormat == io::kWaveFormatFloat ? "float" : "pcm");
+  std::printf("format=%s\n", v.m_waveFacts.subFormat == io::kWaveFormatFloat ? "float" : "pcm");
   PrintInt("dataBytes", v.m_dataBytes);
   PrintInt("blockAlign", v.m_blockAlign);
   PrintInt("bytesPerSample", v.m_bytesPerSample);
@@ -341,7 +351,7 @@ int RunInfo(const Options& options) {
   PrintDouble("pi", v.m_pi);
   PrintDouble("fs", v.m_fs);
   // The filter's count means something only once it has run on this signal.
-  if (v.m_filtered) PrintInt("clippedSamples", v.m_clippedSamples);
+  if (v.m_filtered) PrintInt("clippedSamples", v.m_passFacts.clippedSamples);
   if (v.m_coeffLoaded) PrintCoefficientFacts(v);
   return FlushStdout() ? kExitOk : kExitFailed;
 }

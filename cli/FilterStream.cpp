@@ -1,15 +1,10 @@
 #include "cli/FilterStream.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 #include "dialogs/DlgWrErr.h"
 #include "io/SaveFile.h"
-#include "io/WavStream.h"
+#include "io/WavOpen.h"
 #include "pass/StreamPass.h"
 
 namespace cli {
@@ -40,34 +35,18 @@ void PrintWriteError(Workspace& ws, const std::string& output) {
 int StreamFilter(Workspace& ws, const std::string& wave, const std::string& output,
                  Progress& progress) {
   progress.Step("reading " + wave);
-  int fd = STDIN_FILENO;
-  bool owned = false;
-  if (wave != "-") {
-    // The window says nothing about an input it cannot open; the command
-    // line does, with the system's reason.
-    // Without blocking: a FIFO without a writer opens at once, and the
-    // reader then waits for its data with the stream's patience.
-    fd = ::open(wave.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-      PrintError(wave, std::strerror(errno));
-      return kExitFailed;
-    }
-    owned = true;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-      ::close(fd);
-      PrintError(wave, std::strerror(EISDIR));
-      return kExitFailed;
-    }
-  }
-  io::WavInputResult opened = io::OpenWavInput(fd, owned);
-  if (opened.status != io::OpenStatus::Ok) {
-    PrintError(wave, opened.reason);
+  // Standard input waits for its writer as long as it takes, as other
+  // programs read it; a named pipe or a device with the stream's patience.
+  io::WavInput input = wave == "-" ? io::OpenWav(STDIN_FILENO, false, {io::StreamSource::kNoLimit})
+                                   : io::OpenWav(wave);
+  // The window says nothing about an input it cannot open; the command
+  // line does, with the reason.
+  if (input.status == io::Status::CannotOpen) {
+    PrintError(wave, input.reason);
     return kExitFailed;
   }
-  io::WavInput& input = opened.input;
-  if (!input.header.Ok()) {
-    PrintRefusal(wave, input.header.reason);
+  if (!input.Ok()) {
+    PrintRefusal(wave, input.reason);
     return kExitFailed;
   }
 

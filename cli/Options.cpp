@@ -66,7 +66,7 @@ bool EndsWith(std::string_view text, std::string_view tail) {
 
 const char* UsageText() {
   return "Usage: tapwright-cli filter COEFF IN.wav OUT.wav\n"
-         "       tapwright-cli response COEFF\n"
+         "       tapwright-cli response [--hz [--fs HZ]] COEFF\n"
          "       tapwright-cli info [--coeff FILE] [--wave FILE] [SETTINGS]\n"
          "       tapwright-cli render [--coeff FILE] [--wave FILE] [SETTINGS] [--size WxH]\n"
          "                            [--print] OUT.png|OUT.pdf\n"
@@ -87,7 +87,8 @@ const char* UsageText() {
          "would, and paints, which computes the response and filters.\n"
          "\n"
          "  filter     writes the filtered signal as the window's \"Wave書き込み\" does\n"
-         "  response   prints 360 lines: point, gain [dB], phase [rad]\n"
+         "  response   prints 360 lines: point, gain [dB], phase [rad]; --hz adds each\n"
+         "             point's frequency [Hz] at --fs HZ (default 22050) after the point\n"
          "  info       prints the workspace as name=value lines, and what the\n"
          "             coefficient file holds (where reading stopped, gains, symmetry)\n"
          "  render     paints the client area into a PNG (default 640x520), or with\n"
@@ -221,6 +222,11 @@ Problem TakePrint(Options& options, const std::string&, const std::string&) {
   return std::nullopt;
 }
 
+Problem TakeHz(Options& options, const std::string&, const std::string&) {
+  options.hz = true;
+  return std::nullopt;
+}
+
 // --input or --output: the side play plays.
 Problem TakeSide(Options& options, const std::string& name, const std::string&) {
   const bool output = name == "--output";
@@ -260,7 +266,7 @@ Problem TakeExportFormat(Options& options, const std::string&, const std::string
 constexpr OptionRow kOptions[] = {
     {"--coeff", kWorkspace | kPlay | kExport, false, FileName<&Options::coeff>},
     {"--wave", kWorkspace | kPlay, false, FileName<&Options::wave>},
-    {"--fs", kWorkspace, false, SettingText<&Settings::fs>},
+    {"--fs", kWorkspace | Bit(Command::Response), false, SettingText<&Settings::fs>},
     {"--mode", kWorkspace, false, TakeMode},
     {"--freq-ymax", kWorkspace, false, SettingText<&Settings::freqYMax>},
     {"--freq-yoffset", kWorkspace, false, SettingText<&Settings::freqYOffset>},
@@ -270,6 +276,7 @@ constexpr OptionRow kOptions[] = {
     {"--channel", kWorkspace, false, TakeChannel},
     {"--size", Bit(Command::Render), false, TakeSize},
     {"--print", Bit(Command::Render), true, TakePrint, "--print belongs to render"},
+    {"--hz", Bit(Command::Response), true, TakeHz},
     {"--input", kPlay, true, TakeSide},
     {"--output", kPlay, true, TakeSide},
     {"--from", kPlay, false, TakeFrom},
@@ -321,6 +328,8 @@ Problem TakeOperands(Options& options, const std::vector<std::string>& operands)
       break;
     case Command::Response:
       if (operands.size() != 1) return "response needs COEFF";
+      // The sampling frequency changes no gain or phase: only the frequencies.
+      if (options.settings.fs && !options.hz) return "--fs with response needs --hz";
       options.coeff = operands[0];
       break;
     case Command::Info:

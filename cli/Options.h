@@ -67,6 +67,7 @@ struct Options {
   int width = 640;  // render: the client area [pixels]
   int height = 520;
   bool print = false;  // render: the printed page as a PDF
+  bool hz = false;     // response: each point's frequency [Hz] after its number
   DesignArgs design;
   // import and export: the file written (-o FILE; standard output without)
   // and export's --format (csv, c, matlab, python, json).

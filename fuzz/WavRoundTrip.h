@@ -40,6 +40,7 @@
 #include "io/ByteSink.h"
 #include "io/ByteSource.h"
 #include "io/LittleEndian.h"
+#include "io/WavOpen.h"
 #include "io/WavReader.h"
 #include "io/WavWriter.h"
 

@@ -62,10 +62,10 @@ for kind in "${kinds[@]}"; do
       dir=${TAPWRIGHT_TSAN_BUILD_DIR:-$build-tsan}
       echo "sanitize: ThreadSanitizer over the filter's and the streams' tests in $dir"
       configure "$dir" -DTAPWRIGHT_SANITIZE=thread -DTAPWRIGHT_WITH_QT=OFF
-      cmake --build "$dir" --target test_dsp test_view test_io -j "$jobs" > "$dir.build.log" 2>&1 || {
+      cmake --build "$dir" --target test_dsp test_pass test_view test_io -j "$jobs" > "$dir.build.log" 2>&1 || {
         cat "$dir.build.log"; exit 1; }
       TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-        run_ctest "$dir" --no-tests=error -j "$jobs" -L '^(dsp|view|io)$' \
+        run_ctest "$dir" --no-tests=error -j "$jobs" -L '^(dsp|pass|view|io)$' \
           -R 'Fir|Filter|Stream|SideSwitch'
       ;;
     *)

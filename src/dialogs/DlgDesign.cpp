@@ -30,34 +30,27 @@ void DDX_TextList(fw::DataExchange* pDX, int id, std::vector<double>& values) {
   values = std::move(*read);
 }
 
-CDlgDesign::CDlgDesign(fw::View* /*pParent*/)
-    : fw::Dialog(IDD_DESIGN),
-      m_band(-1),
-      m_method(-1),
-      m_editTaps(0),
-      m_editBeta(0.0),
-      m_editTransition(0.0),
-      m_editRipple(0.0),
-      m_editAtten(0.0) {}
+CDlgDesign::CDlgDesign(fw::View* /*pParent*/) : fw::Dialog(IDD_DESIGN) {}
 
 CDlgDesign::~CDlgDesign() = default;
 
 void CDlgDesign::DoDataExchange(fw::DataExchange* pDX) {
   fw::Dialog::DoDataExchange(pDX);
-  fw::DDX_Radio(pDX, IDC_RADIO_LOWPASS, m_band);
-  if (pDX->m_bSaveAndValidate && !pDX->Failed() && (m_band < 0 || m_band > 3)) {
+  fw::DDX_Radio(pDX, IDC_RADIO_LOWPASS, m_settings.band);
+  if (pDX->m_bSaveAndValidate && !pDX->Failed() && (m_settings.band < 0 || m_settings.band > 3)) {
     pDX->Fail(kChooseBand);
   }
-  fw::DDX_Radio(pDX, IDC_RADIO_RECTANGULAR, m_method);
-  if (pDX->m_bSaveAndValidate && !pDX->Failed() && (m_method < 0 || m_method > kEquiripple)) {
+  fw::DDX_Radio(pDX, IDC_RADIO_RECTANGULAR, m_settings.method);
+  if (pDX->m_bSaveAndValidate && !pDX->Failed() &&
+      (m_settings.method < 0 || m_settings.method > kEquiripple)) {
     pDX->Fail(kChooseMethod);
   }
-  fw::DDX_Text(pDX, IDC_EDIT_TAPS, m_editTaps);
-  DDX_TextList(pDX, IDC_EDIT_EDGES, m_editEdges);
-  fw::DDX_Text(pDX, IDC_EDIT_BETA, m_editBeta);
-  fw::DDX_Text(pDX, IDC_EDIT_TRANSITION, m_editTransition);
-  fw::DDX_Text(pDX, IDC_EDIT_RIPPLE, m_editRipple);
-  fw::DDX_Text(pDX, IDC_EDIT_ATTEN, m_editAtten);
+  fw::DDX_Text(pDX, IDC_EDIT_TAPS, m_settings.taps);
+  DDX_TextList(pDX, IDC_EDIT_EDGES, m_settings.edges);
+  fw::DDX_Text(pDX, IDC_EDIT_BETA, m_settings.beta);
+  fw::DDX_Text(pDX, IDC_EDIT_TRANSITION, m_settings.transition);
+  fw::DDX_Text(pDX, IDC_EDIT_RIPPLE, m_settings.ripple);
+  fw::DDX_Text(pDX, IDC_EDIT_ATTEN, m_settings.atten);
   if (!pDX->m_bSaveAndValidate || pDX->Failed()) return;
 
   if (!m_check) return;

@@ -38,14 +38,21 @@ class CDlgDesign : public fw::Dialog {
   explicit CDlgDesign(fw::View* pParent = nullptr);
   ~CDlgDesign() override;
 
-  int m_band;                       // radio group 1010: lowpass, highpass, bandpass, bandstop
-  int m_method;                     // radio group 1020: a Method
-  int m_editTaps;                   // edit 1030
-  std::vector<double> m_editEdges;  // edit 1031: numbers separated by commas [Hz]
-  double m_editBeta;                // edit 1032: Kaiser beta
-  double m_editTransition;          // edit 1033: transition width of the Kaiser estimate [Hz]
-  double m_editRipple;              // edit 1034: passband ripple [dB], 0 for none
-  double m_editAtten;               // edit 1035: stopband attenuation [dB], 0 for none
+  // The dialog's values: what OK leaves in it and what it offers when it
+  // opens. The view keeps them from one design to the next; the defaults
+  // are what the first design offers.
+  struct Settings {
+    int band = 0;                       // radio group 1010: lowpass, highpass, bandpass, bandstop
+    int method = kHamming;              // radio group 1020: a Method
+    int taps = 31;                      // edit 1030
+    std::vector<double> edges{2000.0};  // edit 1031: numbers separated by commas [Hz]
+    double beta = 5.0;                  // edit 1032: Kaiser beta
+    double transition = 500.0;          // edit 1033: transition width of the Kaiser estimate [Hz]
+    double ripple = 0.0;                // edit 1034: passband ripple [dB], 0 for none
+    double atten = 0.0;                 // edit 1035: stopband attenuation [dB], 0 for none
+    bool operator==(const Settings&) const = default;
+  };
+  Settings m_settings;
 
   struct Refusal {
     int controlId;        // the control the message is about

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "io/SystemError.h"
+
 namespace io {
 
 std::size_t MemorySource::Read(std::span<std::uint8_t> buffer) {
@@ -30,48 +32,56 @@ void MemorySource::Skip(std::uint64_t count) {
 }
 
 FileSource::OpenResult FileSource::Open(const std::string& path) {
-  OpenResult result;
   // Non-blocking, so that a named pipe without a writer does not hang the
   // open; a regular file reads the same either way.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
-    result.reason = std::string("ファイルを開けませんでした（") + std::strerror(errno) + "）。";
+    OpenResult result;
+    result.status = Status::CannotOpen;
+    result.reason = CannotOpenReason(errno);
     return result;
   }
+  return Open(fd, true);
+}
+
+FileSource::OpenResult FileSource::Open(int fd, bool owned) {
+  OpenResult result;
+  result.status = Status::CannotOpen;
   // Owned from here on, so that every early return closes it.
-  std::unique_ptr<FileSource> source(new FileSource(fd, 0));
+  std::unique_ptr<FileSource> source(new FileSource(fd, owned));
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
-    result.reason =
-        std::string("ファイルの情報を得られませんでした（") + std::strerror(errno) + "）。";
+    result.reason = CannotOpenReason(errno);
     return result;
   }
   if (S_ISDIR(st.st_mode)) {
-    result.reason = "フォルダは読み込めません。";
+    result.reason = CannotOpenReason(EISDIR);
     return result;
   }
   if (!S_ISREG(st.st_mode)) {
     result.reason = "通常のファイルではないため読み込めません。";
     return result;
   }
-  source->m_size = static_cast<std::uint64_t>(st.st_size);
+  const off_t at = ::lseek(fd, 0, SEEK_CUR);
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  source->m_base = at > 0 ? std::min(static_cast<std::uint64_t>(at), size) : 0;
+  source->m_size = size - source->m_base;
   source->m_bufferSize =
       static_cast<std::size_t>(std::clamp<std::uint64_t>(source->m_size, kMaxPeek, kBufferSize));
   source->m_buffer = std::make_unique_for_overwrite<std::uint8_t[]>(source->m_bufferSize);
-  result.status = OpenStatus::Ok;
+  result.status = Status::Ok;
   result.source = std::move(source);
   return result;
 }
 
-FileSource::FileSource(int fd, std::uint64_t size) : m_fd(fd), m_size(size) {}
-
-FileSource::~FileSource() { ::close(m_fd); }
+FileSource::~FileSource() {
+  if (m_owned) ::close(m_fd);
+}
 
 void FileSource::Fail(int error) {
   if (m_failed) return;
   m_failed = true;
-  m_failureReason =
-      std::string("ファイルの読み込み中にエラーが発生しました（") + std::strerror(error) + "）。";
+  m_failureReason = ReadErrorReason(error);
 }
 
 std::size_t FileSource::ClampToFile(std::size_t count) const {
@@ -88,7 +98,8 @@ bool FileSource::Fill(std::size_t wanted) {
   while (m_end < wanted && !m_failed) {
     const std::size_t room = ClampToFile(m_bufferSize - m_end);
     if (room == 0) break;
-    const ssize_t got = ::pread(m_fd, m_buffer.get() + m_end, room, static_cast<off_t>(m_filePos));
+    const ssize_t got =
+        ::pread(m_fd, m_buffer.get() + m_end, room, static_cast<off_t>(m_base + m_filePos));
     if (got < 0) {
       if (errno == EINTR) continue;
       Fail(errno);
@@ -111,7 +122,7 @@ std::size_t FileSource::Read(std::span<std::uint8_t> buffer) {
       if (left == 0) break;
       if (left >= m_bufferSize) {
         const ssize_t got =
-            ::pread(m_fd, buffer.data() + done, left, static_cast<off_t>(m_filePos));
+            ::pread(m_fd, buffer.data() + done, left, static_cast<off_t>(m_base + m_filePos));
         if (got < 0) {
           if (errno == EINTR) continue;
           Fail(errno);

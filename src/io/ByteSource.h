@@ -30,6 +30,12 @@ class ByteSource {
   // Copies the next bytes into `buffer` and consumes them. Returns the
   // number copied: all of `buffer` unless the source ends or fails first.
   virtual std::size_t Read(std::span<std::uint8_t> buffer) = 0;
+  // Copies what the source has for `buffer` without waiting for more: at
+  // least one byte unless it ends or fails. A reader that stops as soon as
+  // it has what it wants (the coefficient reader) reads so, and a stream
+  // then never waits for a full block that may never come. Sources that
+  // have all their bytes at hand read as Read does.
+  virtual std::size_t ReadSome(std::span<std::uint8_t> buffer) { return Read(buffer); }
   // Copies up to `buffer.size()` (at most kMaxPeek) next bytes without
   // consuming them; returns the number copied.
   virtual std::size_t Peek(std::span<std::uint8_t> buffer) = 0;
@@ -68,10 +74,6 @@ class MemorySource final : public ByteSource {
   std::uint64_t m_pos = 0;
 };
 
-// Ok, or CannotOpen: no such file, no permission, a folder, or not a
-// regular file.
-using OpenStatus = Status;
-
 // A regular file opened for reading, read through a buffer of kBufferSize
 // bytes; the file is closed when the source is destroyed. The buffer serves
 // the small reads of a header and its chunk scan; a read of at least its
@@ -81,15 +83,20 @@ class FileSource final : public ByteSource {
  public:
   static constexpr std::size_t kBufferSize = 64 * 1024;
 
-  struct OpenResult {
-    OpenStatus status = OpenStatus::CannotOpen;
-    std::string reason;  // why it could not be opened, in Japanese
+  // Ok, or CannotOpen (no such file, no permission, a folder, not a
+  // regular file) with the reason.
+  struct OpenResult : Outcome {
     std::unique_ptr<FileSource> source;
   };
   // Opens `path` (UTF-8). Folders, devices and pipes are refused: their
   // length is not known in advance, and the parsers check every chunk
   // against the real length of the file.
   static OpenResult Open(const std::string& path);
+  // The same for an open descriptor of a regular file, read from where it
+  // stands to the length the file has now; closed by the source if `owned`
+  // (in every case, refused or not), else it must stay open while the
+  // source is used. The descriptor's own offset is not moved.
+  static OpenResult Open(int fd, bool owned);
 
   ~FileSource() override;
   FileSource(const FileSource&) = delete;
@@ -104,7 +111,7 @@ class FileSource final : public ByteSource {
   std::string FailureReason() const override { return m_failureReason; }
 
  private:
-  FileSource(int fd, std::uint64_t size);
+  FileSource(int fd, bool owned) : m_fd(fd), m_owned(owned) {}
   // Reads from the file at m_filePos until the buffer holds `wanted`
   // unread bytes or the file ends; false when it could not.
   bool Fill(std::size_t wanted);
@@ -114,9 +121,11 @@ class FileSource final : public ByteSource {
   std::size_t ClampToFile(std::size_t count) const;
 
   int m_fd;
-  std::uint64_t m_size;
+  bool m_owned;
+  std::uint64_t m_size = 0;     // bytes from m_base to the end of the file
+  std::uint64_t m_base = 0;     // file offset of position 0
   std::uint64_t m_pos = 0;      // position of the reader
-  std::uint64_t m_filePos = 0;  // file offset of m_buffer[m_end]
+  std::uint64_t m_filePos = 0;  // position of m_buffer[m_end]
   // At most kBufferSize, and no larger than the file needs; not cleared.
   std::unique_ptr<std::uint8_t[]> m_buffer;
   std::size_t m_bufferSize = 0;

@@ -66,7 +66,7 @@ class Scanner {
     m_pos = 0;
     const std::span<std::uint8_t> free(reinterpret_cast<std::uint8_t*>(m_buffer.data()) + m_end,
                                        m_buffer.size() - m_end);
-    const std::size_t got = m_source.Read(free);
+    const std::size_t got = m_source.ReadSome(free);
     if (got == 0) {
       if (m_source.Failed()) {
         m_failed = true;
@@ -392,18 +392,22 @@ std::optional<float> FloatFromText(std::string_view text) {
   return value;
 }
 
-CoeffFileResult ReadCoefficientFile(const std::string& path) {
+CoeffFileResult ReadCoefficientFile(const std::string& path, int patienceMs) {
   CoeffFileResult result;
-  StreamSource::OpenResult opened = StreamSource::Open(path);
+  ReadOpenResult opened = OpenForReading(path, patienceMs);
   if (!opened.Ok()) {
     static_cast<Outcome&>(result) = std::move(opened);
     return result;
   }
-  StreamSource& stream = *opened.source;
-  result.coefficients = ParseCoefficients(stream, [&stream] { stream.Progress(); });
-  if (result.coefficients.stop == CoeffStop::ReadError && stream.OutOfPatience()) {
+  StreamSource* stream = opened.stream;
+  // Blanks or an endless number are no progress: only numbers are.
+  if (stream) stream->JudgeProgress();
+  result.coefficients = ParseCoefficients(*opened.source, [stream] {
+    if (stream) stream->Progress();
+  });
+  if (result.coefficients.stop == CoeffStop::ReadError && stream && stream->OutOfPatience()) {
     result.coefficients.stop = CoeffStop::Silent;
-    result.coefficients.reason = std::to_string(StreamSource::kPatienceMs / 1000) +
+    result.coefficients.reason = std::to_string((stream->PatienceMs() + 999) / 1000) +
                                  " 秒のあいだ数値が届かないため、読み込みをやめました（" +
                                  std::to_string(result.coefficients.count) + " 個の数値）。";
   }

@@ -32,6 +32,7 @@
 
 #include "io/ByteSource.h"
 #include "io/Outcome.h"
+#include "io/StreamSource.h"
 
 namespace io {
 
@@ -126,12 +127,12 @@ struct CoeffFileResult : Outcome {  // the reason: why it could not be opened or
   CoeffParseResult coefficients;
 };
 
-// Opens the file at `path` (a UTF-8 path) as a StreamSource, parses it as
-// it reads, and closes it. A huge file or one that never ends (a device) is
-// read only as far as the numbers go. A FIFO or a device that sends no
-// number for the stream's patience (no writer, nothing written, endless
-// blanks, one endless number) ends the read as a ReadError whose stop is
-// Silent.
-CoeffFileResult ReadCoefficientFile(const std::string& path);
+// Opens the file at `path` (a UTF-8 path) for reading (OpenForReading),
+// parses it as it reads, and closes it. A huge file or one that never ends
+// (a device) is read only as far as the numbers go. A FIFO or a device
+// that sends no number for `patienceMs` (no writer, nothing written,
+// endless blanks, one endless number) ends the read as a ReadError whose
+// stop is Silent.
+CoeffFileResult ReadCoefficientFile(const std::string& path, int patienceMs = kStreamPatienceMs);
 
 }  // namespace io

@@ -7,6 +7,7 @@
 
 #include "io/CoeffFile.h"
 #include "io/CoeffReport.h"
+#include "io/FileKind.h"
 #include "io/StreamSource.h"
 
 namespace io {
@@ -711,18 +712,18 @@ CoeffImportResult ImportCoefficients(std::string_view text) {
       reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-CoeffImportResult ImportCoefficientFile(const std::string& path) {
+CoeffImportResult ImportCoefficientFile(const std::string& path, int patienceMs) {
   CoeffImportResult result;
-  StreamSource::OpenResult opened = StreamSource::Open(path);
+  ReadOpenResult opened = OpenForReading(path, patienceMs);
   if (!opened.Ok()) {
     static_cast<Outcome&>(result) = std::move(opened);
     return result;
   }
-  StreamSource& stream = *opened.source;
+  ByteSource& source = *opened.source;
   std::vector<std::uint8_t> bytes;
-  std::uint8_t block[64 * 1024];
+  std::vector<std::uint8_t> block(64 * 1024);
   while (true) {
-    const std::size_t got = stream.Read(block);
+    const std::size_t got = source.Read(block);
     if (got == 0) break;
     if (bytes.size() + got > kMaxImportBytes) {
       result.status = Status::TooLarge;
@@ -730,15 +731,26 @@ CoeffImportResult ImportCoefficientFile(const std::string& path) {
                       " MiB まで）。係数のファイルではないようです。";
       return result;
     }
-    bytes.insert(bytes.end(), block, block + got);
-    stream.Progress();
+    bytes.insert(bytes.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got));
+    if (opened.stream) opened.stream->Progress();
   }
-  if (stream.Failed()) {
+  if (source.Failed()) {
     result.status = Status::ReadError;
-    result.reason = "読み込みの途中でエラーが発生しました: " + stream.FailureReason();
+    result.reason = "読み込みの途中でエラーが発生しました: " + source.FailureReason();
     return result;
   }
   return ImportCoefficients(bytes);
+}
+
+GivenCoefficientFile ReadGivenCoefficientFile(const std::string& path) {
+  GivenCoefficientFile given;
+  given.loaded = ReadCoefficientFile(path);
+  const CoeffParseResult& parsed = given.loaded.coefficients;
+  const bool stops = given.loaded.Ok() &&
+                     (parsed.stop == CoeffStop::NotANumber ||
+                      (parsed.stop == CoeffStop::Full && parsed.behind != CoeffBehind::Nothing));
+  if (stops && CanReadAgain(path)) given.imported = ImportCoefficientFile(path);
+  return given;
 }
 
 }  // namespace io

@@ -23,12 +23,15 @@
 // numbers are refused with their count, never cut.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "io/CoeffFile.h"
 #include "io/Outcome.h"
+#include "io/StreamSource.h"
 
 namespace io {
 
@@ -51,6 +54,17 @@ CoeffImportResult ImportCoefficients(std::string_view text);
 
 // Reads the file at `path` (UTF-8, a regular file, a FIFO or a device read
 // with the patience of io/StreamSource.h) whole and imports it.
-CoeffImportResult ImportCoefficientFile(const std::string& path);
+CoeffImportResult ImportCoefficientFile(const std::string& path,
+                                        int patienceMs = kStreamPatienceMs);
+
+// A coefficient file from outside (the command line, a drop): read as the
+// load reads it and, when the load would stop in it (text that is not a
+// number, or more than 400 numbers) and it is a regular file, which a
+// second read gives again, imported as well.
+struct GivenCoefficientFile {
+  CoeffFileResult loaded;
+  std::optional<CoeffImportResult> imported;
+};
+GivenCoefficientFile ReadGivenCoefficientFile(const std::string& path);
 
 }  // namespace io

@@ -11,7 +11,15 @@ namespace io {
 
 namespace {
 
-constexpr char kRiff[] = {'R', 'I', 'F', 'F'};
+constexpr std::size_t kRiffTagBytes = 4;
+
+// The same byte in any letter case.
+bool SameLetter(std::uint8_t byte, char letter) {
+  const auto upper = [](std::uint8_t c) {
+    return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
+  };
+  return upper(byte) == upper(static_cast<std::uint8_t>(letter));
+}
 
 bool EndsWithWav(const std::string& path) {
   if (path.size() < 4) return false;
@@ -22,15 +30,24 @@ bool EndsWithWav(const std::string& path) {
 
 }  // namespace
 
-FileKind SniffFileKind(std::span<const char> head) {
-  // The WAV reader takes the tag in any letter case.
-  if (head.size() < sizeof kRiff) return FileKind::Coefficients;
-  for (std::size_t i = 0; i < sizeof kRiff; ++i) {
-    if (std::toupper(static_cast<unsigned char>(head[i])) != kRiff[i]) {
-      return FileKind::Coefficients;
-    }
+RiffSniff SniffRiff(std::span<const std::uint8_t> head) {
+  constexpr char kRiff[] = "RIFF";
+  constexpr char kWave[] = "WAVE";
+  for (std::size_t i = 0; i < 4 && i < head.size(); ++i) {
+    if (!SameLetter(head[i], kRiff[i])) return RiffSniff::NotRiff;
   }
-  return FileKind::Wave;
+  bool wave = true;
+  for (std::size_t i = 8; i < 12 && i < head.size(); ++i)
+    wave = wave && SameLetter(head[i], kWave[i - 8]);
+  if (!wave) return RiffSniff::OtherForm;
+  return head.size() < 12 ? RiffSniff::Short : RiffSniff::Wave;
+}
+
+FileKind SniffFileKind(std::span<const char> head) {
+  if (head.size() < kRiffTagBytes) return FileKind::Coefficients;
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(head.data()),
+                                            head.size());
+  return SniffRiff(bytes) == RiffSniff::NotRiff ? FileKind::Coefficients : FileKind::Wave;
 }
 
 FileKind SniffFile(const std::string& path) {
@@ -43,7 +60,7 @@ FileKind SniffFile(const std::string& path) {
   }
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return FileKind::Coefficients;
-  char head[sizeof kRiff] = {};
+  char head[kRiffTagBytes] = {};
   std::size_t n = 0;
   while (n < sizeof head) {
     const ssize_t got = ::read(fd, head + n, sizeof head - n);

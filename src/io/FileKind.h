@@ -7,10 +7,24 @@
 // themselves then decide whether they take it.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 
 namespace io {
+
+// How far the first bytes of a file agree with the start of a RIFF/WAVE
+// file: "RIFF", a size, "WAVE", the tags in any letter case, as the WAV
+// reader takes them. The one sniffer of the program: it decides which
+// reader a file goes to, how far a stream is read before its header is
+// refused, and the reader's own first refusals.
+enum class RiffSniff {
+  NotRiff,    // the bytes there are do not begin with "RIFF"
+  Short,      // fewer than 12 bytes, all that are there agreeing
+  OtherForm,  // "RIFF", a size and another form type than "WAVE"
+  Wave,       // "RIFF", a size, "WAVE"
+};
+RiffSniff SniffRiff(std::span<const std::uint8_t> head);
 
 enum class FileKind { Wave, Coefficients };
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "fw/Format.h"
+#include "io/FileKind.h"
 #include "io/LittleEndian.h"
-#include "io/StreamSource.h"
 
 namespace io {
 
@@ -23,6 +23,9 @@ namespace {
 using Tag = std::array<std::uint8_t, 4>;
 
 constexpr std::uint32_t kStreamedSize = 0x80000000u;  // sizes from here on: to the end
+// The size SoX writes when it does not know the length (it streams to a
+// pipe); sox, ffmpeg and libsndfile read it as "to the end".
+constexpr std::uint32_t kSoxUnknownSize = 0x7FFFF000u;
 constexpr std::uint32_t kFmtFieldBytes = 16;
 constexpr std::uint32_t kExtensibleFmtBytes = 40;
 constexpr std::size_t kDecodeBlock = 256 * 1024;  // bytes read at a time, at most
@@ -41,7 +44,8 @@ using fw::Format;
 WavOutcome Problem(WavStatus status, std::string reason) { return {status, std::move(reason)}; }
 
 // The same in any mix of letter case: writers differ in how they spell
-// "RIFF", "WAVE", "fmt " and "data", and nothing else is meant by them.
+// "RIFF", "WAVE" and "fmt ", and nothing else is meant by them. The tag
+// "data" is compared exactly: an upper-case "DATA" chunk is another chunk.
 bool IsAnyCase(const Tag& tag, const char (&text)[5]) {
   const auto lower = [](std::uint8_t c) {
     return c >= 'A' && c <= 'Z' ? static_cast<std::uint8_t>(c - 'A' + 'a') : c;
@@ -52,16 +56,9 @@ bool IsAnyCase(const Tag& tag, const char (&text)[5]) {
   return true;
 }
 
-// The first 12 bytes of a RIFF/WAVE file, the tags in any letter case, or
-// of a file of a kind that the header check names (RF64, BW64, RIFX).
-bool LooksLikeRiffWave(std::span<const std::uint8_t> head) {
-  const Tag id{head[0], head[1], head[2], head[3]};
-  const Tag form{head[8], head[9], head[10], head[11]};
-  return IsAnyCase(id, "RIFF") || IsAnyCase(id, "RF64") || IsAnyCase(id, "BW64") ||
-         IsAnyCase(id, "RIFX") || IsAnyCase(form, "WAVE");
-}
-
 // A chunk tag is four printable ASCII characters.
+bool IsDataTag(const Tag& tag) { return std::memcmp(tag.data(), "data", 4) == 0; }
+
 bool IsTag(const std::uint8_t* p) {
   return std::all_of(p, p + 4, [](std::uint8_t c) { return c >= 0x20 && c <= 0x7E; });
 }
@@ -80,6 +77,8 @@ std::string BytesText(std::uint64_t bytes) {
   return Format("%.1f MB", static_cast<double>(bytes) / kMiB);
 }
 
+// The names of the codings that other programs write into WAV files, by
+// their format codes; nullptr for a code not among them.
 const char* FormatName(std::uint16_t code) {
   switch (code) {
     case 0x0002:
@@ -88,12 +87,51 @@ const char* FormatName(std::uint16_t code) {
       return "A-law";
     case 0x0007:
       return "μ-law";
+    case 0x0010:
+      return "OKI ADPCM";
     case 0x0011:
       return "IMA ADPCM";
+    case 0x0014:
+      return "G.723 ADPCM";
+    case 0x0020:
+      return "Yamaha ADPCM";
+    case 0x0022:
+      return "TrueSpeech";
+    case 0x0031:
+      return "GSM 6.10";
+    case 0x0040:
+      return "G.721 ADPCM";
+    case 0x0042:
+      return "G.723.1";
+    case 0x0045:
+    case 0x0064:
+      return "G.726 ADPCM";
     case 0x0050:
       return "MPEG";
     case 0x0055:
       return "MP3";
+    case 0x0065:
+      return "G.722 ADPCM";
+    case 0x0092:
+    case 0x2000:
+      return "AC-3";
+    case 0x00FF:
+    case 0x1600:
+    case 0x1610:
+      return "AAC";
+    case 0x0160:
+    case 0x0161:
+      return "WMA";
+    case 0x0162:
+      return "WMA Pro";
+    case 0x0163:
+      return "WMA Lossless";
+    case 0x0200:
+      return "Creative ADPCM";
+    case 0x2001:
+      return "DTS";
+    case 0xF1AC:
+      return "FLAC";
     default:
       return nullptr;
   }
@@ -104,7 +142,7 @@ WavOutcome UnsupportedFormat(std::uint16_t code) {
   return Problem(WavStatus::Unsupported,
                  Format("%s形式（形式コード 0x%04X）の WAV ファイルには対応していません。"
                         "読み込めるのは PCM 形式と IEEE 浮動小数点形式だけです。",
-                        name ? (std::string(name) + " ").c_str() : "", code));
+                        name ? (std::string(name) + " ").c_str() : "不明な", code));
 }
 
 struct ChunkHeader {
@@ -117,10 +155,10 @@ struct ChunkHeader {
 // writers leave 0 or 0xFFFFFFFF in it, and the chunks are checked against
 // the real length of the file instead.
 WavOutcome ReadRiffHeader(ByteSource& source) {
-  if (source.Size() == 0) return Problem(WavStatus::Malformed, "ファイルが空です。");
   std::array<std::uint8_t, 12> head{};
   const std::size_t got = source.Read(head);
   if (source.Failed()) return Problem(WavStatus::ReadError, source.FailureReason());
+  if (got == 0) return Problem(WavStatus::Malformed, "ファイルが空です。");
   const Tag id{head[0], head[1], head[2], head[3]};
   if (got >= 4 && IsAnyCase(id, "RF64")) {
     return Problem(WavStatus::Unsupported, "RF64 形式の WAV ファイルには対応していません。");
@@ -137,15 +175,16 @@ WavOutcome ReadRiffHeader(ByteSource& source) {
     return Problem(WavStatus::Unsupported,
                    "ビッグエンディアンの RIFX 形式のファイルには対応していません。");
   }
-  if (got < 4 || !IsAnyCase(id, "RIFF")) {
+  const RiffSniff sniff = SniffRiff(std::span(head.data(), got));
+  if (got < 4 || sniff == RiffSniff::NotRiff) {
     return Problem(WavStatus::Malformed,
                    "WAV ファイルではありません（先頭が「RIFF」ではありません）。");
   }
   if (got < head.size()) {
     return Problem(WavStatus::Malformed, "ファイルが RIFF ヘッダの途中で終わっています。");
   }
-  const Tag form{head[8], head[9], head[10], head[11]};
-  if (!IsAnyCase(form, "WAVE")) {
+  if (sniff == RiffSniff::OtherForm) {
+    const Tag form{head[8], head[9], head[10], head[11]};
     return Problem(WavStatus::Malformed,
                    "RIFF ファイルですが WAV ファイルではありません（形式" + TagText(form) + "）。");
   }
@@ -163,6 +202,17 @@ WavOutcome CheckFormat(const WavFormat& f) {
   }
   if (f.bitsPerSample == 0) {
     return Problem(WavStatus::Malformed, "量子化ビット数が 0 になっています。");
+  }
+  // The workspace keeps the rate in an int, and a rate of 0 gives no time
+  // axis (and no file that other programs read).
+  if (f.sampleRate == 0) {
+    return Problem(WavStatus::Malformed, "サンプリング周波数が 0 になっています。");
+  }
+  if (f.sampleRate > kMaxSampleRate) {
+    return Problem(WavStatus::Unsupported,
+                   Format("サンプリング周波数 %u Hz の WAV ファイルには対応していません。"
+                          "読み込めるのは %u Hz までです。",
+                          f.sampleRate, kMaxSampleRate));
   }
   if (CodingOf(f) != SampleCoding::None) return {};
   if (f.subFormat == kWaveFormatFloat) {
@@ -302,7 +352,7 @@ WavOutcome ReadDataChunk(ByteSource& source, const ChunkHeader& chunk, WavLayout
   layout.declaredDataBytes = chunk.size;
   const std::uint64_t inFile = source.Remaining();
   std::uint64_t taken = chunk.size;
-  if (chunk.size >= kStreamedSize) {
+  if (DataSizeIsOpen(chunk.size)) {
     // The writer did not know the size when it began; the file does.
     taken = inFile;
     if (taken > static_cast<std::uint64_t>(INT32_MAX)) {
@@ -339,7 +389,7 @@ WavOutcome EndOfChunks(ByteSource& source, bool haveFormat) {
   if (source.Failed()) return Problem(WavStatus::ReadError, source.FailureReason());
   Tag tag{};
   const bool tagWhole = source.Peek(tag) == tag.size();
-  if (tagWhole && IsAnyCase(tag, "data") && haveFormat) {
+  if (tagWhole && IsDataTag(tag) && haveFormat) {
     return Problem(WavStatus::Malformed,
                    "「data」チャンクの長さの途中でファイルが終わっています。");
   }
@@ -377,7 +427,7 @@ WavOutcome ScanChunks(ByteSource& source, WavLayout& layout) {
     if (source.Remaining() < 8) return EndOfChunks(source, haveFormat);
     const ChunkHeader chunk = ReadChunkHeader(source);
     if (source.Failed()) return Problem(WavStatus::ReadError, source.FailureReason());
-    if (IsAnyCase(chunk.tag, "data")) {
+    if (IsDataTag(chunk.tag)) {
       if (!haveFormat) return DataWithoutFormat(source, chunk);
       return ReadDataChunk(source, chunk, layout);
     }
@@ -392,6 +442,10 @@ WavOutcome ScanChunks(ByteSource& source, WavLayout& layout) {
 }
 
 }  // namespace
+
+bool DataSizeIsOpen(std::uint32_t declared) {
+  return declared >= kStreamedSize || declared == kSoxUnknownSize;
+}
 
 SampleCoding CodingOf(const WavFormat& format) {
   const bool isFloat = format.subFormat == kWaveFormatFloat || format.formatTag == kWaveFormatFloat;
@@ -512,14 +566,9 @@ WavOutcome DecodeWavSamples(ByteSource& source, const WavLayout& layout, double*
   return {};
 }
 
-WavReadResult ParseWav(ByteSource& source, const WavReadOptions& options) {
+WavReadResult ReadWavSamples(ByteSource& source, const WavLayout& layout,
+                             const WavReadOptions& options) {
   WavReadResult result;
-  WavHeaderResult header = ParseWavHeader(source);
-  if (!header.Ok()) {
-    static_cast<WavOutcome&>(result) = std::move(header);
-    return result;
-  }
-  const WavLayout& layout = header.layout;
   const std::uint64_t memory = options.memoryBytes ? options.memoryBytes : AvailableMemoryBytes();
   if (WavOutcome fits = CheckWavMemory(layout, memory); !fits.Ok()) {
     static_cast<WavOutcome&>(result) = std::move(fits);
@@ -546,63 +595,19 @@ WavReadResult ParseWav(ByteSource& source, const WavReadOptions& options) {
   return result;
 }
 
+WavReadResult ParseWav(ByteSource& source, const WavReadOptions& options) {
+  WavHeaderResult header = ParseWavHeader(source);
+  if (!header.Ok()) {
+    WavReadResult result;
+    static_cast<WavOutcome&>(result) = std::move(header);
+    return result;
+  }
+  return ReadWavSamples(source, header.layout, options);
+}
+
 WavReadResult ParseWav(std::span<const std::uint8_t> bytes, const WavReadOptions& options) {
   MemorySource source(bytes);
   return ParseWav(source, options);
-}
-
-WavReadResult ReadWavStream(StreamSource& source, const WavReadOptions& options) {
-  std::vector<std::uint8_t> bytes;
-  constexpr std::size_t kBlock = 64 * 1024;
-  for (;;) {
-    if (bytes.size() > kMaxWavStreamBytes) {
-      WavReadResult result;
-      result.status = WavStatus::TooLarge;
-      result.reason = "パイプやデバイスから届いたデータが " + BytesText(kMaxWavStreamBytes) +
-                      " を超えたため、読み込みをやめました。";
-      return result;
-    }
-    // A stream that does not begin like a WAV file is not read on: the
-    // parse below says what it begins with.
-    if (bytes.size() >= 12 && !LooksLikeRiffWave(bytes)) break;
-    const std::size_t old = bytes.size();
-    bytes.resize(old + kBlock);
-    const std::size_t got = source.Read(std::span(bytes.data() + old, kBlock));
-    bytes.resize(old + got);
-    if (got == 0) break;
-    source.Progress();
-  }
-  if (source.Failed()) {
-    WavReadResult result;
-    result.status = WavStatus::ReadError;
-    result.reason = source.FailureReason() + "。";
-    return result;
-  }
-  return ParseWav(std::span<const std::uint8_t>(bytes.data(), bytes.size()), options);
-}
-
-WavReadResult ReadWavFile(const std::string& path, const WavReadOptions& options) {
-  // Decided before the file is opened: opening a FIFO twice would take it
-  // from its writer.
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-    StreamSource::OpenResult stream = StreamSource::Open(path);
-    if (!stream.Ok()) {
-      WavReadResult result;
-      result.status = WavStatus::CannotOpen;
-      result.reason = std::move(stream.reason);
-      return result;
-    }
-    return ReadWavStream(*stream.source, options);
-  }
-  FileSource::OpenResult opened = FileSource::Open(path);
-  if (opened.status != OpenStatus::Ok) {
-    WavReadResult result;
-    result.status = WavStatus::CannotOpen;
-    result.reason = std::move(opened.reason);
-    return result;
-  }
-  return ParseWav(*opened.source, options);
 }
 
 }  // namespace io

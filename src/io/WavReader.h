@@ -10,13 +10,16 @@
 //   used: the samples are read at their container width);
 // - a pad byte after a chunk of odd size, or none;
 // - a data size of 2^31 or more (0xFFFFFFFF, as streaming writers leave it),
-//   which means that the samples run to the end of the file;
+//   or 0x7FFFF000 (SoX's mark of a size it did not know), which means that
+//   the samples run to the end of the file;
 // - a data chunk shorter than its size (the missing samples read as 0.0);
-// - the tags "RIFF", "WAVE", "fmt " and "data" in any letter case.
+// - the tags "RIFF", "WAVE" and "fmt " in any letter case; "data" is
+//   compared exactly, and a chunk tagged "DATA" is passed over.
 //
 // Refused, each with a one-line reason in Japanese: files that are not
 // RIFF/WAVE, RIFX, RF64, BW64 and Wave64; formats other than PCM and IEEE
-// float; channel counts other than 1 and 2; sample widths other than 8, 16,
+// float (named where the code is one that writers use); channel counts
+// other than 1 and 2; sample rates of 0 and of 2^31 Hz and more; sample widths other than 8, 16,
 // 24 and 32 bits (PCM) or 32 and 64 bits (float); no
 // "fmt " chunk, a "data" chunk before it, or none at all; a chunk (other
 // than "data") that reaches past the end of the file; signals too large for
@@ -38,6 +41,7 @@
 #include "fw/SampleBuffer.h"
 #include "io/ByteSource.h"
 #include "io/Outcome.h"
+#include "io/StreamSource.h"
 #include "io/WavSamples.h"
 
 namespace io {
@@ -51,11 +55,18 @@ inline constexpr std::int64_t kMaxWavFrames = INT32_MAX - kOutputMarginSamples;
 using WavStatus = Status;
 using WavOutcome = Outcome;
 
+// The highest sample rate read [Hz]: the workspace keeps it in an int.
+inline constexpr std::uint32_t kMaxSampleRate = INT32_MAX;
+
+// True for a data size that leaves the length open (the samples run to the
+// end of the file): 2^31 and more, and SoX's 0x7FFFF000.
+bool DataSizeIsOpen(std::uint32_t declared);
+
 // The fields of the "fmt " chunk, as stored in the file.
 struct WavFormat {
   std::uint16_t formatTag = 0;      // 1 (PCM), 3 (IEEE float) or 0xFFFE (extensible)
   std::uint16_t channels = 0;       // 1 or 2
-  std::uint32_t sampleRate = 0;     // [Hz]; not validated
+  std::uint32_t sampleRate = 0;     // [Hz]; 1..kMaxSampleRate
   std::uint32_t byteRate = 0;       // [bytes/s]; not validated
   std::uint16_t blockAlign = 0;     // [bytes per frame]; not validated
   std::uint16_t bitsPerSample = 0;  // 8, 16, 24 or 32 (PCM); 32 or 64 (float)
@@ -80,7 +91,7 @@ struct WavLayout {
   std::uint64_t dataOffset = 0;         // file offset of the first sample byte
   std::uint32_t declaredDataBytes = 0;  // size field of the "data" chunk
   // Data size taken [bytes]: the declared one, or what the file holds from
-  // dataOffset on when the declared one is 2^31 or more. 0..2^31 - 1.
+  // dataOffset on when the declared one leaves it open. 0..2^31 - 1.
   std::int32_t dataBytes = 0;
   // Bytes of the data really in the file: at most dataBytes, fewer when the
   // file ends early. Only the whole frames among them are read.
@@ -141,26 +152,16 @@ struct WavReadOptions {
   // Memory the buffers must fit into [bytes]; 0 means the memory
   // available now (AvailableMemoryBytes).
   std::uint64_t memoryBytes = 0;
+  // How long a stream may send nothing [ms] (WavOpen.h).
+  int patienceMs = kStreamPatienceMs;
 };
 
+// Memory check, allocation and samples of `layout`, from a source that
+// stands at layout.dataOffset.
+WavReadResult ReadWavSamples(ByteSource& source, const WavLayout& layout,
+                             const WavReadOptions& options = {});
 // Header, memory check, allocation and samples in one call.
 WavReadResult ParseWav(ByteSource& source, const WavReadOptions& options = {});
 WavReadResult ParseWav(std::span<const std::uint8_t> bytes, const WavReadOptions& options = {});
-// The most that a pipe or a device may send for one signal [bytes]: the
-// largest data chunk the workspace takes and room for the chunks around it.
-inline constexpr std::uint64_t kMaxWavStreamBytes = 0x80000000ull + 16 * 1024 * 1024;
-
-class StreamSource;
-
-// A source of unknown length (a pipe, a device): read whole into memory as
-// far as it goes, then parsed. The read ends as a ReadError when the source
-// sends nothing for its patience, as TooLarge beyond kMaxWavStreamBytes,
-// and early when what came does not begin like a WAV file.
-WavReadResult ReadWavStream(StreamSource& source, const WavReadOptions& options = {});
-
-// The same for the file at `path` (UTF-8), which is closed before it
-// returns: a regular file through a FileSource, anything else that can be
-// read (a FIFO, a device) as a stream.
-WavReadResult ReadWavFile(const std::string& path, const WavReadOptions& options = {});
 
 }  // namespace io

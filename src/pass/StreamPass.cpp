@@ -54,7 +54,7 @@ class Pipeline {
  public:
   Pipeline(io::WavInput& input, const double* h, int tapCount, io::ByteSink& sink,
            const StreamOptions& options)
-      : m_layout(input.header.layout),
+      : m_layout(input.layout),
         m_source(*input.source),
         m_samplesLeft(input.samplesToRead),
         m_h(h),

@@ -21,7 +21,7 @@
 
 #include "io/ByteSink.h"
 #include "io/Outcome.h"
-#include "io/WavStream.h"
+#include "io/WavOpen.h"
 
 namespace pass {
 

@@ -4,8 +4,8 @@
 #include "view/TapwrightDoc.h"
 
 CTapwrightView::CTapwrightView(fw::Host& host)
-    : fw::View(host), m_coeffFileName("coeff0.txt"), m_playback(host) {
-  m_playback.onChange = [this](Playback::Change change) { OnPlaybackChange(change); };
+    : fw::View(host), m_coeffFileName("coeff0.txt"), m_play(host) {
+  m_play.playback.onChange = [this](Playback::Change change) { OnPlaybackChange(change); };
   SetSamplingFrequency(22050.0);
   m_coeffXOffset = 0;
   m_inAllocated = 0;
@@ -13,8 +13,6 @@ CTapwrightView::CTapwrightView(fw::Host& host)
   m_waveSpan = 500;
   m_waveXStep = 1;
   m_waveStartPct = 0;
-  m_waveStart = 0;
-  m_waveChannel = 1;
   m_ampFullScale = 10000;
   m_channels = 1;
   m_sampleRate = 22050;

@@ -16,16 +16,20 @@
 #include <utility>
 #include <vector>
 
+#include "dialogs/DlgDesign.h"
 #include "fw/Command.h"
 #include "fw/Host.h"
 #include "fw/SampleBuffer.h"
 #include "fw/Surface.h"
 #include "fw/View.h"
 #include "io/CoeffFile.h"
+#include "io/CoeffImport.h"
 #include "io/PlaybackStream.h"
 #include "pass/FilterPass.h"
 #include "plot/Plots.h"
+#include "view/BackgroundRead.h"
 #include "view/Playback.h"
+#include "view/ViewState.h"
 
 class CTapwrightDoc;
 
@@ -45,8 +49,6 @@ class CTapwrightView : public fw::View {
   int m_waveSpan;                               // samples drawn by a wave plot: 500
   int m_waveXStep;                              // units between drawn samples: 1
   int m_waveStartPct;                           // start of the drawn stretch [%]: 0
-  int m_waveStart;                              // window's first sample past that start: 0
-  int m_waveChannel;                            // channel the wave screen shows: 1 or 2
   int m_ampFullScale;                           // sample value at full plot height
   short m_channels;                             // from the WAV header
   int m_sampleRate;                             // [Hz], from the WAV header
@@ -71,46 +73,14 @@ class CTapwrightView : public fw::View {
   int m_tapCount;                               // coefficients in use: 0..400
   double m_pi;                                  // 3.14159, the grid's value of pi
   double m_fs;                                  // sampling frequency [Hz]
-  // The path of the WAV file read last, for the pane of loaded files.
-  std::string m_waveSourceName;
-  // Output samples that the clip changed in the last filtering pass, over
-  // both channels: a statistic of that pass, not part of the saved state.
-  long long m_clippedSamples = 0;
-  // Where the last coefficient load stopped reading and why, from the one
-  // read of the file (tapwright-cli's info tells it): a fact of that read,
-  // not part of the saved state.
-  struct CoeffStopFacts {
-    io::CoeffStop stop = io::CoeffStop::EndOfText;
-    std::uint64_t line = 0;  // NotANumber: where the text begins, 1-based
-    std::uint64_t column = 0;
-    std::string reason;
-    int columnsPerLine = 0;  // the numbers stood in rows of this many (see io::CoeffParseResult)
-    std::uint64_t columnLines = 0;
-    int beyondFloatCount = 0;  // numbers that became +-inf
-  };
-  CoeffStopFacts m_coeffStopFacts;
-  // The coding of the file that was read, beyond m_bitsPerSample, which the
-  // write command writes back; the defaults are those of plain PCM.
-  std::uint16_t m_formatTag = 1;    // 1 PCM, 3 IEEE float, 0xFFFE extensible
-  std::uint16_t m_subFormat = 1;    // 1 PCM or 3 IEEE float (extensible: its GUID's)
-  std::uint32_t m_channelMask = 0;  // speaker positions of an extensible file
-  // Of a float file: the sample value at full plot height in the file's own
-  // units, 10000 / 32768 (where a 16-bit file has 10000), which takes the
-  // place of m_ampFullScale; 0.0 for integer files.
-  double m_floatFullScale = 0.0;
-  // What the coefficients came from, for the window to name: the path of
-  // the file loaded last, or the name of the design ("ローパス 窓関数法
-  // Hamming 31 タップ"); empty before either.
-  std::string m_coeffSourceName;
+
+  // --- Beyond the workspace ------------------------------------------------
+  view::CoeffFacts m_coeffFacts;  // what the coefficients came from
+  view::WaveFacts m_waveFacts;    // the coding of the file read, its path
+  view::PassFacts m_passFacts;    // what the last filtering pass counted
   // The design dialog's values as OK left them, offered the next time.
-  int m_designBand = 0;    // 0 lowpass, 1 highpass, 2 bandpass, 3 bandstop
-  int m_designMethod = 2;  // a CDlgDesign::Method: Hamming window
-  int m_designTaps = 31;
-  std::vector<double> m_designEdges{2000.0};  // [Hz]
-  double m_designBeta = 5.0;
-  double m_designTransition = 500.0;  // [Hz]
-  double m_designRipple = 0.0;        // [dB]
-  double m_designAtten = 0.0;         // [dB]
+  CDlgDesign::Settings m_designSettings;
+  view::StudyState m_study;  // the wave window, the channel shown, the read-out
 
   // --- Buffers ---------------------------------------------------------------
   // Both allocate two zero-filled channels (the output 1000 elements longer)
@@ -158,16 +128,40 @@ class CTapwrightView : public fw::View {
   // Coefficients in other tools' forms (io/CoeffImport.h, io/CoeffExport.h).
   void OnFirImport();
   void OnFirExport();
-  // Imports the file and commits its taps as a load does; the message says
-  // what was read (after `preface`), or why nothing changed.
-  void ImportCoefficientFile(const std::string& path, const std::string& preface);
+  // Commits the imported taps as a load does; the message says what was
+  // read (after `preface`), or why nothing changed.
+  void CommitImport(const std::string& path, const io::CoeffImportResult& imported,
+                    const std::string& preface);
   // A coefficient file from outside (the command line, a drop): loaded as
-  // the load command loads it when it reads it to its end, else imported.
+  // the load command loads it when it reads it to its end, else imported;
+  // off the window's thread where there is one.
   void LoadGivenCoefficientFile(const std::string& path);
+  void CommitGivenCoefficientFile(const std::string& path, io::GivenCoefficientFile&& given);
+  // What the window shows after a read off its thread was committed.
+  void AfterBackgroundLoad();
   void ReadWavePath(const std::string& path);
   // Loads each file by its content, in order: a RIFF file as WAV, anything
   // else as coefficients.
   void LoadFiles(const std::vector<std::string>& paths);
+
+  // --- Reads off the window's thread ------------------------------------------
+  // Where the host has a window thread (fw::Host::Tasks), the read and load
+  // commands, dropped files and files named at start read on a thread of
+  // their own and commit what they read when it arrives; meanwhile the
+  // window answers and the status bar tells how far the read has come.
+  // Without one (the command line) they read at once.
+  void StartWaveRead(const std::string& path);
+  void StartCoefficientLoad(const std::string& path);
+  // Whether a read runs off the window's thread.
+  bool ReadsRunning() const;
+  // Esc: drops the reads that run, which change nothing.
+  void CancelReads();
+  // The reads that run, for the tests to follow.
+  const view::BackgroundReads& Reads() const { return m_reads; }
+  // The status bar's text of the view: how far the reads have come, else
+  // what plays, else none.
+  std::string StatusLine() const;
+  void ShowStatus();
 
   // --- Studying the screen -------------------------------------------------------
   // The text of the status bar's message pane with the mouse at client
@@ -211,8 +205,8 @@ class CTapwrightView : public fw::View {
   io::PlaybackSignal PlaybackSignalOf() const;
   // The format of the signal read, as the writer and the playback take it.
   io::WavFormat WaveFormatOf() const;
-  const Playback& GetPlayback() const { return m_playback; }
-  Playback& GetPlayback() { return m_playback; }
+  const Playback& GetPlayback() const { return m_play.playback; }
+  Playback& GetPlayback() { return m_play.playback; }
 
   bool OnCmdMsg(int id) override;
   // Whether a playback command can be chosen now; empty for other ids.
@@ -234,7 +228,9 @@ class CTapwrightView : public fw::View {
   plot::CoeffPlotInput CoeffPlotInputs() const;
   plot::WavePlotInput WavePlotInputs(const double* samples) const;
 
-  // The plots over the workspace, each relative to the origin it is given.
+  // The plots of the three screens over the workspace, each relative to the
+  // origin it is given: what the paint calls, at the origins of
+  // view/ScreenLayout.h.
   void DrawFreqResponse(fw::Surface& surface, int x0, int y0, const double* gainDb,
                         const double* phase);
   void DrawCoeff(fw::Surface& surface, int a, int b);
@@ -249,23 +245,16 @@ class CTapwrightView : public fw::View {
   CTapwrightDoc* GetDocument() const;
 
  private:
-  // The user has been told that the output buffers could not be had, for
-  // the input buffer m_outOfMemoryInput, so that every paint does not tell
-  // again. A WAV read brings a new input buffer; a coefficient load and a
-  // pass that succeeds clear the flag.
-  bool m_outOfMemoryShown = false;
-  const double* m_outOfMemoryInput = nullptr;
-
   // Shows the read-out at the last mouse point in the message pane, or
   // gives the pane back when there is none.
   void ShowReadout();
-  std::optional<std::pair<int, int>> m_mouse;  // last point in the view
-  std::optional<std::string> m_readoutShown;   // what the pane shows of ours
   void OnPlaybackChange(Playback::Change change);
-  // The side that Space plays; the input until the output has been played.
-  io::PlaybackSide m_lastPlayed = io::PlaybackSide::Input;
-  // The x of the play line on the screen as last painted, -1 for none.
-  int m_paintedPlayLineX = -1;
-  // Last, so that it stops before the buffers it reads go.
-  Playback m_playback;
+  // Takes what a coefficient load read, with its messages, and asks for a
+  // repaint.
+  void CommitCoefficientFile(const std::string& path, io::CoeffFileResult&& file);
+  // The reads that run off the window's thread; their results are dropped
+  // once the view has gone.
+  view::BackgroundReads m_reads;
+  // Last, so that the playback stops before the buffers it reads go.
+  view::PlayControl m_play;
 };

@@ -30,18 +30,43 @@ void CTapwrightView::OnFirLoad() {
   request.flags = fw::OFN_HIDEREADONLY | fw::OFN_OVERWRITEPROMPT;
   const std::optional<std::string> path = GetHost().RunFileDialog(request);
   if (!path) return;
-  LoadCoefficientFile(*path);
+  StartCoefficientLoad(*path);
 }
 
 void CTapwrightView::LoadCoefficientFile(const std::string& path) {
-  // Kept even when the file then fails to open: the next chooser starts there.
-  m_coeffFileName = path;
-
   io::CoeffFileResult file;
   {
     fw::WaitCursor wait(GetHost());
-    file = io::ReadCoefficientFile(m_coeffFileName);
+    file = io::ReadCoefficientFile(path);
   }
+  CommitCoefficientFile(path, std::move(file));
+}
+
+void CTapwrightView::StartCoefficientLoad(const std::string& path) {
+  std::shared_ptr<fw::WindowTasks> tasks = GetHost().Tasks();
+  if (!tasks) {
+    LoadCoefficientFile(path);
+    return;
+  }
+  // At most 400 numbers: the reader ends on its own soon after a cancel,
+  // when the numbers or the stream's patience end.
+  m_reads.coeff.Start<io::CoeffFileResult>(
+      std::move(tasks), NameOf(path),
+      [path](view::ReadJob&) { return io::ReadCoefficientFile(path); },
+      [this, path](io::CoeffFileResult file) {
+        CommitCoefficientFile(path, std::move(file));
+        ShowStatus();
+        ShowReadout();
+        GetHost().UpdateCommandUi();
+      },
+      [this]() { ShowStatus(); });
+  ShowStatus();
+  GetHost().UpdateCommandUi();
+}
+
+void CTapwrightView::CommitCoefficientFile(const std::string& path, io::CoeffFileResult&& file) {
+  // Kept even when the file then fails to open: the next chooser starts there.
+  m_coeffFileName = path;
   // A file that cannot be opened is passed over without a word, as the user
   // sees at once that nothing changed.
   if (file.status == io::CoeffFileStatus::CannotOpen) return;
@@ -55,7 +80,7 @@ void CTapwrightView::LoadCoefficientFile(const std::string& path) {
   const io::CoeffParseResult& parsed = file.coefficients;
   std::copy(parsed.values.begin(), parsed.values.end(), m_coeff.begin());
   m_tapCount = parsed.count;
-  m_coeffStopFacts = {
+  m_coeffFacts.stop = {
       parsed.stop,           parsed.line,        parsed.column,          parsed.reason,
       parsed.columnsPerLine, parsed.columnLines, parsed.beyondFloatCount};
   CommitCoefficients(m_coeffFileName);
@@ -69,8 +94,8 @@ void CTapwrightView::LoadCoefficientFile(const std::string& path) {
 void CTapwrightView::CommitCoefficients(const std::string& sourceName) {
   m_coeffLoaded = 1;
   m_filtered = 0;
-  m_outOfMemoryShown = false;
-  m_coeffSourceName = sourceName;
+  m_passFacts.outOfMemoryShown = false;
+  m_coeffFacts.sourceName = sourceName;
   // What plays goes on with the new filter at once, not only after the
   // next paint (which a hidden window may not get).
   if (GetPlayback().Playing()) UpdateDerivedData();

@@ -17,28 +17,28 @@ constexpr const char* kNoCoefficients =
 constexpr const char* kCoeffFilter = "テキスト ファイル (*.txt)|*.txt|すべてのファイル (*)|*||";
 
 // The design the dialog's values describe, at the sampling frequency fs.
-dsp::FirDesignParams ParamsOf(const CDlgDesign& dlg, double fs) {
+dsp::FirDesignParams ParamsOf(const CDlgDesign::Settings& settings, double fs) {
   dsp::FirDesignParams params;
-  params.band = static_cast<dsp::FirBand>(dlg.m_band);
-  params.taps = dlg.m_editTaps;
+  params.band = static_cast<dsp::FirBand>(settings.band);
+  params.taps = settings.taps;
   params.fs = fs;
-  params.edges = dlg.m_editEdges;
-  if (dlg.m_method == CDlgDesign::kEquiripple) {
+  params.edges = settings.edges;
+  if (settings.method == CDlgDesign::kEquiripple) {
     params.method = dsp::FirMethod::Equiripple;
-    params.rippleDb = dlg.m_editRipple;
-    params.attenDb = dlg.m_editAtten;
+    params.rippleDb = settings.ripple;
+    params.attenDb = settings.atten;
     return params;
   }
   static constexpr dsp::FirWindow kWindows[] = {
       dsp::FirWindow::Rectangular, dsp::FirWindow::Hann,   dsp::FirWindow::Hamming,
       dsp::FirWindow::Blackman,    dsp::FirWindow::Kaiser, dsp::FirWindow::Kaiser};
   params.method = dsp::FirMethod::Window;
-  params.window = kWindows[dlg.m_method];
-  params.beta = dlg.m_editBeta;
-  if (dlg.m_method == CDlgDesign::kKaiserEstimate) {
+  params.window = kWindows[settings.method];
+  params.beta = settings.beta;
+  if (settings.method == CDlgDesign::kKaiserEstimate) {
     params.kaiserEstimate = true;
-    params.attenDb = dlg.m_editAtten;
-    params.transitionHz = dlg.m_editTransition;
+    params.attenDb = settings.atten;
+    params.transitionHz = settings.transition;
   }
   return params;
 }
@@ -74,20 +74,13 @@ void CTapwrightView::TakeCoefficients(std::span<const double> taps, const std::s
 
 void CTapwrightView::OnFirDesign() {
   CDlgDesign dlg;
-  dlg.m_band = m_designBand;
-  dlg.m_method = m_designMethod;
-  dlg.m_editTaps = m_designTaps;
-  dlg.m_editEdges = m_designEdges;
-  dlg.m_editBeta = m_designBeta;
-  dlg.m_editTransition = m_designTransition;
-  dlg.m_editRipple = m_designRipple;
-  dlg.m_editAtten = m_designAtten;
+  dlg.m_settings = m_designSettings;
   // The design runs on OK, inside the dialog, which stays open on a design
   // that fails: IDOK brings taps that can be used.
   dsp::FirDesignResult designed;
   std::string name;
   dlg.m_check = [&](const CDlgDesign& d) -> std::optional<CDlgDesign::Refusal> {
-    const dsp::FirDesignParams params = ParamsOf(d, m_fs);
+    const dsp::FirDesignParams params = ParamsOf(d.m_settings, m_fs);
     designed = dsp::DesignFir(params);
     if (!designed.Ok()) return CDlgDesign::Refusal{ControlOf(designed.field), designed.reason};
     name = dsp::DesignName(params, static_cast<int>(designed.taps.size()));
@@ -95,14 +88,7 @@ void CTapwrightView::OnFirDesign() {
   };
   if (dlg.DoModal(GetHost()) != fw::IDOK) return;
 
-  m_designBand = dlg.m_band;
-  m_designMethod = dlg.m_method;
-  m_designTaps = dlg.m_editTaps;
-  m_designEdges = dlg.m_editEdges;
-  m_designBeta = dlg.m_editBeta;
-  m_designTransition = dlg.m_editTransition;
-  m_designRipple = dlg.m_editRipple;
-  m_designAtten = dlg.m_editAtten;
+  m_designSettings = dlg.m_settings;
   TakeCoefficients(designed.taps, name);
   Invalidate(true);
 }

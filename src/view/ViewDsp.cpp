@@ -49,25 +49,25 @@ void CTapwrightView::FilterWave() {
     // No output to show: m_filtered stays 0 and the next paint tries again,
     // but the user hears about it once per signal.
     wait.reset();
-    m_clippedSamples = 0;
-    if (!m_outOfMemoryShown || m_outOfMemoryInput != m_inL.get()) {
-      m_outOfMemoryShown = true;
-      m_outOfMemoryInput = m_inL.get();
+    m_passFacts.clippedSamples = 0;
+    if (!m_passFacts.outOfMemoryShown || m_passFacts.outOfMemoryInput != m_inL.get()) {
+      m_passFacts.outOfMemoryShown = true;
+      m_passFacts.outOfMemoryInput = m_inL.get();
       GetHost().MessageBox(kOutputMemoryMessage, fw::MB_ICONEXCLAMATION);
     }
     return;
   }
-  m_outOfMemoryShown = false;
+  m_passFacts.outOfMemoryShown = false;
 
   const std::array<dsp::FirChannel, kChannels> channels{{
       {m_inL.get(), m_outL.get()},
       {m_inR.get(), m_outR.get()},
   }};
   const io::SampleCoding coding =
-      io::CodingOf(m_subFormat == io::kWaveFormatFloat, m_bitsPerSample);
-  m_clippedSamples =
+      io::CodingOf(m_waveFacts.subFormat == io::kWaveFormatFloat, m_bitsPerSample);
+  m_passFacts.clippedSamples =
       pass::FilterBuffers(m_coeff.data(), taps, coding, m_bitsPerSample, channels, frames);
   m_filtered = 1;
   // The new filter is heard from the next device buffer on.
-  m_playback.SetOutput(m_outL.get(), m_outR.get());
+  m_play.playback.SetOutput(m_outL.get(), m_outR.get());
 }

@@ -1,6 +1,7 @@
 // Coefficients in and out in other tools' forms: the import and export
 // commands, and files from outside that the load would stop in.
 #include <algorithm>
+#include <memory>
 
 #include "io/CoeffExport.h"
 #include "io/CoeffFile.h"
@@ -37,15 +38,32 @@ void CTapwrightView::OnFirImport() {
   request.filter = kImportFilter;
   const std::optional<std::string> path = GetHost().RunFileDialog(request);
   if (!path) return;
-  ImportCoefficientFile(*path, "");
+  const std::string name = *path;
+  // A pipe or a slow disk is read off the window's thread where there is one.
+  std::shared_ptr<fw::WindowTasks> tasks = GetHost().Tasks();
+  if (!tasks) {
+    io::CoeffImportResult imported;
+    {
+      fw::WaitCursor wait(GetHost());
+      imported = io::ImportCoefficientFile(name);
+    }
+    CommitImport(name, imported, "");
+    return;
+  }
+  m_reads.coeff.Start<io::CoeffImportResult>(
+      std::move(tasks), BaseName(name),
+      [name](view::ReadJob&) { return io::ImportCoefficientFile(name); },
+      [this, name](io::CoeffImportResult imported) {
+        CommitImport(name, imported, "");
+        AfterBackgroundLoad();
+      },
+      [this]() { ShowStatus(); });
+  ShowStatus();
+  GetHost().UpdateCommandUi();
 }
 
-void CTapwrightView::ImportCoefficientFile(const std::string& path, const std::string& preface) {
-  io::CoeffImportResult imported;
-  {
-    fw::WaitCursor wait(GetHost());
-    imported = io::ImportCoefficientFile(path);
-  }
+void CTapwrightView::CommitImport(const std::string& path, const io::CoeffImportResult& imported,
+                                  const std::string& preface) {
   const std::string name = "「" + BaseName(path) + "」\n";
   if (!imported.Ok()) {
     GetHost().MessageBox(name + preface + "係数は変更していません。\n" + imported.reason,
@@ -53,32 +71,51 @@ void CTapwrightView::ImportCoefficientFile(const std::string& path, const std::s
     return;
   }
   TakeCoefficients(imported.taps, path);
-  m_coeffStopFacts = {};
+  m_coeffFacts.stop = {};
   GetHost().MessageBox(name + preface + imported.report, fw::MB_ICONINFORMATION);
   Invalidate(true);
 }
 
 void CTapwrightView::LoadGivenCoefficientFile(const std::string& path) {
-  // A file the load reads to its end loads as the menu command loads it; a
-  // file it would stop in is read by the import, which knows more forms. A
-  // pipe or a device cannot be read a second time: the load keeps it.
-  if (!io::CanReadAgain(path)) {
-    LoadCoefficientFile(path);
+  std::shared_ptr<fw::WindowTasks> tasks = GetHost().Tasks();
+  if (!tasks) {
+    io::GivenCoefficientFile given;
+    {
+      fw::WaitCursor wait(GetHost());
+      given = io::ReadGivenCoefficientFile(path);
+    }
+    CommitGivenCoefficientFile(path, std::move(given));
     return;
   }
-  const io::CoeffFileResult file = io::ReadCoefficientFile(path);
-  const io::CoeffParseResult& parsed = file.coefficients;
-  const bool stops =
-      file.Ok() &&
-      (parsed.stop == io::CoeffStop::NotANumber ||
-       (parsed.stop == io::CoeffStop::Full && parsed.behind != io::CoeffBehind::Nothing));
-  if (!stops) {
-    LoadCoefficientFile(path);
+  m_reads.coeff.Start<io::GivenCoefficientFile>(
+      std::move(tasks), BaseName(path),
+      [path](view::ReadJob&) { return io::ReadGivenCoefficientFile(path); },
+      [this, path](io::GivenCoefficientFile given) {
+        CommitGivenCoefficientFile(path, std::move(given));
+        AfterBackgroundLoad();
+      },
+      [this]() { ShowStatus(); });
+  ShowStatus();
+  GetHost().UpdateCommandUi();
+}
+
+void CTapwrightView::CommitGivenCoefficientFile(const std::string& path,
+                                                io::GivenCoefficientFile&& given) {
+  // A file the load reads to its end loads as the menu command loads it; a
+  // file it would stop in is read by the import, which knows more forms.
+  if (!given.imported) {
+    CommitCoefficientFile(path, std::move(given.loaded));
     return;
   }
   m_coeffFileName = path;
-  ImportCoefficientFile(
-      path, "係数読み込みでは途中で止まるファイルなので、係数のインポートで読みました。\n");
+  CommitImport(path, *given.imported,
+               "係数読み込みでは途中で止まるファイルなので、係数のインポートで読みました。\n");
+}
+
+void CTapwrightView::AfterBackgroundLoad() {
+  ShowStatus();
+  ShowReadout();
+  GetHost().UpdateCommandUi();
 }
 
 void CTapwrightView::OnFirExport() {

@@ -48,8 +48,8 @@ plot::WavePlotInput CTapwrightView::WavePlotInputs(const double* samples) const 
           m_waveStartPct,
           m_ampFullScale,
           m_fs,
-          m_floatFullScale,
-          m_waveStart};
+          m_waveFacts.floatFullScale,
+          m_study.waveStart};
 }
 
 void CTapwrightView::DrawFreqResponse(fw::Surface& surface, int x0, int y0, const double* gainDb,
@@ -67,7 +67,7 @@ void CTapwrightView::DrawWave(fw::Surface& surface, int a, int b, const double* 
 
 void CTapwrightView::OnDraw(fw::Surface& surface) {
   // Only the wave screen shows a play line.
-  if (!surface.IsPrinting()) m_paintedPlayLineX = -1;
+  if (!surface.IsPrinting()) m_play.paintedLineX = -1;
   if (!m_coeffLoaded) {
     DrawStartScreen(surface);
     return;
@@ -77,11 +77,10 @@ void CTapwrightView::OnDraw(fw::Surface& surface) {
 
   switch (m_displayMode) {
     case 0:
-      plot::DrawFreqResponse(surface, layout::kFreqX, layout::kFreqY,
-                             FreqPlotInputs(m_gainDb.data(), m_phase.data()));
+      DrawFreqResponse(surface, layout::kFreqX, layout::kFreqY, m_gainDb.data(), m_phase.data());
       break;
     case 1:
-      plot::DrawCoeff(surface, layout::kCoeffX, layout::kCoeffY, CoeffPlotInputs());
+      DrawCoeff(surface, layout::kCoeffX, layout::kCoeffY);
       break;
     default:
       if (!m_waveLoaded) {
@@ -91,13 +90,13 @@ void CTapwrightView::OnDraw(fw::Surface& surface) {
       // Both plots show the same channel: the left (or only) one, or the
       // right one of a stereo file when the user switched to it.
       surface.TextOut(280, 30, "Input Wave");
-      plot::DrawWave(surface, layout::kWaveX, layout::kInputY, WavePlotInputs(WaveInput()));
+      DrawWave(surface, layout::kWaveX, layout::kInputY, WaveInput());
       // When the filter could not run (no memory for the output), the output
       // buffer is missing or still the previous signal's: the output plot is
       // left out rather than drawn from it.
       if (m_filtered && WaveOutput() != nullptr) {
         surface.TextOut(280, 280, "Output Wave");
-        plot::DrawWave(surface, layout::kWaveX, layout::kOutputY, WavePlotInputs(WaveOutput()));
+        DrawWave(surface, layout::kWaveX, layout::kOutputY, WaveOutput());
       }
       DrawPlayLines(surface);
       break;

@@ -6,6 +6,7 @@
 
 #include "plot/PlayLine.h"
 #include "res/resource.h"
+#include "view/ScreenLayout.h"
 #include "view/TapwrightView.h"
 
 namespace {
@@ -13,11 +14,6 @@ namespace {
 constexpr const char* kPlayNotFiltered =
     "フィルタ出力を計算できなかったため、出力は再生できません。\n"
     "他のアプリケーションを終了するか、短いWaveファイルを読み込んでから、もう一度お試しください。";
-
-// The origins of the two wave plots on the wave screen.
-constexpr int kWaveLeft = 80;
-constexpr int kInputAxis = 120;
-constexpr int kOutputAxis = 370;
 
 // Playing starts at the first sample of the drawn wave window.
 std::size_t PlayStart(const CTapwrightView& v) {
@@ -41,26 +37,27 @@ io::PlaybackSignal CTapwrightView::PlaybackSignalOf() const {
 }
 
 bool CTapwrightView::StartPlayback(io::PlaybackSide side, std::size_t first) {
-  if (std::optional<std::string> refused = m_playback.Start(PlaybackSignalOf(), side, first)) {
+  if (std::optional<std::string> refused = m_play.playback.Start(PlaybackSignalOf(), side, first)) {
     if (!refused->empty()) GetHost().MessageBox(*refused, fw::MB_ICONEXCLAMATION);
     return false;
   }
-  m_lastPlayed = side;
-  GetHost().SetStatusText(m_playback.StatusText());
+  m_play.lastPlayed = side;
+  ShowStatus();
   return true;
 }
 
 void CTapwrightView::StopPlayback() {
-  if (!m_playback.Playing()) return;
-  m_playback.Stop();
+  if (!m_play.playback.Playing()) return;
+  m_play.playback.Stop();
   OnPlaybackChange(Playback::Change::Finished);
 }
 
 void CTapwrightView::OnWavePlayInput() {
   if (!m_waveLoaded) return;
-  if (m_playback.Playing()) {
-    if (m_playback.SwitchSide(io::PlaybackSide::Input)) m_lastPlayed = io::PlaybackSide::Input;
-    GetHost().SetStatusText(m_playback.StatusText());
+  if (m_play.playback.Playing()) {
+    if (m_play.playback.SwitchSide(io::PlaybackSide::Input))
+      m_play.lastPlayed = io::PlaybackSide::Input;
+    ShowStatus();
     return;
   }
   StartPlayback(io::PlaybackSide::Input, PlayStart(*this));
@@ -74,20 +71,45 @@ void CTapwrightView::OnWavePlayOutput() {
     GetHost().MessageBox(kPlayNotFiltered, fw::MB_ICONEXCLAMATION);
     return;
   }
-  if (m_playback.Playing()) {
-    if (m_playback.SwitchSide(io::PlaybackSide::Output)) m_lastPlayed = io::PlaybackSide::Output;
-    GetHost().SetStatusText(m_playback.StatusText());
+  if (m_play.playback.Playing()) {
+    if (m_play.playback.SwitchSide(io::PlaybackSide::Output))
+      m_play.lastPlayed = io::PlaybackSide::Output;
+    ShowStatus();
     return;
   }
   StartPlayback(io::PlaybackSide::Output, PlayStart(*this));
 }
 
-void CTapwrightView::OnWavePlayStop() { StopPlayback(); }
+// Esc: a read that runs is cancelled first, and what plays goes on.
+void CTapwrightView::OnWavePlayStop() {
+  if (ReadsRunning()) {
+    CancelReads();
+    return;
+  }
+  StopPlayback();
+}
+
+bool CTapwrightView::ReadsRunning() const { return m_reads.Running(); }
+
+void CTapwrightView::CancelReads() {
+  m_reads.wave.Cancel();
+  m_reads.coeff.Cancel();
+  ShowStatus();
+  GetHost().UpdateCommandUi();
+}
+
+std::string CTapwrightView::StatusLine() const {
+  if (std::shared_ptr<const view::ReadJob> job = m_reads.wave.Job()) return ReadStatusText(*job);
+  if (std::shared_ptr<const view::ReadJob> job = m_reads.coeff.Job()) return ReadStatusText(*job);
+  return m_play.playback.Playing() ? m_play.playback.StatusText() : std::string();
+}
+
+void CTapwrightView::ShowStatus() { GetHost().SetStatusText(StatusLine()); }
 
 void CTapwrightView::OnWavePlayToggle() {
-  if (m_playback.Playing()) {
+  if (m_play.playback.Playing()) {
     StopPlayback();
-  } else if (m_lastPlayed == io::PlaybackSide::Output) {
+  } else if (m_play.lastPlayed == io::PlaybackSide::Output) {
     OnWavePlayOutput();
   } else {
     OnWavePlayInput();
@@ -102,41 +124,42 @@ std::optional<bool> CTapwrightView::PlayCommandEnabled(int id) const {
     case ID_WAVE_PLAY_OUTPUT:
       return m_waveLoaded != 0 && m_coeffLoaded != 0;
     case ID_WAVE_PLAY_STOP:
-      return m_playback.Playing();
+      return m_play.playback.Playing() || ReadsRunning();
     default:
       return std::nullopt;
   }
 }
 
 int CTapwrightView::PlayLineX() const {
-  if (!m_playback.Playing() || !m_coeffLoaded || !m_waveLoaded) return -1;
-  if (m_displayMode == 0 || m_displayMode == 1) return -1;
-  const std::optional<int> dx =
-      plot::PlayLineOffset(WaveWindowStart(), m_waveSpan, m_waveXStep, m_playback.PositionFrame());
-  return dx ? kWaveLeft + *dx : -1;
+  if (!m_play.playback.Playing() || !WaveScreenShown()) return -1;
+  const std::optional<int> dx = plot::PlayLineOffset(WaveWindowStart(), m_waveSpan, m_waveXStep,
+                                                     m_play.playback.PositionFrame());
+  return dx ? layout::kWaveX + *dx : -1;
 }
 
 void CTapwrightView::DrawPlayLines(fw::Surface& surface) {
   // Only the screen shows where the sound is; a printed page does not.
   if (surface.IsPrinting()) return;
   const int x = PlayLineX();
-  m_paintedPlayLineX = x;
+  m_play.paintedLineX = x;
   if (x < 0) return;
-  plot::DrawPlayLine(surface, kWaveLeft, kInputAxis, x - kWaveLeft);
-  if (m_filtered && m_outL) plot::DrawPlayLine(surface, kWaveLeft, kOutputAxis, x - kWaveLeft);
+  plot::DrawPlayLine(surface, layout::kWaveX, layout::kInputY, x - layout::kWaveX);
+  if (m_filtered && WaveOutput() != nullptr) {
+    plot::DrawPlayLine(surface, layout::kWaveX, layout::kOutputY, x - layout::kWaveX);
+  }
 }
 
 void CTapwrightView::OnPlaybackChange(Playback::Change change) {
   if (change == Playback::Change::Progress) {
-    GetHost().SetStatusText(m_playback.StatusText());
+    ShowStatus();
     // A repaint only when the line moves, comes or goes.
-    if (PlayLineX() != m_paintedPlayLineX) Invalidate(true);
+    if (PlayLineX() != m_play.paintedLineX) Invalidate(true);
     return;
   }
-  GetHost().SetStatusText("");
+  ShowStatus();
   GetHost().UpdateCommandUi();
-  if (m_paintedPlayLineX >= 0) Invalidate(true);
+  if (m_play.paintedLineX >= 0) Invalidate(true);
   if (change == Playback::Change::Failed) {
-    GetHost().MessageBox(m_playback.FailureReason(), fw::MB_ICONEXCLAMATION);
+    GetHost().MessageBox(m_play.playback.FailureReason(), fw::MB_ICONEXCLAMATION);
   }
 }

@@ -27,15 +27,15 @@ bool CTapwrightView::WaveScreenShown() const {
 }
 
 long long CTapwrightView::WaveWindowStart() const {
-  return plot::WaveStart(m_waveStartPct, m_frameCount) + m_waveStart;
+  return plot::WaveStart(m_waveStartPct, m_frameCount) + m_study.waveStart;
 }
 
 const double* CTapwrightView::WaveInput() const {
-  return m_waveChannel == 2 && m_channels == 2 ? m_inR.get() : m_inL.get();
+  return m_study.waveChannel == 2 && m_channels == 2 ? m_inR.get() : m_inL.get();
 }
 
 const double* CTapwrightView::WaveOutput() const {
-  return m_waveChannel == 2 && m_channels == 2 ? m_outR.get() : m_outL.get();
+  return m_study.waveChannel == 2 && m_channels == 2 ? m_outR.get() : m_outL.get();
 }
 
 std::optional<std::string> CTapwrightView::ReadoutAt(int x, int y) const {
@@ -78,7 +78,7 @@ std::optional<std::string> CTapwrightView::ReadoutAt(int x, int y) const {
   if (!n) return std::nullopt;
   const auto j = static_cast<std::size_t>(*n);
   const std::optional<int> channel =
-      m_channels == 2 ? std::optional<int>(m_waveChannel) : std::nullopt;
+      m_channels == 2 ? std::optional<int>(m_study.waveChannel) : std::nullopt;
   return plot::WaveReadout(channel, *n, m_fs, in[j],
                            out != nullptr ? std::optional<double>(out[j]) : std::nullopt);
 }
@@ -87,18 +87,18 @@ std::string CTapwrightView::LoadedFilesText() const {
   std::string text;
   // A file (its full path) is named by its file name and tap count; a
   // design by its own name, which tells its taps.
-  if (m_coeffLoaded && !m_coeffSourceName.empty()) {
-    if (m_coeffSourceName.find('/') == std::string::npos) {
-      text += m_coeffSourceName;
+  if (m_coeffLoaded && !m_coeffFacts.sourceName.empty()) {
+    if (m_coeffFacts.sourceName.find('/') == std::string::npos) {
+      text += m_coeffFacts.sourceName;
     } else {
-      text += NameOf(m_coeffSourceName) + plot::FormatLabel("（%d タップ）", m_tapCount);
+      text += NameOf(m_coeffFacts.sourceName) + plot::FormatLabel("（%d タップ）", m_tapCount);
     }
   }
-  if (m_waveLoaded && !m_waveSourceName.empty()) {
+  if (m_waveLoaded && !m_waveFacts.sourceName.empty()) {
     if (!text.empty()) text += "  ";
     const double seconds =
         m_sampleRate > 0 ? static_cast<double>(m_frameCount) / m_sampleRate : 0.0;
-    text += NameOf(m_waveSourceName) +
+    text += NameOf(m_waveFacts.sourceName) +
             plot::FormatLabel("（%d Hz・%d ビット・%d チャンネル・%.3f 秒）", m_sampleRate,
                               m_bitsPerSample, m_channels, seconds);
   }
@@ -107,26 +107,26 @@ std::string CTapwrightView::LoadedFilesText() const {
 
 void CTapwrightView::ShowReadout() {
   const std::optional<std::string> text =
-      m_mouse ? ReadoutAt(m_mouse->first, m_mouse->second) : std::nullopt;
-  if (text == m_readoutShown) return;
-  m_readoutShown = text;
+      m_study.mouse ? ReadoutAt(m_study.mouse->first, m_study.mouse->second) : std::nullopt;
+  if (text == m_study.readoutShown) return;
+  m_study.readoutShown = text;
   GetHost().SetMessageText(text);
 }
 
 void CTapwrightView::OnMouseMove(int x, int y) {
-  m_mouse = std::make_pair(x, y);
+  m_study.mouse = std::make_pair(x, y);
   ShowReadout();
 }
 
 void CTapwrightView::OnMouseLeave() {
-  m_mouse.reset();
+  m_study.mouse.reset();
   ShowReadout();
 }
 
 void CTapwrightView::SetWaveStart(long long start) {
   const long long clamped = view::ClampWaveStart(start, m_frameCount, m_waveSpan);
-  if (clamped == m_waveStart) return;
-  m_waveStart = static_cast<int>(clamped);
+  if (clamped == m_study.waveStart) return;
+  m_study.waveStart = static_cast<int>(clamped);
   Invalidate(true);
   ShowReadout();
 }
@@ -154,13 +154,13 @@ bool CTapwrightView::OnKeyDown(fw::Key key) {
       move = view::WaveMove::Last;
       break;
   }
-  SetWaveStart(view::MoveWaveStart(m_waveStart, move, m_frameCount, m_waveSpan));
+  SetWaveStart(view::MoveWaveStart(m_study.waveStart, move, m_frameCount, m_waveSpan));
   return true;
 }
 
 bool CTapwrightView::OnMouseWheel(int notches) {
   if (!WaveScreenShown()) return false;
-  SetWaveStart(view::WheelWaveStart(m_waveStart, notches, m_frameCount, m_waveSpan));
+  SetWaveStart(view::WheelWaveStart(m_study.waveStart, notches, m_frameCount, m_waveSpan));
   return true;
 }
 
@@ -171,7 +171,7 @@ fw::ScrollBarState CTapwrightView::GetHScrollState() const {
   state.max = static_cast<int>(view::LastWaveStart(m_frameCount, m_waveSpan));
   state.page = m_waveSpan;
   state.line = static_cast<int>(view::WaveLineStep(m_waveSpan));
-  state.pos = m_waveStart;
+  state.pos = m_study.waveStart;
   return state;
 }
 
@@ -179,15 +179,21 @@ void CTapwrightView::OnHScroll(int pos) { SetWaveStart(pos); }
 
 void CTapwrightView::OnDrawChannel() {
   if (!m_waveLoaded || m_channels != 2) return;
-  m_waveChannel = m_waveChannel == 2 ? 1 : 2;
+  m_study.waveChannel = m_study.waveChannel == 2 ? 1 : 2;
   Invalidate(true);
   ShowReadout();
 }
 
 void CTapwrightView::LoadFiles(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
+    // Each read cancels the one of its kind before it, so that of several
+    // files of a kind the last one stays, as reading them in order leaves it.
     if (io::SniffFile(path) == io::FileKind::Wave) {
-      ReadWavePath(path);
+      if (GetHost().Tasks()) {
+        StartWaveRead(path);
+      } else {
+        ReadWavePath(path);
+      }
     } else {
       LoadGivenCoefficientFile(path);
     }

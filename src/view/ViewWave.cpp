@@ -6,6 +6,8 @@
 
 #include "dialogs/DlgWrErr.h"
 #include "io/ByteSource.h"
+#include "io/WatchedSource.h"
+#include "io/WavOpen.h"
 #include "io/WavReader.h"
 #include "io/WavWriter.h"
 #include "view/TapwrightView.h"
@@ -43,7 +45,7 @@ int AmpFullScaleOf(io::SampleCoding coding) {
       return 10000 * 65536;
     case io::SampleCoding::F32:
     case io::SampleCoding::F64:
-      return 0;  // m_floatFullScale instead
+      return 0;  // m_waveFacts.floatFullScale instead
     default:
       return 100;
   }
@@ -80,13 +82,13 @@ std::optional<std::string> LoadWave(CTapwrightView& v, io::WavReadResult&& read)
   v.m_blockAlign = static_cast<short>(f.blockAlign);
   v.m_bitsPerSample = static_cast<short>(f.bitsPerSample);
   v.m_ampFullScale = AmpFullScaleOf(layout.coding);
-  v.m_floatFullScale = FloatFullScaleOf(layout.coding);
-  v.m_formatTag = f.formatTag;
-  v.m_subFormat = f.subFormat;
-  v.m_channelMask = f.channelMask;
+  v.m_waveFacts.floatFullScale = FloatFullScaleOf(layout.coding);
+  v.m_waveFacts.formatTag = f.formatTag;
+  v.m_waveFacts.subFormat = f.subFormat;
+  v.m_waveFacts.channelMask = f.channelMask;
   v.m_waveStartPct = 0;
-  v.m_waveStart = 0;
-  v.m_waveChannel = 1;
+  v.m_study.waveStart = 0;
+  v.m_study.waveChannel = 1;
   v.m_dataBytes = layout.dataBytes;
   v.m_bytesPerSample = static_cast<short>(v.m_bitsPerSample / 8);
   v.m_waveLoaded = 1;
@@ -94,25 +96,42 @@ std::optional<std::string> LoadWave(CTapwrightView& v, io::WavReadResult&& read)
   return std::nullopt;
 }
 
-// The read of the chosen file, with the messages of the read command.
-void LoadWavePath(CTapwrightView& v, const std::string& path) {
-  // A new signal replaces the buffers that a playback reads.
-  v.StopPlayback();
-  std::optional<std::string> refusal;
-  {
-    fw::WaitCursor wait(v.GetHost());
-    io::WavReadResult read = io::ReadWavFile(path);
-    // A file that cannot be opened is passed over without a word: the user
-    // sees at once that nothing changed.
-    if (read.status == io::WavStatus::CannotOpen) return;
-    refusal = LoadWave(v, std::move(read));
-  }
-  if (refusal) {
-    v.GetHost().MessageBox("「" + NameOf(path) + "」を読み込めませんでした。\n" + *refusal,
+// Commits what was read of the chosen file, with the messages of the read
+// command.
+void CommitWaveRead(CTapwrightView& v, const std::string& path, io::WavReadResult&& read) {
+  // A file that cannot be opened is passed over without a word: the user
+  // sees at once that nothing changed.
+  if (read.status == io::WavStatus::CannotOpen) return;
+  if (!read.Ok()) {
+    v.GetHost().MessageBox("「" + NameOf(path) + "」を読み込めませんでした。\n" + read.reason,
                            fw::MB_ICONEXCLAMATION);
     return;
   }
-  v.m_waveSourceName = path;
+  // A new signal replaces the buffers that a playback reads.
+  v.StopPlayback();
+  LoadWave(v, std::move(read));
+  v.m_waveFacts.sourceName = path;
+}
+
+// The read of the chosen file, here and now.
+void LoadWavePath(CTapwrightView& v, const std::string& path) {
+  io::WavReadResult read;
+  {
+    fw::WaitCursor wait(v.GetHost());
+    read = io::ReadWavFile(path);
+  }
+  CommitWaveRead(v, path, std::move(read));
+}
+
+// The read of a thread of its own: the header, then the samples through a
+// source that tells how far it has come and stops when cancelled.
+io::WavReadResult ReadWatched(const std::string& path, view::ReadJob& job) {
+  io::WavInput input = io::OpenWav(path);
+  if (input.Ok() && !job.Cancelled()) {
+    job.SetTotal(input.samplesToRead * static_cast<std::uint64_t>(input.layout.bytesPerSample));
+    input.source = std::make_unique<io::WatchedSource>(std::move(input.source), job);
+  }
+  return io::ReadWav(std::move(input));
 }
 
 }  // namespace
@@ -125,7 +144,27 @@ void CTapwrightView::OnWaveRead() {
 void CTapwrightView::ReadWaveFile() {
   const std::optional<std::string> path = GetHost().RunFileDialog(WaveChooser(true, "*.wav"));
   if (!path) return;
-  LoadWavePath(*this, *path);
+  StartWaveRead(*path);
+}
+
+void CTapwrightView::StartWaveRead(const std::string& path) {
+  std::shared_ptr<fw::WindowTasks> tasks = GetHost().Tasks();
+  if (!tasks) {
+    LoadWavePath(*this, path);
+    return;
+  }
+  m_reads.wave.Start<io::WavReadResult>(
+      std::move(tasks), NameOf(path), [path](view::ReadJob& job) { return ReadWatched(path, job); },
+      [this, path](io::WavReadResult read) {
+        CommitWaveRead(*this, path, std::move(read));
+        ShowStatus();
+        ShowReadout();
+        GetHost().UpdateCommandUi();
+        Invalidate(true);
+      },
+      [this]() { ShowStatus(); });
+  ShowStatus();
+  GetHost().UpdateCommandUi();
 }
 
 void CTapwrightView::ReadWavePath(const std::string& path) {
@@ -142,9 +181,9 @@ io::WavFormat CTapwrightView::WaveFormatOf() const {
   f.byteRate = static_cast<std::uint32_t>(m_byteRate);
   f.blockAlign = static_cast<std::uint16_t>(m_blockAlign);
   f.bitsPerSample = static_cast<std::uint16_t>(m_bitsPerSample);
-  f.formatTag = m_formatTag;
-  f.subFormat = m_subFormat;
-  f.channelMask = m_channelMask;
+  f.formatTag = m_waveFacts.formatTag;
+  f.subFormat = m_waveFacts.subFormat;
+  f.channelMask = m_waveFacts.channelMask;
   return f;
 }
 

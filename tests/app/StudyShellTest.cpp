@@ -80,6 +80,7 @@ class StudyShell : public ::testing::Test {
                                 QString::fromStdString(files.Make("st.wav", Wav16(2, 2000)))};
     app = std::make_unique<CTapwrightApp>(arguments);
     ASSERT_TRUE(app->InitInstance());
+    ASSERT_TRUE(apptest::WaitForReads(View()));
     View().m_displayMode = 2;
     View().Invalidate(true);
     // The window's first paint filters: the output is there before the
@@ -183,27 +184,27 @@ TEST_F(StudyShell, KeysWheelAndScrollBarMoveTheWindow) {
   EXPECT_GE(bar->geometry().top(), 480);
 
   QTest::keyClick(&Widget(), Qt::Key_End);
-  EXPECT_EQ(View().m_waveStart, 1500);
+  EXPECT_EQ(View().m_study.waveStart, 1500);
   EXPECT_EQ(bar->value(), 1500);
   QTest::keyClick(&Widget(), Qt::Key_PageUp);
-  EXPECT_EQ(View().m_waveStart, 1000);
+  EXPECT_EQ(View().m_study.waveStart, 1000);
   QTest::keyClick(&Widget(), Qt::Key_Left);
-  EXPECT_EQ(View().m_waveStart, 950);
+  EXPECT_EQ(View().m_study.waveStart, 950);
 
   QWheelEvent wheel(QPointF(200, 200), QPointF(200, 200), QPoint(), QPoint(0, -120), Qt::NoButton,
                     Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(&Widget(), &wheel);
-  EXPECT_EQ(View().m_waveStart, 1000);
+  EXPECT_EQ(View().m_study.waveStart, 1000);
   // Half a notch twice makes one.
   QWheelEvent half(QPointF(200, 200), QPointF(200, 200), QPoint(), QPoint(0, 60), Qt::NoButton,
                    Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(&Widget(), &half);
-  EXPECT_EQ(View().m_waveStart, 1000);
+  EXPECT_EQ(View().m_study.waveStart, 1000);
   QApplication::sendEvent(&Widget(), &half);
-  EXPECT_EQ(View().m_waveStart, 950);
+  EXPECT_EQ(View().m_study.waveStart, 950);
 
   bar->setValue(123);
-  EXPECT_EQ(View().m_waveStart, 123);
+  EXPECT_EQ(View().m_study.waveStart, 123);
   QTest::keyClick(&Widget(), Qt::Key_Home);
   EXPECT_EQ(bar->value(), 0);
 }
@@ -213,7 +214,7 @@ TEST_F(StudyShell, TheScrollBarBelongsToTheWaveScreen) {
   View().Invalidate(true);
   EXPECT_FALSE(Widget().HorizontalScrollBar()->isVisible());
   QTest::keyClick(&Widget(), Qt::Key_End);
-  EXPECT_EQ(View().m_waveStart, 0);
+  EXPECT_EQ(View().m_study.waveStart, 0);
 }
 
 TEST_F(StudyShell, TheChannelItemIsGreyedForAMonoFileAndSwitchesAStereoOne) {
@@ -222,12 +223,12 @@ TEST_F(StudyShell, TheChannelItemIsGreyedForAMonoFileAndSwitchesAStereoOne) {
   Frame().UpdateCommandUi();
   EXPECT_TRUE(item->isEnabled());
   item->trigger();
-  EXPECT_EQ(View().m_waveChannel, 2);
+  EXPECT_EQ(View().m_study.waveChannel, 2);
 
   View().ReadWavePath(files.Make("mono.wav", Wav16(1, 600)));
   Frame().UpdateCommandUi();
   EXPECT_FALSE(item->isEnabled());
-  EXPECT_EQ(View().m_waveChannel, 1);
+  EXPECT_EQ(View().m_study.waveChannel, 1);
 }
 
 TEST_F(StudyShell, DroppedFilesAreLoadedAfterTheDrop) {
@@ -240,6 +241,7 @@ TEST_F(StudyShell, DroppedFilesAreLoadedAfterTheDrop) {
   // drag is under way.
   static_cast<QObject&>(Frame()).event(&drop);
   QApplication::processEvents();
+  ASSERT_TRUE(apptest::WaitForReads(View()));
   EXPECT_EQ(View().m_tapCount, 3);
   EXPECT_EQ(View().m_channels, 1);
   EXPECT_EQ(View().m_frameCount, 700);

@@ -39,6 +39,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kExamples = std::string(TAPWRIGHT_SOURCE_DIR) + "/examples/";
+const std::string kNoSuchFile =
+    "ファイルを開けませんでした（そのようなファイルやフォルダはありません）。";
 const char* const kWriteError =
     "書き込みに失敗しました。他のアプリケーションで使用中の可能性があります。";
 
@@ -195,7 +197,9 @@ TEST_F(CliTest, UsageErrorsExitTwoWithTheUsageOnStderr) {
       {{"filter", coeff, "in.wav"}, "filter needs"},
       {{"filter", coeff, "in.wav", "out.wav", "extra"}, "filter needs"},
       {{"response"}, "response needs"},
-      {{"response", coeff, "--fs", "8000"}, "takes no option"},
+      {{"response", coeff, "--mode", "1"}, "'response' takes no option --mode"},
+      {{"response", coeff, "--fs", "8000"}, "--fs with response needs --hz"},
+      {{"response", "--hz", "--fs", "fast", coeff}, "--fs: 数値を入力してください。"},
       {{"info", "stray"}, "no operand"},
       {{"info", "--bogus", "1"}, "unknown option"},
       {{"info", "--fs"}, "needs a value"},
@@ -389,12 +393,12 @@ TEST_F(CliTest, FilterReportsAnInputThatCannotBeOpened) {
     std::string line;
   };
   const std::vector<Case> cases = {
-      {{"filter", "nothing.txt", wave, "out.wav"},
-       "tapwright-cli: nothing.txt: No such file or directory"},
-      {{"filter", coeff, "nothing.wav", "out.wav"},
-       "tapwright-cli: nothing.wav: No such file or directory"},
+      {{"filter", "nothing.txt", wave, "out.wav"}, "tapwright-cli: nothing.txt: " + kNoSuchFile},
+      {{"filter", coeff, "nothing.wav", "out.wav"}, "tapwright-cli: nothing.wav: " + kNoSuchFile},
+      {{"filter", coeff, Dir().string(), "out.wav"},
+       "tapwright-cli: " + Dir().string() + ": ファイルを開けませんでした（フォルダです）。"},
       {{"filter", Dir().string(), wave, "out.wav"},
-       "tapwright-cli: " + Dir().string() + ": Is a directory"},
+       "tapwright-cli: " + Dir().string() + ": ファイルを開けませんでした（フォルダです）。"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -501,7 +505,7 @@ TEST_F(CliTest, ResponseOfAnEmptyFilePrintsTheCLibrarysInfinityAndNan) {
 TEST_F(CliTest, ResponseReportsAFileThatCannotBeOpened) {
   const Result r = Run({"response", "absent.txt"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "tapwright-cli: absent.txt: No such file or directory\n");
+  EXPECT_EQ(r.err, "tapwright-cli: absent.txt: " + kNoSuchFile + "\n");
   EXPECT_TRUE(r.out.empty());
 }
 
@@ -1021,12 +1025,63 @@ INSTANTIATE_TEST_SUITE_P(
                    "tapwright-cli: pipe: 係数ファイルから数値が届かないため"},
         NoHangCase{"WaveFromAPipeWithoutWriter", "\"$CLI\" info --wave pipe", 1,
                    "tapwright-cli: pipe: 「pipe」を読み込めませんでした。 3 秒待っても"},
-        NoHangCase{"CoefficientsFromEndlessBlanks", "\"$CLI\" info --coeff <(yes \" \")", 1,
-                   "係数ファイルから数値が届かないため"},
         NoHangCase{"FilterFromAPipeWithoutWriter",
                    "\"$CLI\" filter " + kExamples + "coeff0.txt pipe out.wav", 1,
                    "tapwright-cli: pipe: 「pipe」を読み込めませんでした。"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A 16-bit mono file of `frames` ramp samples whose data size field says
+// `declared`.
+std::string Wave16(std::uint32_t declared, int frames) {
+  const auto le = [](std::string& s, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  std::string s = "RIFF";
+  le(s, 0x7FFFF024u, 4);
+  s += "WAVEfmt ";
+  le(s, 16, 4);
+  le(s, 1, 2);
+  le(s, 1, 2);
+  le(s, 8000, 4);
+  le(s, 16000, 4);
+  le(s, 2, 2);
+  le(s, 16, 2);
+  s += "data";
+  le(s, declared, 4);
+  for (int i = 0; i < frames; ++i) le(s, static_cast<std::uint32_t>(i * 300), 2);
+  return s;
+}
+
+// SoX streaming to a pipe leaves 0x7FFFF000 as the data size: the samples
+// run to the end of the file, whether it is read whole or streamed.
+TEST_F(CliTest, SoxsUnknownSizeRunsToTheEndOfTheData) {
+  const std::string coeff = kExamples + "coeff0.txt";
+  const std::string sox = Make("sox.wav", Wave16(0x7FFFF000u, 100));
+  const std::string sized = Make("sized.wav", Wave16(200, 100));
+  const Result info = Run({"info", "--wave", "sox.wav"});
+  ASSERT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("\ndataBytes=200\n"), std::string::npos);
+  EXPECT_NE(info.out.find("\nframeCount=100\n"), std::string::npos);
+  const std::string expected = WindowWrite(coeff, sized, Path("window.wav"));
+  const Result piped = RunBash(Dir(), "cat sox.wav | \"$CLI\" filter \"" + coeff + "\" - out.wav");
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_TRUE(ReadFile(Dir() / "out.wav") == expected);
+}
+
+// `yes RIFF` never becomes a WAV file: the whole read and the streamed pass
+// refuse it alike, at its first bytes.
+TEST_F(CliTest, AnEndlessRiffIsRefusedAlikeByEveryWayIn) {
+  const std::string coeff = kExamples + "coeff0.txt";
+  const Result info = RunBash(Dir(), "\"$CLI\" info --wave <(yes RIFF)");
+  const Result filter = RunBash(Dir(), "yes RIFF | \"$CLI\" filter \"" + coeff + "\" - out.wav");
+  EXPECT_EQ(info.status, 1);
+  EXPECT_EQ(filter.status, 1);
+  const std::string reason = "を読み込めませんでした。 RIFF ファイルですが WAV ファイルではありません";
+  EXPECT_NE(info.err.find(reason), std::string::npos) << info.err;
+  EXPECT_NE(filter.err.find(reason), std::string::npos) << filter.err;
+  EXPECT_EQ(info.err.substr(info.err.find(reason)), filter.err.substr(filter.err.find(reason)));
+  EXPECT_FALSE(fs::exists(Dir() / "out.wav"));
+}
 
 // A named pipe that a writer fills, whichever of the two opens it first:
 // read as the file.

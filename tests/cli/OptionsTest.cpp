@@ -51,6 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{{"response"}, "response needs COEFF"},
         RefusalCase{{"response", "--channel", "1", "c.txt"},
                     "'response' takes no option --channel"},
+        RefusalCase{{"response", "--fs", "8000", "c.txt"}, "--fs with response needs --hz"},
+        RefusalCase{{"response", "--hz=1", "c.txt"}, "--hz takes no value"},
+        RefusalCase{{"info", "--hz"}, "unknown option --hz"},
         RefusalCase{{"info", "stray"}, "info takes no operand 'stray'"},
         RefusalCase{{"info", "-x"}, "info takes no operand '-x'"},
         // An option no row names is unknown, with or without a value behind it.
@@ -212,7 +215,12 @@ TEST_F(OptionAccepted, OperandsOfEachCommand) {
   const cli::Options past = Accepted({"readout", "--", "-1", "-2"});
   EXPECT_EQ(past.pointX, -1);
   EXPECT_EQ(past.pointY, -2);
-  EXPECT_EQ(Accepted({"response", "c.txt"}).coeff, "c.txt");
+  const cli::Options response = Accepted({"response", "c.txt"});
+  EXPECT_EQ(response.coeff, "c.txt");
+  EXPECT_FALSE(response.hz);
+  const cli::Options hz = Accepted({"response", "--hz", "--fs=8000", "c.txt"});
+  EXPECT_TRUE(hz.hz);
+  EXPECT_EQ(hz.settings.fs, "8000");
   const cli::Options play = Accepted({"play", "--coeff", "c", "--wave", "w", "--from", "1.5"});
   EXPECT_EQ(play.from, 1.5);
   EXPECT_FALSE(play.playOutput.has_value());

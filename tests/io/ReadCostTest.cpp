@@ -9,6 +9,7 @@
 #include <string>
 
 #include "io/WavBuilder.h"
+#include "io/WavOpen.h"
 #include "io/WavReader.h"
 
 namespace {

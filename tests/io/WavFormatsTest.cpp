@@ -11,6 +11,7 @@
 
 #include "io/ByteSource.h"
 #include "io/WavBuilder.h"
+#include "io/WavOpen.h"
 #include "io/WavReader.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "io/ByteSource.h"
 #include "io/LittleEndian.h"
 #include "io/WavBuilder.h"
+#include "io/WavOpen.h"
 #include "io/WavReader.h"
 
 namespace {
@@ -63,7 +64,7 @@ TEST(WavRead, AStreamedDataChunkOfMoreThan2GBIsRefused) {
   wavtest::WriteBytes(path, head);
   ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(head.size() + 0x80000000ull)), 0);
   io::FileSource::OpenResult opened = io::FileSource::Open(path);
-  ASSERT_EQ(opened.status, io::OpenStatus::Ok);
+  ASSERT_TRUE(opened.Ok());
   const io::WavHeaderResult header = io::ParseWavHeader(*opened.source);
   EXPECT_EQ(header.status, io::WavStatus::TooLarge);
   EXPECT_NE(header.reason.find("2 GB"), std::string::npos) << header.reason;

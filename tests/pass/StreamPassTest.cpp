@@ -20,8 +20,8 @@
 #include "io/PipeFeeder.h"
 #include "io/WavBuilder.h"
 #include "io/WavFixtures.h"
+#include "io/WavOpen.h"
 #include "io/WavReader.h"
-#include "io/WavStream.h"
 #include "io/WavWriter.h"
 #include "pass/StreamPass.h"
 
@@ -135,8 +135,8 @@ TEST_P(StreamMatchesTheLiteralLoop, TheBytesOfTheLiteralLoopAtEveryBlockSize) {
     SCOPED_TRACE(testing::Message() << "block " << shape.block << ", piece " << shape.piece
                                     << ", threads " << shape.threads);
     const pass::StreamOptions options{shape.block, shape.piece, shape.threads};
-    io::WavInput input = io::ReadWavInput(std::make_unique<io::MemorySource>(wav.file));
-    ASSERT_TRUE(input.header.Ok()) << input.header.reason;
+    io::WavInput input = io::OpenWav(std::make_unique<io::MemorySource>(wav.file));
+    ASSERT_TRUE(input.Ok()) << input.reason;
     Bytes written;
     const pass::StreamResult result = Stream(input, h, options, written);
     ASSERT_TRUE(result.Ok()) << result.reason;
@@ -154,8 +154,8 @@ TEST_P(StreamMatchesTheLiteralLoop, TheBytesOfTheLiteralLoopFromAPipe) {
     SCOPED_TRACE(testing::Message() << "block " << shape.block);
     PipeFeeder feeder(wav.file, 7);
     ASSERT_GE(feeder.ReadEnd(), 0);
-    io::WavInput input = io::ReadWavPipe(feeder.ReadEnd(), true);
-    ASSERT_TRUE(input.header.Ok()) << input.header.reason;
+    io::WavInput input = io::OpenWav(feeder.ReadEnd(), true);
+    ASSERT_TRUE(input.Ok()) << input.reason;
     Bytes written;
     const pass::StreamResult result =
         Stream(input, h, {shape.block, shape.piece, shape.threads}, written);
@@ -196,7 +196,7 @@ TEST(StreamBlocks, AreWrittenInBlocksOfTheSizeAsked) {
   const Bytes file =
       wavtest::Canonical(2, 44100, 16, wavtest::Samples16(wavtest::Ramp16(2 * 5000)));
   const std::vector<double> h = MakeTaps(31, 3);
-  io::WavInput input = io::ReadWavInput(std::make_unique<io::MemorySource>(file));
+  io::WavInput input = io::OpenWav(std::make_unique<io::MemorySource>(file));
   LargestWriteSink sink;
   const pass::StreamResult result = pass::FilterStream(input, h.data(), 31, sink, {1000, 0, 2});
   ASSERT_TRUE(result.Ok());
@@ -231,7 +231,7 @@ TEST(StreamFailures, AFailingSinkStopsThePassWithItsReason) {
   const std::vector<double> h = MakeTaps(400, 3);
   for (const std::size_t room : {std::size_t{0}, std::size_t{44}, std::size_t{10000}}) {
     SCOPED_TRACE(room);
-    io::WavInput input = io::ReadWavInput(std::make_unique<io::MemorySource>(file));
+    io::WavInput input = io::OpenWav(std::make_unique<io::MemorySource>(file));
     FailingSink sink(room);
     const pass::StreamResult result =
         pass::FilterStream(input, h.data(), 400, sink, {1000, 100, 3});
@@ -264,8 +264,8 @@ TEST(StreamFailures, AReadErrorInsideTheSamplesIsNotSilence) {
     io::MemorySource m_inner;
     bool m_failed = false;
   };
-  io::WavInput input = io::ReadWavInput(std::make_unique<io::MemorySource>(file));
-  ASSERT_TRUE(input.header.Ok());
+  io::WavInput input = io::OpenWav(std::make_unique<io::MemorySource>(file));
+  ASSERT_TRUE(input.Ok());
   input.source = std::make_unique<CutSource>(Bytes(file.begin() + 44, file.begin() + 144));
   io::MemorySink sink;
   const std::vector<double> h = MakeTaps(31, 1);

@@ -71,7 +71,7 @@ TEST(DesignCommandOnQt, OkDesignsAndCommits) {
   EXPECT_EQ(view.m_tapCount, 64);
   EXPECT_EQ(view.m_coeffLoaded, 1);
   EXPECT_EQ(view.m_filtered, 0);
-  EXPECT_EQ(view.m_coeffSourceName, "バンドパス 等リップル 64 タップ");
+  EXPECT_EQ(view.m_coeffFacts.sourceName, "バンドパス 等リップル 64 タップ");
   EXPECT_EQ(host.invalidations, 1);
 }
 

@@ -51,7 +51,7 @@ TEST(CoeffFileReadTest, MissingFileCannotBeOpenedAndSaysWhy) {
   ASSERT_TRUE(folder.ok());
   const io::CoeffFileResult r = io::ReadCoefficientFile(folder.Path("missing.txt"));
   EXPECT_EQ(r.status, io::CoeffFileStatus::CannotOpen);
-  EXPECT_NE(r.reason.find("No such file"), std::string::npos) << r.reason;
+  EXPECT_EQ(r.reason, "ファイルを開けませんでした（そのようなファイルやフォルダはありません）。");
 }
 
 TEST(CoeffFileReadTest, FolderCannotBeOpened) {

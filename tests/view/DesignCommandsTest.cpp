@@ -130,7 +130,7 @@ TEST_P(DesignOk, PutsTheFloatTapsIntoTheWorkspaceAsALoadWould) {
   EXPECT_EQ(v.m_coeffLoaded, 1);
   EXPECT_EQ(v.m_filtered, 0);
   EXPECT_EQ(host.invalidations, std::vector<bool>{true});
-  EXPECT_EQ(v.m_coeffSourceName, dsp::DesignName(params, v.m_tapCount));
+  EXPECT_EQ(v.m_coeffFacts.sourceName, dsp::DesignName(params, v.m_tapCount));
   EXPECT_TRUE(host.unexpected.empty());
 }
 
@@ -230,8 +230,9 @@ TEST_P(DesignRefusal, KeepsTheDialogOpenAndChangesNothing) {
   EXPECT_EQ(v.m_tapCount, 1);
   EXPECT_EQ(v.m_filtered, 1);
   EXPECT_TRUE(host.invalidations.empty());
-  EXPECT_EQ(v.m_coeffSourceName, "");
-  EXPECT_EQ(v.m_designTaps, 31) << "the dialog's values are kept only on OK";
+  EXPECT_EQ(v.m_coeffFacts.sourceName, "");
+  EXPECT_TRUE(v.m_designSettings == CDlgDesign::Settings{})
+      << "the dialog's values are kept only on OK";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -283,7 +284,7 @@ TEST(DesignCommand, AFixedValueThenOkCloses) {
   EXPECT_EQ(host.dialogRuns[0].result, fw::IDOK);
   EXPECT_EQ(host.dialogRuns[0].failures.size(), 1u);
   EXPECT_EQ(v.m_tapCount, 31);
-  EXPECT_EQ(v.m_designBand, 1);
+  EXPECT_EQ(v.m_designSettings.band, 1);
 }
 
 TEST(DesignCommand, CancelChangesNothing) {
@@ -297,8 +298,9 @@ TEST(DesignCommand, CancelChangesNothing) {
   EXPECT_EQ(v.m_tapCount, 10);
   EXPECT_EQ(v.m_coeffLoaded, 0);
   EXPECT_TRUE(host.invalidations.empty());
-  EXPECT_EQ(v.m_designMethod, CDlgDesign::kHamming);
-  EXPECT_EQ(v.m_designEdges, std::vector<double>{2000.0});
+  EXPECT_EQ(v.m_designSettings.method, CDlgDesign::kHamming);
+  EXPECT_EQ(v.m_designSettings.edges, std::vector<double>{2000.0});
+  EXPECT_TRUE(v.m_designSettings == CDlgDesign::Settings{});
 }
 
 // --- Saving ------------------------------------------------------------------
@@ -329,7 +331,7 @@ TEST(SaveCommand, DesignSaveLoadGivesTheSameTapsBitForBit) {
   for (std::size_t i = 0; i < loaded.m_coeff.size(); ++i) {
     ASSERT_EQ(Bits(loaded.m_coeff[i]), Bits(designed.m_coeff[i])) << i;
   }
-  EXPECT_EQ(loaded.m_coeffSourceName, path);
+  EXPECT_EQ(loaded.m_coeffFacts.sourceName, path);
 }
 
 TEST(SaveCommand, WritesTheLoadedTapsOnePerLine) {
@@ -382,7 +384,7 @@ TEST(SaveCommand, AFileThatCannotBeWrittenShowsTheWriteErrorDialog) {
 TEST(SaveCommand, TheDefaultWorkspaceNamesNoSource) {
   fw::scripted::ScriptedHost host;
   CTapwrightView v(host);
-  EXPECT_EQ(v.m_coeffSourceName, "");
+  EXPECT_EQ(v.m_coeffFacts.sourceName, "");
 }
 
 }  // namespace

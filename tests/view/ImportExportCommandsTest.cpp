@@ -47,7 +47,7 @@ TEST(ImportCommand, CommitsTheTapsAsALoadDoesAndSaysWhatItRead) {
   EXPECT_EQ(v.m_coeff[399], 0.0);
   EXPECT_EQ(v.m_coeffLoaded, 1);
   EXPECT_EQ(v.m_filtered, 0);
-  EXPECT_EQ(v.m_coeffSourceName, path);
+  EXPECT_EQ(v.m_coeffFacts.sourceName, path);
   EXPECT_EQ(v.LoadedFilesText(), "h.csv（3 タップ）");
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].type, fw::MB_ICONINFORMATION);

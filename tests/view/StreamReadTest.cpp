@@ -1,7 +1,9 @@
 // Reading what is not a regular file: a named pipe without a writer, one
 // whose writer sends nothing, or nothing that counts, and a device. No read
 // may hang: it ends after the stream's patience with a reason, and the
-// command that asked says so. What does arrive reads like a file.
+// command that asked says so. What does arrive reads like a file. The
+// readers get a short patience here; the commands' own patience is tested
+// end to end with the command line.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -19,10 +21,11 @@
 #include "io/CoeffFile.h"
 #include "io/StreamSource.h"
 #include "io/WavBuilder.h"
+#include "io/WavOpen.h"
 #include "io/WavReader.h"
-#include "view/WavWorkspace.h"
 #include "res/Resources.h"
 #include "view/TapwrightView.h"
+#include "view/WavWorkspace.h"
 
 namespace {
 
@@ -72,6 +75,10 @@ class FifoWriter {
 
 std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
+// A patience long enough for a writer process to start on a loaded machine,
+// short enough that the silence costs the suite little.
+constexpr int kShortPatienceMs = 300;
+
 class StreamRead : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -83,33 +90,49 @@ class StreamRead : public ::testing::Test {
 };
 
 TEST_F(StreamRead, APipeWithoutAWriterEndsAfterThePatience) {
-  io::StreamSource::OpenResult opened = io::StreamSource::Open(fifo, 200);
+  io::ReadOpenResult opened = io::OpenForReading(fifo, 200);
   ASSERT_TRUE(opened.Ok()) << opened.reason;
-  EXPECT_TRUE(opened.source->IsStream());
+  ASSERT_NE(opened.stream, nullptr);
   std::vector<std::uint8_t> buffer(16);
   EXPECT_EQ(opened.source->Read(buffer), 0u);
   EXPECT_TRUE(opened.source->Failed());
-  EXPECT_TRUE(opened.source->OutOfPatience());
-  EXPECT_NE(opened.source->FailureReason().find("秒待っても"), std::string::npos);
+  EXPECT_TRUE(opened.stream->OutOfPatience());
+  EXPECT_EQ(opened.source->FailureReason(),
+            "1 秒待っても使えるデータが届かないため、読み込みをやめました。");
 }
 
 TEST_F(StreamRead, WhatArrivesIsReadAndThenTheSilenceEndsIt) {
   FifoWriter writer(fifo, "abc", true);
-  io::StreamSource::OpenResult opened = io::StreamSource::Open(fifo, 500);
+  io::ReadOpenResult opened = io::OpenForReading(fifo, 500);
   ASSERT_TRUE(opened.Ok());
   std::vector<std::uint8_t> buffer(16);
-  ASSERT_EQ(opened.source->Read(buffer), 3u) << "a stream returns what has arrived";
+  ASSERT_EQ(opened.source->ReadSome(buffer), 3u) << "a stream returns what has arrived";
   EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 3), "abc");
   EXPECT_FALSE(opened.source->Failed());
-  EXPECT_EQ(opened.source->Read(buffer), 0u);
-  EXPECT_TRUE(opened.source->OutOfPatience());
+  EXPECT_EQ(opened.source->ReadSome(buffer), 0u);
+  EXPECT_TRUE(opened.stream->OutOfPatience());
+}
+
+TEST_F(StreamRead, AFullReadTakesWhatArrivedBeforeTheSilence) {
+  FifoWriter writer(fifo, "abcdef", true);
+  io::ReadOpenResult opened = io::OpenForReading(fifo, 300);
+  ASSERT_TRUE(opened.Ok());
+  std::vector<std::uint8_t> peeked(4);
+  ASSERT_EQ(opened.source->Peek(peeked), 4u);
+  EXPECT_EQ(std::string(peeked.begin(), peeked.end()), "abcd");
+  std::vector<std::uint8_t> buffer(16);
+  EXPECT_EQ(opened.source->Read(buffer), 6u) << "the peeked bytes are read again";
+  EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 6), "abcdef");
+  EXPECT_TRUE(opened.stream->OutOfPatience());
+  EXPECT_EQ(opened.source->Position(), 6u);
 }
 
 TEST_F(StreamRead, ARegularFileIsReadWithoutPatience) {
   wavtest::WriteBytes(dir / "h.txt", Bytes{'1', ' ', '2'});
-  io::StreamSource::OpenResult opened = io::StreamSource::Open(dir / "h.txt", 1);
+  io::ReadOpenResult opened = io::OpenForReading(dir / "h.txt", 1);
   ASSERT_TRUE(opened.Ok());
-  EXPECT_FALSE(opened.source->IsStream());
+  EXPECT_EQ(opened.stream, nullptr);
+  EXPECT_EQ(opened.source->Size(), 3u);
   std::vector<std::uint8_t> buffer(16);
   EXPECT_EQ(opened.source->Read(buffer), 3u);
   EXPECT_EQ(opened.source->Read(buffer), 0u);
@@ -125,22 +148,17 @@ std::ostream& operator<<(std::ostream& out, const SilentCase& c) { return out <<
 
 class SilentCoefficients : public StreamRead, public ::testing::WithParamInterface<SilentCase> {};
 
-// The load-coefficients command on a pipe that gives no number: one
-// message, the coefficients as they were.
-TEST_P(SilentCoefficients, EndWithAMessageAndChangeNothing) {
+// A pipe that gives no number ends the coefficient read with the reason
+// that the load command shows.
+TEST_P(SilentCoefficients, EndWithTheReason) {
   const SilentCase& c = GetParam();
   const int code = WithinThirtySeconds([&] {
     std::unique_ptr<FifoWriter> writer;
     if (!c.written.empty()) writer = std::make_unique<FifoWriter>(fifo, c.written, true);
-    fw::scripted::ScriptedHost host{res::HostResourceTable()};
-    CTapwrightView v(host);
-    v.m_coeff[0] = 0.75;
-    v.m_tapCount = 1;
-    host.AnswerFile(fifo);
-    v.OnFirLoad();
-    if (host.messages.size() != 1) return 1;
-    if (host.messages[0].text.find("数値が届かないため") == std::string::npos) return 2;
-    if (v.m_coeffLoaded != 0 || v.m_tapCount != 1 || v.m_coeff[0] != 0.75) return 3;
+    const io::CoeffFileResult r = io::ReadCoefficientFile(fifo, kShortPatienceMs);
+    if (r.status != io::Status::ReadError) return 1;
+    if (r.coefficients.stop != io::CoeffStop::Silent) return 2;
+    if (r.reason.find("1 秒のあいだ数値が届かないため") == std::string::npos) return 3;
     return 0;
   });
   EXPECT_EQ(code, 0);
@@ -177,7 +195,7 @@ TEST(StreamReadDevice, EndlessBlanksEndAfterThePatience) {
     }
     ::close(pipes[1]);
     const io::CoeffFileResult r =
-        io::ReadCoefficientFile("/proc/self/fd/" + std::to_string(pipes[0]));
+        io::ReadCoefficientFile("/proc/self/fd/" + std::to_string(pipes[0]), kShortPatienceMs);
     ::close(pipes[0]);
     ::kill(yes, SIGTERM);
     ::waitpid(yes, nullptr, 0);
@@ -216,21 +234,19 @@ TEST_F(StreamRead, AWaveFileFromAPipeReadsLikeTheFile) {
 
 class SilentWave : public StreamRead, public ::testing::WithParamInterface<SilentCase> {};
 
-TEST_P(SilentWave, EndsWithAMessageAndChangesNothing) {
+// A pipe that sends no WAV file ends the read, whole or streamed, with the
+// reason that the read command shows.
+TEST_P(SilentWave, EndsWithTheReason) {
   const SilentCase& c = GetParam();
   const int code = WithinThirtySeconds([&] {
     std::unique_ptr<FifoWriter> writer;
     if (!c.written.empty()) writer = std::make_unique<FifoWriter>(fifo, c.written, true);
-    fw::scripted::ScriptedHost host{res::HostResourceTable()};
-    CTapwrightView v(host);
-    const std::string before = wavtest::Describe(v);
-    host.AnswerFile(fifo);
-    v.OnWaveRead();
-    if (host.messages.size() != 1) return 1;
-    if (host.messages[0].text.find("「pipe」を読み込めませんでした。") == std::string::npos)
-      return 2;
-    if (host.messages[0].text.find("秒待っても") == std::string::npos) return 3;
-    return wavtest::Describe(v) == before ? 0 : 4;
+    io::WavReadOptions options;
+    options.patienceMs = kShortPatienceMs;
+    const io::WavReadResult r = io::ReadWavFile(fifo, options);
+    if (r.status != io::Status::ReadError) return 1;
+    if (r.reason != "1 秒待っても使えるデータが届かないため、読み込みをやめました。") return 2;
+    return 0;
   });
   EXPECT_EQ(code, 0);
 }

@@ -10,7 +10,7 @@
 #include "io/ByteSource.h"
 #include "io/PipeFeeder.h"
 #include "io/WavBuilder.h"
-#include "io/WavStream.h"
+#include "io/WavOpen.h"
 #include "view/TapwrightView.h"
 
 namespace {
@@ -48,13 +48,13 @@ TEST(StreamRefusal, TheReasonOfTheWindowsMessage) {
     ASSERT_EQ(host.messages.size(), 1u);
     const std::string& message = host.messages[0].text;
 
-    const io::WavInput fromFile = io::ReadWavInput(std::make_unique<io::MemorySource>(file));
-    ASSERT_FALSE(fromFile.header.Ok());
-    EXPECT_EQ(message, "「in.wav」を読み込めませんでした。\n" + fromFile.header.reason);
+    const io::WavInput fromFile = io::OpenWav(std::make_unique<io::MemorySource>(file));
+    ASSERT_FALSE(fromFile.Ok());
+    EXPECT_EQ(message, "「in.wav」を読み込めませんでした。\n" + fromFile.reason);
     PipeFeeder feeder(file, 4096);
-    const io::WavInput fromPipe = io::ReadWavPipe(feeder.ReadEnd(), true);
-    ASSERT_FALSE(fromPipe.header.Ok());
-    EXPECT_EQ(fromPipe.header.reason, fromFile.header.reason);
+    const io::WavInput fromPipe = io::OpenWav(feeder.ReadEnd(), true);
+    ASSERT_FALSE(fromPipe.Ok());
+    EXPECT_EQ(fromPipe.reason, fromFile.reason);
   }
 }
 

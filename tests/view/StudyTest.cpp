@@ -133,7 +133,7 @@ TEST_F(Study, WaveReadoutNamesTheChannelAndBothValues) {
   EXPECT_FALSE(view.ReadoutAt(79, 120));
 
   view.OnCmdMsg(ID_DRAW_CHANNEL);
-  EXPECT_EQ(view.m_waveChannel, 2);
+  EXPECT_EQ(view.m_study.waveChannel, 2);
   EXPECT_EQ(view.ReadoutAt(180, 120), "ch=2  n=100  t=0.012500 s  in=-100  out=-100");
 
   // Without a computed output there is no output box and no out value.
@@ -153,33 +153,33 @@ TEST_F(Study, MonoWaveReadoutHasNoChannelAndTheChannelItemIsGreyed) {
   ASSERT_TRUE(view.OnUpdateCmdUi(ID_DRAW_CHANNEL, ui));
   EXPECT_FALSE(ui.enabled);
   view.OnCmdMsg(ID_DRAW_CHANNEL);
-  EXPECT_EQ(view.m_waveChannel, 1);
+  EXPECT_EQ(view.m_study.waveChannel, 1);
 }
 
 TEST_F(Study, TheWindowMovesOverTheWholeSignalAndNoFurther) {
   LoadStereo(1200);
   ASSERT_TRUE(view.OnKeyDown(fw::Key::Right));
-  EXPECT_EQ(view.m_waveStart, 50);
+  EXPECT_EQ(view.m_study.waveStart, 50);
   ASSERT_TRUE(view.OnKeyDown(fw::Key::PageDown));
-  EXPECT_EQ(view.m_waveStart, 550);
+  EXPECT_EQ(view.m_study.waveStart, 550);
   ASSERT_TRUE(view.OnKeyDown(fw::Key::PageDown));
-  EXPECT_EQ(view.m_waveStart, 700);  // the last sample at the right edge
+  EXPECT_EQ(view.m_study.waveStart, 700);  // the last sample at the right edge
   const std::size_t repaints = host.invalidations.size();
   view.OnKeyDown(fw::Key::End);
   view.OnKeyDown(fw::Key::Right);
-  EXPECT_EQ(view.m_waveStart, 700);
+  EXPECT_EQ(view.m_study.waveStart, 700);
   EXPECT_EQ(host.invalidations.size(), repaints);  // nothing moved, nothing repainted
   EXPECT_EQ(view.ReadoutAt(580, 370), "ch=1  n=1199  t=0.149875 s  in=1199  out=1199");
   view.OnKeyDown(fw::Key::PageUp);
-  EXPECT_EQ(view.m_waveStart, 200);
+  EXPECT_EQ(view.m_study.waveStart, 200);
   view.OnKeyDown(fw::Key::Left);
-  EXPECT_EQ(view.m_waveStart, 150);
+  EXPECT_EQ(view.m_study.waveStart, 150);
   ASSERT_TRUE(view.OnMouseWheel(-2));
-  EXPECT_EQ(view.m_waveStart, 250);
+  EXPECT_EQ(view.m_study.waveStart, 250);
   view.OnKeyDown(fw::Key::Home);
-  EXPECT_EQ(view.m_waveStart, 0);
+  EXPECT_EQ(view.m_study.waveStart, 0);
   view.OnKeyDown(fw::Key::Left);
-  EXPECT_EQ(view.m_waveStart, 0);
+  EXPECT_EQ(view.m_study.waveStart, 0);
 
   const fw::ScrollBarState bar = view.GetHScrollState();
   EXPECT_TRUE(bar.shown);
@@ -187,7 +187,7 @@ TEST_F(Study, TheWindowMovesOverTheWholeSignalAndNoFurther) {
   EXPECT_EQ(bar.page, 500);
   EXPECT_EQ(bar.line, 50);
   view.OnHScroll(5000);
-  EXPECT_EQ(view.m_waveStart, 700);
+  EXPECT_EQ(view.m_study.waveStart, 700);
   EXPECT_EQ(view.GetHScrollState().pos, 700);
 }
 
@@ -197,7 +197,7 @@ TEST_F(Study, NavigationBelongsToTheWaveScreen) {
   EXPECT_FALSE(view.OnKeyDown(fw::Key::Right));
   EXPECT_FALSE(view.OnMouseWheel(-1));
   EXPECT_FALSE(view.GetHScrollState().shown);
-  EXPECT_EQ(view.m_waveStart, 0);
+  EXPECT_EQ(view.m_study.waveStart, 0);
 }
 
 TEST_F(Study, TheMovedWindowIsDrawnFromItsStartWithItsTimes) {
@@ -229,8 +229,8 @@ TEST_F(Study, AReadStartsAgainAtTheStartOfChannelOne) {
   view.OnKeyDown(fw::Key::End);
   view.OnCmdMsg(ID_DRAW_CHANNEL);
   view.LoadFiles({Make("t.wav", Wav16(2, 8000, 2000, [](int i, int) { return i; }))});
-  EXPECT_EQ(view.m_waveStart, 0);
-  EXPECT_EQ(view.m_waveChannel, 1);
+  EXPECT_EQ(view.m_study.waveStart, 0);
+  EXPECT_EQ(view.m_study.waveChannel, 1);
   EXPECT_EQ(view.m_waveStartPct, 0);
 }
 
@@ -281,9 +281,9 @@ TEST_F(Study, TheFilesPaneNamesADesignByItsOwnName) {
   // A design names its coefficients (and their taps) where a file has a path.
   view.m_coeffLoaded = 1;
   view.m_tapCount = 31;
-  view.m_coeffSourceName = "ローパス 窓関数法 Hamming 31 タップ";
+  view.m_coeffFacts.sourceName = "ローパス 窓関数法 Hamming 31 タップ";
   EXPECT_EQ(view.LoadedFilesText(), "ローパス 窓関数法 Hamming 31 タップ");
-  view.m_coeffSourceName = "/data/lp.txt";
+  view.m_coeffFacts.sourceName = "/data/lp.txt";
   EXPECT_EQ(view.LoadedFilesText(), "lp.txt（31 タップ）");
 }
 

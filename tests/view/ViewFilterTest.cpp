@@ -70,7 +70,7 @@ TEST_P(ViewFilterDocumentedTest, GivesTheDocumentedOutput) {
     ASSERT_EQ(view.m_outL[j], 0.0) << "margin " << j;
     ASSERT_EQ(view.m_outR[j], 0.0) << "margin " << j;
   }
-  EXPECT_EQ(view.m_clippedSamples, c.clipped);
+  EXPECT_EQ(view.m_passFacts.clippedSamples, c.clipped);
   EXPECT_TRUE(host.messages.empty());
 }
 
@@ -107,7 +107,7 @@ TEST_F(ViewFilterTest, StereoSignalMatchesTheLiteralLoopInBothChannels) {
                                                   outR.data(), 50'000, h.data(), 400, 16);
   EXPECT_EQ(std::memcmp(view.m_outL.get(), outL.data(), outL.size() * sizeof(double)), 0);
   EXPECT_EQ(std::memcmp(view.m_outR.get(), outR.data(), outR.size() * sizeof(double)), 0);
-  EXPECT_EQ(view.m_clippedSamples, clipped);
+  EXPECT_EQ(view.m_passFacts.clippedSamples, clipped);
   EXPECT_GT(clipped, 0);
   EXPECT_EQ(view.m_filtered, 1);
 }
@@ -123,7 +123,7 @@ TEST_F(ViewFilterTest, NoFramesGiveAThousandZerosAndSetTheFlag) {
     ASSERT_EQ(view.m_outL[j], 0.0) << j;
     ASSERT_EQ(view.m_outR[j], 0.0) << j;
   }
-  EXPECT_EQ(view.m_clippedSamples, 0);
+  EXPECT_EQ(view.m_passFacts.clippedSamples, 0);
 }
 
 TEST_F(ViewFilterTest, EveryPassReplacesTheOutputBuffersAndTheClipCount) {
@@ -131,13 +131,13 @@ TEST_F(ViewFilterTest, EveryPassReplacesTheOutputBuffersAndTheClipCount) {
   LoadSignal({20000, 1}, {}, 16);
   view.FilterWave();
   const double* first = view.m_outL.get();
-  EXPECT_EQ(view.m_clippedSamples, 1);
+  EXPECT_EQ(view.m_passFacts.clippedSamples, 1);
   SetTaps({1.0});
   view.m_filtered = 0;
   view.FilterWave();
   EXPECT_NE(view.m_outL.get(), first);
   EXPECT_EQ(view.m_outL[0], 20000.0);
-  EXPECT_EQ(view.m_clippedSamples, 0);
+  EXPECT_EQ(view.m_passFacts.clippedSamples, 0);
 }
 
 TEST_F(ViewFilterTest, WaitCursorOnlyForLongSignals) {

@@ -21,10 +21,10 @@
 #include "io/LittleEndian.h"
 #include "io/OrdinaryUser.h"
 #include "io/WavBuilder.h"
-#include "view/WavWorkspace.h"
 #include "res/Resources.h"
 #include "res/resource.h"
 #include "view/TapwrightView.h"
+#include "view/WavWorkspace.h"
 
 namespace {
 

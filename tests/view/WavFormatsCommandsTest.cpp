@@ -217,7 +217,7 @@ TEST_P(WrittenBack, ReadFilterWriteGivesTheFileOfTheDefinition) {
   FilterAndWrite();
   const Bytes written = wavtest::ReadBytes(dir / "out.wav");
   EXPECT_EQ(HexOf(written), HexOf(wavtest::Hex(c.written)));
-  EXPECT_EQ(view.m_clippedSamples, c.clipped);
+  EXPECT_EQ(view.m_passFacts.clippedSamples, c.clipped);
 
   if (!c.pythonReads || !HavePythonWave()) return;
   // What Python's wave module makes of the written file.
@@ -371,9 +371,9 @@ TEST(WavFormatsRead, EachFileSetsItsCodingAndFullScale) {
   wavtest::TempDir dir;
   fw::scripted::ScriptedHost host;
   CTapwrightView view(host);
-  EXPECT_EQ(view.m_formatTag, 1);
-  EXPECT_EQ(view.m_subFormat, 1);
-  EXPECT_EQ(view.m_floatFullScale, 0.0);
+  EXPECT_EQ(view.m_waveFacts.formatTag, 1);
+  EXPECT_EQ(view.m_waveFacts.subFormat, 1);
+  EXPECT_EQ(view.m_waveFacts.floatFullScale, 0.0);
   for (std::size_t i = 0; i < steps.size(); ++i) {
     SCOPED_TRACE(i);
     const Step& s = steps[i];
@@ -381,11 +381,11 @@ TEST(WavFormatsRead, EachFileSetsItsCodingAndFullScale) {
     host.AnswerFile(dir / "in.wav");
     view.OnWaveRead();
     ASSERT_TRUE(host.messages.empty()) << host.messages.front().text;
-    EXPECT_EQ(view.m_formatTag, s.formatTag);
-    EXPECT_EQ(view.m_subFormat, s.subFormat);
-    EXPECT_EQ(view.m_channelMask, s.channelMask);
+    EXPECT_EQ(view.m_waveFacts.formatTag, s.formatTag);
+    EXPECT_EQ(view.m_waveFacts.subFormat, s.subFormat);
+    EXPECT_EQ(view.m_waveFacts.channelMask, s.channelMask);
     EXPECT_EQ(view.m_ampFullScale, s.ampFullScale);
-    EXPECT_EQ(view.m_floatFullScale, s.floatFullScale);
+    EXPECT_EQ(view.m_waveFacts.floatFullScale, s.floatFullScale);
   }
 }
 

@@ -15,9 +15,9 @@
 #include "io/LittleEndian.h"
 #include "io/WavBuilder.h"
 #include "io/WavReader.h"
-#include "view/WavWorkspace.h"
 #include "res/Resources.h"
 #include "view/TapwrightView.h"
+#include "view/WavWorkspace.h"
 
 namespace {
 
@@ -235,31 +235,27 @@ std::vector<WellFormedCase> WellFormedCases() {
                    4,
                    {1, 3, 5, 7},
                    {2, 4, 6, 0}});
-  // Writers spell the tags in their own letter case; the first chunk whose
-  // tag is "data" in any case holds the samples.
-  cases.push_back({"UpperCaseDataChunkHoldsTheSamples",
+  // Writers spell "RIFF", "WAVE" and "fmt " in their own letter case; the
+  // tag "data" is compared exactly, so a chunk tagged "DATA" is another
+  // chunk, passed over like any other.
+  cases.push_back({"UpperCaseDataChunkIsPassedOver",
                    Riff(Cat({Chunk("fmt ", Fmt(1, 8000, 8)), Chunk("DATA", Bytes{1, 2, 3, 4}),
                              Chunk("data", m8)})),
-                   1,
-                   8000,
-                   8000,
-                   1,
-                   8,
-                   4,
-                   4,
-                   {-127, -126, -125, -124},
-                   Zeros(4)});
+                   1, 8000, 8000, 1, 8, 5, 5, m8Values, Zeros(5)});
   cases.push_back({"LowerCaseRiffAndWave",
                    Riff(Cat({Chunk("fmt ", Fmt(1, 8000, 8)), Chunk("data", m8)}), "riff", "wave"),
                    1, 8000, 8000, 1, 8, 5, 5, m8Values, Zeros(5)});
-  cases.push_back({"UpperCaseFmtAndMixedCaseData",
-                   Riff(Cat({Chunk("FMT ", Fmt(1, 8000, 8)), Chunk("DaTa", m8)}), "Riff", "WaVe"),
+  cases.push_back({"UpperCaseFmtAndMixedCaseRiffWave",
+                   Riff(Cat({Chunk("FMT ", Fmt(1, 8000, 8)), Chunk("data", m8)}), "Riff", "WaVe"),
                    1, 8000, 8000, 1, 8, 5, 5, m8Values, Zeros(5)});
   // The 16-bit fields are unsigned in the file and short in the workspace.
   Bytes odd = Fmt(1, 8000, 8);
   odd[8] = odd[9] = odd[10] = odd[11] = 0xFF;  // byte rate 0xFFFFFFFF
   odd[12] = 0x00;
   odd[13] = 0x80;  // block align 32768
+  // The highest rate the workspace's int holds.
+  cases.push_back({"HighestRate", Riff(Cat({Chunk("fmt ", Fmt(1, 0x7FFFFFFFu, 8)), Chunk("data", m8)})),
+                   1, 0x7FFFFFFF, 0x7FFFFFFF, 1, 8, 5, 5, m8Values, Zeros(5)});
   cases.push_back({"UnsignedFieldsStoredSigned", Riff(Cat({Chunk("fmt ", odd), Chunk("data", m8)})),
                    1, 8000, -1, -32768, 8, 5, 5, m8Values, Zeros(5)});
   return cases;
@@ -369,7 +365,20 @@ std::vector<RefusedCase> RefusedCases() {
       {"ExtensibleAdpcm", withFmt(wavtest::ExtensibleFmt(2, 48000, 4, 2)), S::Unsupported,
        "Microsoft ADPCM 形式（形式コード 0x0002）"},
       {"MuLaw", withFmt(Fmt(1, 8000, 8, 7)), S::Unsupported,
+       "μ-law 形式（形式コード 0x0007）の WAV ファイルには対応していません。"
        "読み込めるのは PCM 形式と IEEE 浮動小数点形式だけです。"},
+      {"GsmIsNamed", withFmt(Fmt(1, 8000, 0, 0x31, Bytes{2, 0, 0x40, 0x01})), S::Unsupported,
+       "GSM 6.10 形式（形式コード 0x0031）の"},
+      {"G721IsNamed", withFmt(Fmt(1, 8000, 4, 0x40)), S::Unsupported,
+       "G.721 ADPCM 形式（形式コード 0x0040）の"},
+      {"UnknownTagIsSaidUnknown", withFmt(Fmt(1, 8000, 16, 0x1234)), S::Unsupported,
+       "不明な形式（形式コード 0x1234）の"},
+      {"RateZero", withFmt(Fmt(1, 0, 16)), S::Malformed, "サンプリング周波数が 0 になっています。"},
+      {"Rate2To31", withFmt(Fmt(1, 0x80000000u, 16)), S::Unsupported,
+       "サンプリング周波数 2147483648 Hz の WAV ファイルには対応していません。"
+       "読み込めるのは 2147483647 Hz までです。"},
+      {"RateAllOnes", withFmt(Fmt(2, 0xFFFFFFFFu, 16)), S::Unsupported,
+       "サンプリング周波数 4294967295 Hz の"},
       {"ExtensibleTooShort", withFmt(Fmt(2, 48000, 16, 0xFFFE, Bytes{0, 0})), S::Malformed,
        "WAVE_FORMAT_EXTENSIBLE"},
       {"ZeroChannels", withFmt(Fmt(0, 8000, 16)), S::Malformed, "チャンネル数が 0"},
@@ -391,9 +400,12 @@ std::vector<RefusedCase> RefusedCases() {
       {"CutInsideTheDataSizeField",
        Cat({Riff(Cat({Chunk("fmt ", Fmt(1, 8000, 8))})), Bytes{'d', 'a', 't', 'a', 0x10, 0}}),
        S::Malformed, "「data」チャンクの長さの途中でファイルが終わっています"},
-      {"WrongCaseTagsStillMeanTheirChunks",
+      {"UpperCaseDataBeforeFmtIsAnotherChunk",
        Riff(Cat({Chunk("DATA", data), Chunk("Fmt ", Fmt(1, 8000, 16))})), S::Malformed,
-       "「data」チャンクが「fmt 」チャンクより前にあります"},
+       "「data」チャンクがありません"},
+      {"MixedCaseDataIsNoDataChunk",
+       Riff(Cat({Chunk("fmt ", Fmt(1, 8000, 16)), Chunk("DaTa", data)})), S::Malformed,
+       "「data」チャンクがありません"},
       {"DataBeforeFmt", Riff(Cat({Chunk("data", data), Chunk("fmt ", Fmt(1, 8000, 16))})),
        S::Malformed, "「data」チャンクが「fmt 」チャンクより前にあります"},
       {"NoDataChunk",

@@ -25,9 +25,9 @@ inline std::string Describe(const CTapwrightView& v) {
       << "\ndisplayMode=" << v.m_displayMode << " coeffLoaded=" << v.m_coeffLoaded
       << " waveLoaded=" << v.m_waveLoaded << " filtered=" << v.m_filtered
       << " coeffFileName=" << v.m_coeffFileName << " tapCount=" << v.m_tapCount << "\nfs=" << v.m_fs
-      << " nyquist=" << v.m_nyquist << "\nformatTag=" << v.m_formatTag
-      << " subFormat=" << v.m_subFormat << " channelMask=" << v.m_channelMask
-      << " floatFullScale=" << v.m_floatFullScale << "\n";
+      << " nyquist=" << v.m_nyquist << "\nformatTag=" << v.m_waveFacts.formatTag
+      << " subFormat=" << v.m_waveFacts.subFormat << " channelMask=" << v.m_waveFacts.channelMask
+      << " floatFullScale=" << v.m_waveFacts.floatFullScale << "\n";
   if (v.m_inL && v.m_inR) {
     out << "in:";
     for (int i = 0; i < v.m_frameCount; ++i) out << ' ' << v.m_inL[i] << '/' << v.m_inR[i];

@@ -1,0 +1,71 @@
+// The one way into a WAV file: OpenWav takes a path, a descriptor or a
+// byte source, sniffs once, reads the header once (as the WAV reader reads
+// it, WavReader.h) and hands back the layout and a source that stands at
+// the first sample. The whole-signal read (ReadWav), the streamed filter
+// pass, playback, the fuzzers and the command line all enter here.
+//
+// Besides regular files this takes pipes, FIFOs, devices and terminals,
+// whose length is not known in advance; they are read as a StreamSource
+// with the patience the caller gives. Their header is read into memory
+// until the reader accepts it, or refuses it with the reason it gives for
+// the same bytes in a file: reading stops as soon as the bytes can no
+// longer become a RIFF/WAVE file (SniffRiff). The samples are then read
+// as they come, up to the data size in the header, and a stream that ends
+// early ends the data as a short file does. A header whose data size is
+// left open (DataSizeIsOpen: "to the end of the file", as streaming
+// writers leave it) does not tell the length, which the reader and the
+// written header need first: such a stream is copied to a temporary file
+// (removed at once, so it goes with the process) and read from there. So
+// is one whose chunks before "data" exceed kMaxPipeHeaderBytes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "io/ByteSource.h"
+#include "io/StreamSource.h"
+#include "io/WavReader.h"
+
+namespace io {
+
+inline constexpr std::size_t kMaxPipeHeaderBytes = 4 * 1024 * 1024;
+
+struct WavOpenOptions {
+  // How long a stream may send nothing [ms]; StreamSource::kNoLimit waits
+  // as long as it takes (standard input, as other programs read it).
+  int patienceMs = kStreamPatienceMs;
+};
+
+// Ok, CannotOpen (the one wording of io/SystemError.h), a ReadError of the
+// stream, or the reader's refusal of the header.
+struct WavInput : WavOutcome {
+  WavLayout layout;
+  // When Ok: stands at layout.dataOffset.
+  std::unique_ptr<ByteSource> source;
+  // Whole samples to read at most (over both channels): those of the data
+  // the file holds, or of the data size declared, whichever is less, and
+  // never more than the frames of the header hold. A stream may end before.
+  std::uint64_t samplesToRead = 0;
+};
+
+// Opens `path` (UTF-8) without blocking, so that a FIFO without a writer
+// opens at once and its reads wait with the patience.
+WavInput OpenWav(const std::string& path, const WavOpenOptions& options = {});
+// The same for an open descriptor, read from where it stands, which the
+// input closes if `owned` (also when it is refused); else it must stay
+// open while the input is used.
+WavInput OpenWav(int fd, bool owned, const WavOpenOptions& options = {});
+// The same for a source of known length standing at its start.
+WavInput OpenWav(std::unique_ptr<ByteSource> source);
+// The same for a stream standing at its start.
+WavInput OpenWav(std::unique_ptr<StreamSource> stream);
+
+// The whole signal of an opened input: memory check, allocation and
+// samples; the input's refusal when it was refused.
+WavReadResult ReadWav(WavInput input, const WavReadOptions& options = {});
+// OpenWav and ReadWav of the file at `path`, which is closed before it
+// returns.
+WavReadResult ReadWavFile(const std::string& path, const WavReadOptions& options = {});
+
+}  // namespace io

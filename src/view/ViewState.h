@@ -1,0 +1,86 @@
+// The view's state beyond the described workspace, in small values grouped
+// by what each serves: the facts of the files loaded and of the last pass,
+// the study of the screen, the play control. Each starts at the value that
+// shows the described screens as they are.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "fw/Host.h"
+#include "io/CoeffFile.h"
+#include "io/PlaybackStream.h"
+#include "view/Playback.h"
+
+namespace view {
+
+// Where a coefficient load stopped reading and why, from the one read of
+// the file (tapwright-cli's info tells it).
+struct CoeffStopFacts {
+  io::CoeffStop stop = io::CoeffStop::EndOfText;
+  std::uint64_t line = 0;  // NotANumber: where the text begins, 1-based
+  std::uint64_t column = 0;
+  std::string reason;
+  int columnsPerLine = 0;  // the numbers stood in rows of this many (see io::CoeffParseResult)
+  std::uint64_t columnLines = 0;
+  int beyondFloatCount = 0;  // numbers that became +-inf
+};
+
+// What the coefficients came from, and where their last load stopped.
+struct CoeffFacts {
+  // The path of the file loaded last, or the name of the design ("ローパス
+  // 窓関数法 Hamming 31 タップ"), for the window to name; empty before either.
+  std::string sourceName;
+  CoeffStopFacts stop;
+};
+
+// The file read last, beyond the header fields of the workspace: its path
+// and the coding that the write command writes back. The defaults are
+// those of plain PCM.
+struct WaveFacts {
+  std::string sourceName;         // the path read, for the pane of loaded files
+  std::uint16_t formatTag = 1;    // 1 PCM, 3 IEEE float, 0xFFFE extensible
+  std::uint16_t subFormat = 1;    // 1 PCM or 3 IEEE float (extensible: its GUID's)
+  std::uint32_t channelMask = 0;  // speaker positions of an extensible file
+  // Of a float file: the sample value at full plot height in the file's own
+  // units, 10000 / 32768 (where a 16-bit file has 10000), which takes the
+  // place of m_ampFullScale; 0.0 for integer files.
+  double floatFullScale = 0.0;
+};
+
+// The last filtering pass: a statistic of it and the one message about
+// output buffers that could not be had.
+struct PassFacts {
+  // Outputs the pass counted over both channels: those the clip changed, or
+  // of a float file those beyond full scale.
+  long long clippedSamples = 0;
+  // The user has been told that the output buffers could not be had, for
+  // the input buffer `outOfMemoryInput`, so that every paint does not tell
+  // again. A WAV read brings a new input buffer; a coefficient load and a
+  // pass that succeeds clear the flag.
+  bool outOfMemoryShown = false;
+  const double* outOfMemoryInput = nullptr;
+};
+
+// Studying the screen: the wave window moved over the signal, the channel
+// shown, and the read-out under the mouse.
+struct StudyState {
+  int waveStart = 0;                         // the window's first sample past m_waveStartPct's
+  int waveChannel = 1;                       // channel the wave screen shows: 1 or 2
+  std::optional<std::pair<int, int>> mouse;  // last point in the view
+  std::optional<std::string> readoutShown;   // what the message pane shows of ours
+};
+
+// The play commands' state: the one playback, the side Space plays (the
+// input until the output has been played) and the play line as last
+// painted.
+struct PlayControl {
+  explicit PlayControl(fw::Host& host) : playback(host) {}
+  Playback playback;
+  io::PlaybackSide lastPlayed = io::PlaybackSide::Input;
+  int paintedLineX = -1;  // x on the screen, -1 for none
+};
+
+}  // namespace view
