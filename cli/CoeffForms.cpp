@@ -19,7 +19,8 @@ namespace {
 // The text on standard output, or into `output` through the safe save.
 int Emit(const std::string& text, const std::optional<std::string>& output,
          const std::function<io::Outcome(const std::string&)>& save) {
-  if (output) {
+  // "-" is standard output, as for design.
+  if (output && *output != "-") {
     const io::Outcome saved = save(*output);
     if (!saved.Ok()) {
       PrintError(*output, saved.reason);

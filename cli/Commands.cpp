@@ -204,7 +204,8 @@ bool ReadWave(Workspace& ws, const std::string& path) {
   ws.host.ClearProblems();
   ws.host.AnswerFile(FullPath(path));
   ws.view.OnWaveRead();
-  if (!ReportProblems(ws, path)) return false;
+  // A signal shorter than its header says is read, with a warning.
+  if (!ReportProblems(ws, path, true)) return false;
   if (!ws.view.m_waveLoaded) {
     PrintError(path, "the signal was not read");
     return false;

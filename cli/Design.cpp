@@ -95,7 +95,8 @@ int RunDesign(const Options& options) {
   Workspace ws;
   ws.view.TakeCoefficients(designed.taps,
                            dsp::DesignName(params, static_cast<int>(designed.taps.size())));
-  if (options.design.output) {
+  // "-o -" is standard output, as without -o.
+  if (options.design.output && *options.design.output != "-") {
     ws.host.AnswerFile(FullPath(*options.design.output));
     ws.view.OnFirSave();
     return ReportProblems(ws, *options.design.output) ? kExitOk : kExitFailed;

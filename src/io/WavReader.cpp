@@ -518,7 +518,7 @@ WavOutcome CheckWavMemory(const WavLayout& layout, std::uint64_t memoryBytes) {
 }
 
 WavOutcome DecodeWavSamples(ByteSource& source, const WavLayout& layout, double* left,
-                            double* right) {
+                            double* right, std::uint64_t* bytesFound) {
   const auto sampleBytes = static_cast<std::size_t>(layout.bytesPerSample);
   const int channels = layout.format.channels == 2 ? 2 : 1;
   const std::size_t frameBytes = sampleBytes * static_cast<std::size_t>(channels);
@@ -562,8 +562,23 @@ WavOutcome DecodeWavSamples(ByteSource& source, const WavLayout& layout, double*
   // What the file did not hold is silence.
   std::fill(left + leftDone, left + frames, 0.0);
   std::fill(right + (channels == 2 ? done : 0), right + frames, 0.0);
+  if (bytesFound) *bytesFound = cut ? done * frameBytes + tailBytes : layout.storedBytes;
   if (source.Failed()) return Problem(WavStatus::ReadError, source.FailureReason());
   return {};
+}
+
+bool DataIsShort(const WavLayout& layout) {
+  const std::uint64_t frameBytes = std::uint64_t{layout.format.channels == 2 ? 2u : 1u} *
+                                   static_cast<std::uint64_t>(layout.bytesPerSample);
+  return layout.storedBytes <
+         static_cast<std::uint64_t>(std::max(layout.frameCount, 0)) * frameBytes;
+}
+
+std::string ShortDataText(const WavLayout& layout) {
+  return Format(
+      "データがヘッダの長さより短くなっています（ヘッダでは %d バイト、実際には %llu "
+      "バイト）。足りない部分は無音として扱います。",
+      layout.dataBytes, static_cast<unsigned long long>(layout.storedBytes));
 }
 
 WavReadResult ReadWavSamples(ByteSource& source, const WavLayout& layout,
@@ -584,12 +599,15 @@ WavReadResult ReadWavSamples(ByteSource& source, const WavLayout& layout,
         "他のアプリケーションを終了してから、もう一度読み込んでください。";
     return result;
   }
-  if (WavOutcome decoded = DecodeWavSamples(source, layout, left.get(), right.get());
+  std::uint64_t found = 0;
+  if (WavOutcome decoded = DecodeWavSamples(source, layout, left.get(), right.get(), &found);
       !decoded.Ok()) {
     static_cast<WavOutcome&>(result) = std::move(decoded);
     return result;
   }
   result.audio.layout = layout;
+  // A stream tells only now where its data ended.
+  result.audio.layout.storedBytes = std::min(found, layout.storedBytes);
   result.audio.left = std::move(left);
   result.audio.right = std::move(right);
   return result;

@@ -133,13 +133,22 @@ WavOutcome CheckWavMemory(const WavLayout& layout, std::uint64_t memoryBytes);
 // at layout.dataOffset, into `left` and `right` (frameCount elements each;
 // their old contents do not matter). Reading stops at the last whole
 // sample; every element it does not reach (all of `right` for a mono file)
-// is set to 0.0. ReadError when the source failed.
+// is set to 0.0. ReadError when the source failed. `bytesFound`, when
+// given, gets the bytes of the data there were: layout.storedBytes, or
+// fewer when the source ended before them (a stream).
 WavOutcome DecodeWavSamples(ByteSource& source, const WavLayout& layout, double* left,
-                            double* right);
+                            double* right, std::uint64_t* bytesFound = nullptr);
+
+// True when the data ended before the whole frames of its stated size
+// (layout.storedBytes short of them): the missing samples read as silence,
+// which the user is told of with ShortDataText, naming the bytes stated
+// (layout.dataBytes) and the bytes found (layout.storedBytes).
+bool DataIsShort(const WavLayout& layout);
+std::string ShortDataText(const WavLayout& layout);
 
 // A whole signal: the header and the two channels.
 struct WavAudio {
-  WavLayout layout;
+  WavLayout layout;    // storedBytes: the bytes of the data that were read
   SampleBuffer left;   // layout.frameCount samples
   SampleBuffer right;  // layout.frameCount samples, 0.0 for mono
 };

@@ -116,6 +116,9 @@ class Pipeline {
   bool m_stop = false;
   std::size_t m_filteredBlocks = 0;
   long long m_clipped = 0;
+  // Of the reader thread, read once it has ended.
+  std::uint64_t m_bytesRead = 0;
+  bool m_sourceEnded = false;
   StreamResult m_result;
 };
 
@@ -168,6 +171,8 @@ void Pipeline::ReadLoop() {
       }
       got = bytes / m_bytesPerSample;
       m_samplesLeft -= got;
+      m_bytesRead += bytes;
+      if (bytes < wantBytes) m_sourceEnded = true;
       // Reading stops at the last whole sample: what follows is silence.
       if (bytes < wantBytes || m_samplesLeft == 0) ended = true;
     }
@@ -305,7 +310,11 @@ StreamResult Pipeline::Run() {
     std::string reason = m_sink.FailureReason();
     return {{Status::WriteFailed, reason.empty() ? "書き込みに失敗しました。" : reason}};
   }
-  if (m_blocks == 0) return {};
+  if (m_blocks == 0) {
+    StreamResult empty;
+    empty.dataBytesFound = m_layout.storedBytes;
+    return empty;
+  }
 
   std::vector<PieceBuffers> buffers;
   try {
@@ -345,6 +354,8 @@ StreamResult Pipeline::Run() {
   for (std::thread& t : threads) t.join();
   StreamResult result = m_result;
   result.clippedSamples = m_clipped;
+  result.dataBytesFound =
+      m_sourceEnded ? std::min(m_bytesRead, m_layout.storedBytes) : m_layout.storedBytes;
   return result;
 }
 

@@ -131,7 +131,7 @@ const std::vector<DialogTemplate>& Templates() {
       {IDD_WRERR,
        "書き込みエラー",
        187,
-       54,
+       84,
        kDialogFontName,
        kDialogFontPoints,
        kDialogStyle,
@@ -140,6 +140,8 @@ const std::vector<DialogTemplate>& Templates() {
             "書き込みに失敗しました。他のアプリケーションで使用中の可能性があります。", 12, 13, 106,
             32},
            {ControlKind::DefPushButton, fw::IDOK, "OK", 130, 21, 50, 14, kButtonStyle},
+           // The system's reason, under the fixed text; filled by the dialog.
+           {ControlKind::Label, IDC_STATIC_WRERR_REASON, "", 12, 50, 168, 28, fw::SS_NOPREFIX},
        }},
   };
   return templates;

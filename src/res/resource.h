@@ -40,6 +40,7 @@ constexpr int IDC_EDIT_BETA = 1032;
 constexpr int IDC_EDIT_TRANSITION = 1033;
 constexpr int IDC_EDIT_RIPPLE = 1034;
 constexpr int IDC_EDIT_ATTEN = 1035;
+constexpr int IDC_STATIC_WRERR_REASON = 1040; // write-error dialog: the system's reason
 
 // The program's commands.
 constexpr int ID_FIR_LOAD = 32771;

@@ -116,6 +116,7 @@ void CTapwrightView::OnFirSave() {
   // The same word as the WAV writer's: the file could not be written.
   if (!written.Ok()) {
     CDlgWrErr dlg;
+    dlg.m_reason = written.reason;
     dlg.DoModal(GetHost());
   }
 }

@@ -107,10 +107,17 @@ void CommitWaveRead(CTapwrightView& v, const std::string& path, io::WavReadResul
                            fw::MB_ICONEXCLAMATION);
     return;
   }
+  // The signal is read, padded with silence as it always was; the user is
+  // told that the file is shorter than it says.
+  std::optional<std::string> shortData;
+  if (io::DataIsShort(read.audio.layout)) shortData = io::ShortDataText(read.audio.layout);
   // A new signal replaces the buffers that a playback reads.
   v.StopPlayback();
   LoadWave(v, std::move(read));
   v.m_waveFacts.sourceName = path;
+  if (shortData) {
+    v.GetHost().MessageBox("「" + NameOf(path) + "」の" + *shortData, fw::MB_ICONINFORMATION);
+  }
 }
 
 // The read of the chosen file, here and now.
@@ -226,6 +233,7 @@ void CTapwrightView::WriteWaveFile() {
   }
   if (!written.Ok()) {
     CDlgWrErr dlg;
+    dlg.m_reason = written.reason;
     dlg.DoModal(GetHost());
   }
 }
