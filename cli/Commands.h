@@ -76,6 +76,8 @@ int RunDesign(const Options& options);
 // import FILE [-o OUT] and export --coeff FILE --format F [-o OUT].
 int RunImport(const Options& options);
 int RunExport(const Options& options);
+// Prints a textbook view of the taps the coefficient file gives.
+int RunAnalyze(const Options& options);
 // Needs Qt: starts its own application object from argc and argv.
 int RunRender(const Options& options, int argc, char** argv);
 // Needs Qt too: plays through the sound server until the signal ends.

@@ -80,6 +80,10 @@ const char* UsageText() {
          "                          [--from SECONDS]\n"
          "       tapwright-cli import FILE [-o OUT]\n"
          "       tapwright-cli export --coeff FILE --format csv|c|matlab|python|json [-o OUT]\n"
+         "       tapwright-cli analyze phase|delay|impulse|step|zeros --coeff FILE\n"
+         "                             [--fs HZ] [--points N] [--csv]\n"
+         "       tapwright-cli analyze measure --coeff FILE --band BAND\n"
+         "                             --edges F1,F2[,F3,F4] [--fs HZ]\n"
          "       tapwright-cli --help | --version\n"
          "\n"
          "Runs the Tapwright window's own commands without a window: loads the\n"
@@ -112,9 +116,18 @@ const char* UsageText() {
          "             says why it cannot\n"
          "  export     writes the coefficient file's taps in another tool's form, as the\n"
          "             window's \"係数のエクスポート\" does\n"
+         "  analyze    prints the textbook views of the taps as loaded, at f = k fs / (2N)\n"
+         "             for k = 0..N (N: --points, default 512; fs: --fs, default 22050):\n"
+         "             phase (f, gain [dB], wrapped and continuous phase [rad]), delay (f,\n"
+         "             group and phase delay [samples]), impulse (n, h[n]), step (n, s[n]),\n"
+         "             zeros (real and imaginary parts of the zeros of H(z)); measure: the\n"
+         "             passband and stopband figures of BAND (lowpass, highpass, bandpass,\n"
+         "             bandstop) between the transition edges, as name=value lines\n"
          "\n"
          "Settings, with the rules of the window's dialogs:\n"
-         "  --mode N            display: 0 response, 1 coefficients, 2 input/output waves\n"
+         "  --mode N            display: 0 response, 1 coefficients, 2 input/output waves,\n"
+         "                      3 continuous phase, 4 group delay, 5 impulse response,\n"
+         "                      6 step response, 7 zeros\n"
          "  --fs HZ             sampling frequency; replaces the WAV file's rate\n"
          "  --freq-ymax DB      gain range of the response plot\n"
          "  --freq-yoffset DB   gain at the response plot's reference line\n"
@@ -150,7 +163,7 @@ constexpr CommandRow kCommands[] = {
     {"info", Command::Info, false},       {"render", Command::Render, false},
     {"readout", Command::Readout, false}, {"design", Command::Design, false},
     {"play", Command::Play, true},        {"import", Command::Import, true},
-    {"export", Command::Export, false},
+    {"export", Command::Export, false},   {"analyze", Command::Analyze, false},
 };
 
 // Takes an option's value into the options (a flag's value is empty), or
@@ -188,10 +201,24 @@ Problem DesignText(Options& options, const std::string& name, const std::string&
   return std::nullopt;
 }
 
+template <std::optional<std::string> AnalyzeArgs::*Slot>
+Problem AnalyzeText(Options& options, const std::string& name, const std::string& value) {
+  std::optional<std::string>& slot = options.analyze.*Slot;
+  if (slot) return name + " given twice";
+  slot = value;
+  return std::nullopt;
+}
+
+Problem TakeCsv(Options& options, const std::string&, const std::string&) {
+  options.analyze.csv = true;
+  return std::nullopt;
+}
+
 Problem TakeMode(Options& options, const std::string&, const std::string& value) {
   const auto mode = ParseWholeNumber(value);
-  // The display dialog has three buttons: there is no other mode to pick.
-  if (!mode || *mode > 2) return "--mode: give 0, 1 or 2, not '" + value + "'";
+  // The display dialog's three buttons and the five analysis screens: there
+  // is no other mode to pick.
+  if (!mode || *mode > 7) return "--mode: give 0 to 7, not '" + value + "'";
   options.settings.mode = *mode;
   return std::nullopt;
 }
@@ -248,6 +275,7 @@ constexpr unsigned kPlay = Bit(Command::Play);
 constexpr unsigned kDesign = Bit(Command::Design);
 constexpr unsigned kImport = Bit(Command::Import);
 constexpr unsigned kExport = Bit(Command::Export);
+constexpr unsigned kAnalyze = Bit(Command::Analyze);
 
 Problem TakeTextOutput(Options& options, const std::string& name, const std::string& value) {
   if (options.textOutput) return name + " given twice";
@@ -264,7 +292,7 @@ Problem TakeExportFormat(Options& options, const std::string&, const std::string
 }
 
 constexpr OptionRow kOptions[] = {
-    {"--coeff", kWorkspace | kPlay | kExport, false, FileName<&Options::coeff>},
+    {"--coeff", kWorkspace | kPlay | kExport | kAnalyze, false, FileName<&Options::coeff>},
     {"--wave", kWorkspace | kPlay, false, FileName<&Options::wave>},
     {"--fs", kWorkspace | Bit(Command::Response), false, SettingText<&Settings::fs>},
     {"--mode", kWorkspace, false, TakeMode},
@@ -292,6 +320,11 @@ constexpr OptionRow kOptions[] = {
     {"-o", kDesign, false, DesignText<&DesignArgs::output>},
     {"-o", kImport | kExport, false, TakeTextOutput},
     {"--format", kExport, false, TakeExportFormat},
+    {"--fs", kAnalyze, false, AnalyzeText<&AnalyzeArgs::fs>},
+    {"--points", kAnalyze, false, AnalyzeText<&AnalyzeArgs::points>},
+    {"--band", kAnalyze, false, AnalyzeText<&AnalyzeArgs::band>},
+    {"--edges", kAnalyze, false, AnalyzeText<&AnalyzeArgs::edges>},
+    {"--csv", kAnalyze, true, TakeCsv},
 };
 
 const OptionRow* FindOption(std::string_view name, Command command) {
@@ -373,6 +406,11 @@ Problem TakeOperands(Options& options, const std::vector<std::string>& operands)
       if (!operands.empty()) return "export takes no operand '" + operands[0] + "'";
       if (!options.coeff) return "export needs --coeff FILE";
       if (!options.exportFormat) return "export needs --format csv|c|matlab|python|json";
+      break;
+    case Command::Analyze:
+      if (operands.size() != 1) return "analyze needs one KIND";
+      options.analyze.kind = operands[0];
+      if (!options.coeff) return "analyze needs --coeff FILE";
       break;
     case Command::Help:
     case Command::Version:

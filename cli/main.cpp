@@ -39,6 +39,8 @@ int main(int argc, char** argv) {
       return cli::RunImport(options);
     case cli::Command::Export:
       return cli::RunExport(options);
+    case cli::Command::Analyze:
+      return cli::RunAnalyze(options);
     case cli::Command::Render:
       return cli::RunRender(options, argc, argv);
     case cli::Command::Play:

@@ -186,17 +186,27 @@ void Pipeline::ReadLoop() {
     const std::size_t dropped = (all - keep) * m_channels;
     tailValid = valid > dropped ? valid - dropped : 0;
 
-    std::lock_guard lock(m_mutex);
-    slot.block = b;
-    slot.history = tailFrames;
-    slot.frames = frames;
-    slot.validSamples = valid;
-    slot.pieces = (frames + m_pieceFrames - 1) / m_pieceFrames;
-    slot.nextPiece = 0;
-    slot.piecesDone = 0;
-    slot.state = Slot::State::Ready;
+    std::size_t pieces = 0;
+    {
+      std::lock_guard lock(m_mutex);
+      slot.block = b;
+      slot.history = tailFrames;
+      slot.frames = frames;
+      slot.validSamples = valid;
+      slot.pieces = (frames + m_pieceFrames - 1) / m_pieceFrames;
+      slot.nextPiece = 0;
+      slot.piecesDone = 0;
+      slot.state = Slot::State::Ready;
+      pieces = slot.pieces;
+    }
     tailFrames = keep;
-    m_workReady.notify_all();
+    // Woken after the lock is given up, so that the thread does not wake
+    // only to wait for it; a block of one piece needs one thread.
+    if (pieces == 1) {
+      m_workReady.notify_one();
+    } else {
+      m_workReady.notify_all();
+    }
   }
 }
 
@@ -270,9 +280,12 @@ void Pipeline::FilterLoop(PieceBuffers& buffers) {
     if (++slot->piecesDone == slot->pieces) {
       slot->state = Slot::State::Filtered;
       ++m_filteredBlocks;
+      const bool last = m_filteredBlocks == m_blocks;
+      lock.unlock();
       m_blockFiltered.notify_one();
       // The last block done: the filter threads that wait may end.
-      if (m_filteredBlocks == m_blocks) m_workReady.notify_all();
+      if (last) m_workReady.notify_all();
+      lock.lock();
     }
   }
 }
@@ -292,8 +305,10 @@ bool Pipeline::WriteLoop() {
       Fail(Status::WriteFailed, reason.empty() ? "書き込みに失敗しました。" : reason);
       return false;
     }
-    std::lock_guard lock(m_mutex);
-    slot.state = Slot::State::Free;
+    {
+      std::lock_guard lock(m_mutex);
+      slot.state = Slot::State::Free;
+    }
     m_slotFree.notify_one();
   }
   return true;

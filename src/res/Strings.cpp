@@ -80,6 +80,12 @@ const std::map<int, std::string_view>& Table() {
       {ID_FIR_EXPORT,
        "今の係数をほかのツールの形式（CSV、C、MATLAB、Python、JSON）で書き出す\n係数のエクスポー"
        "ト"},
+      {ID_DRAW_PHASE, "連続した位相を表示する\n位相（連続）"},
+      {ID_DRAW_DELAY, "群遅延と位相遅延を表示する\n群遅延"},
+      {ID_DRAW_IMPULSE, "インパルス応答を表示する\nインパルス応答"},
+      {ID_DRAW_STEP, "ステップ応答を表示する\nステップ応答"},
+      {ID_DRAW_ZEROS, "零点をz平面に表示する\n零点配置"},
+      {ID_DRAW_MEASURE, "通過域と阻止域の特性を測る\n測定値"},
       {AFX_IDS_PREVIEW_CLOSE, "印刷ﾌﾟﾚﾋﾞｭｰ ﾓｰﾄﾞの終わり\nﾌﾟﾚﾋﾞｭｰのｷｬﾝｾﾙ"},
   };
   return table;

@@ -23,7 +23,8 @@ std::string NameOf(const std::string& path) {
 }  // namespace
 
 bool CTapwrightView::WaveScreenShown() const {
-  return m_coeffLoaded && m_displayMode != 0 && m_displayMode != 1 && m_waveLoaded;
+  return m_coeffLoaded && m_displayMode != 0 && m_displayMode != 1 &&
+         !IsAnalysisMode(m_displayMode) && m_waveLoaded;
 }
 
 long long CTapwrightView::WaveWindowStart() const {
@@ -57,6 +58,7 @@ std::optional<std::string> CTapwrightView::ReadoutAt(int x, int y) const {
       return plot::CoeffReadout(n, h);
     }
     default:
+      if (IsAnalysisMode(m_displayMode)) return AnalysisReadoutAt(x, y);
       break;
   }
   if (!WaveScreenShown()) return std::nullopt;
