@@ -11,7 +11,7 @@
 #include "cli/Options.h"
 #include "dsp/Analysis.h"
 #include "fw/NumberText.h"
-#include "plot/Label.h"
+#include "fw/Format.h"
 
 namespace cli {
 
@@ -25,7 +25,7 @@ constexpr int kMaxPoints = 65536;
 // of the response never prints "-nan".
 std::string Num(const char* format, double v) {
   if (std::isnan(v)) return "nan";
-  return plot::FormatLabel(format, v);
+  return fw::Format(format, v);
 }
 
 struct Table {
@@ -116,7 +116,7 @@ int RunAnalyze(const Options& options) {
         step ? dsp::StepResponse(taps) : std::vector<double>(taps.begin(), taps.end());
     t.Header(step ? "n,s" : "n,h");
     for (std::size_t n = 0; n < values.size(); ++n) {
-      t.Row({plot::FormatLabel("%zu", n), Num(step ? "%.17g" : "%.9g", values[n])});
+      t.Row({fw::Format("%zu", n), Num(step ? "%.17g" : "%.9g", values[n])});
     }
     return Write(t.text) ? kExitOk : kExitFailed;
   }
