@@ -20,11 +20,11 @@ class CliControls : public fw::MapDialogControls {
   std::optional<Problem> failure;
 };
 
-// The text the write-error dialog shows: its one label.
+// The fixed text the write-error dialog shows: its first label.
 std::string WriteErrorText() {
   if (const fw::DialogTemplate* t = res::FindDialogTemplate(IDD_WRERR)) {
     for (const fw::ControlTemplate& c : t->controls) {
-      if (c.kind == fw::ControlKind::Label) return c.text;
+      if (c.kind == fw::ControlKind::Label && c.id == fw::IDC_STATIC) return c.text;
     }
   }
   return "write error";
@@ -63,7 +63,15 @@ int CliHost::RunModal(fw::Dialog& dialog) {
   const int id = dialog.TemplateId();
   ++m_dialogRuns[id];
   if (id == IDD_WRERR) {
-    m_problems.push_back(Problem{Problem::WriteError, WriteErrorText(), id});
+    // The fixed text, then the reason the dialog shows under it.
+    CliControls controls;
+    dialog.OnInitDialog(controls);
+    std::string text = WriteErrorText();
+    if (auto reason = controls.texts.find(IDC_STATIC_WRERR_REASON);
+        reason != controls.texts.end() && !reason->second.empty()) {
+      text += "\n" + reason->second;
+    }
+    m_problems.push_back(Problem{Problem::WriteError, std::move(text), id});
     return fw::IDOK;
   }
   auto queued = m_dialogs.find(id);

@@ -73,6 +73,8 @@ int RunReadout(const Options& options);
 // Designs a filter and prints or writes its coefficient file: 1 when the
 // design cannot meet its bands.
 int RunDesign(const Options& options);
+// Prints a textbook view of the taps the coefficient file gives.
+int RunAnalyze(const Options& options);
 // Needs Qt: starts its own application object from argc and argv.
 int RunRender(const Options& options, int argc, char** argv);
 // Needs Qt too: plays through the sound server until the signal ends.

@@ -95,7 +95,8 @@ int RunDesign(const Options& options) {
   Workspace ws;
   ws.view.TakeCoefficients(designed.taps,
                            dsp::DesignName(params, static_cast<int>(designed.taps.size())));
-  if (options.design.output) {
+  // "-o -" is standard output, as without -o.
+  if (options.design.output && *options.design.output != "-") {
     ws.host.AnswerFile(FullPath(*options.design.output));
     ws.view.OnFirSave();
     return ReportProblems(ws, *options.design.output) ? kExitOk : kExitFailed;
@@ -103,7 +104,7 @@ int RunDesign(const Options& options) {
   const std::span<const double> taps(ws.view.m_coeff.data(),
                                      static_cast<std::size_t>(ws.view.m_tapCount));
   io::MemorySink sink;
-  const io::CoeffWriteResult written = io::WriteCoefficients(sink, taps);
+  const io::Outcome written = io::WriteCoefficients(sink, taps);
   if (!written.Ok()) {
     PrintError("standard output", written.reason);
     return kExitFailed;

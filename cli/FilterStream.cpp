@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <functional>
+
 #include "dialogs/DlgWrErr.h"
+#include "io/PathName.h"
 #include "io/SaveFile.h"
 #include "io/WavOpen.h"
 #include "pass/StreamPass.h"
@@ -11,23 +14,21 @@ namespace cli {
 
 namespace {
 
-std::string NameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The window's message for a refused file.
 void PrintRefusal(const std::string& path, const std::string& reason) {
-  PrintError(path, "「" + NameOf(path) + "」を読み込めませんでした。\n" + reason);
+  PrintError(path, "「" + io::NameOf(path) + "」を読み込めませんでした。\n" + reason);
 }
 
-// The window's write-error dialog, as the command line shows it.
-void PrintWriteError(Workspace& ws, const std::string& output) {
+// The window's write-error dialog with the reason, as the command line
+// shows it.
+void PrintWriteError(Workspace& ws, const std::string& output, const std::string& reason) {
   ws.host.ClearProblems();
   CDlgWrErr dialog;
+  dialog.m_reason = reason;
   dialog.DoModal(ws.host);
   const auto& problems = ws.host.Problems();
-  PrintError(output, problems.empty() ? "write error" : problems.front().text);
+  PrintError(output == "-" ? "standard output" : output,
+             problems.empty() ? "write error" : problems.front().text);
 }
 
 }  // namespace
@@ -53,11 +54,14 @@ int StreamFilter(Workspace& ws, const std::string& wave, const std::string& outp
   progress.Step("filtering");
   const CTapwrightView& v = ws.view;
   pass::StreamResult streamed;
-  const std::string target = output == "-" ? "/dev/stdout" : output;
-  const io::SaveResult saved = io::SaveFile(target, [&](io::ByteSink& sink) {
+  const std::function<bool(io::ByteSink&)> produce = [&](io::ByteSink& sink) {
     streamed = pass::FilterStream(input, v.m_coeff.data(), v.m_tapCount, sink);
     return streamed.Ok();
-  });
+  };
+  // "-" is this program's own standard output, written as it stands: never
+  // looked up by name and replaced.
+  const io::Outcome saved =
+      output == "-" ? io::WriteToDescriptor(STDOUT_FILENO, produce) : io::SaveFile(output, produce);
   if (streamed.status == io::Status::ReadError) {
     PrintRefusal(wave, streamed.reason);
     return kExitFailed;
@@ -66,9 +70,15 @@ int StreamFilter(Workspace& ws, const std::string& wave, const std::string& outp
     PrintError(wave, streamed.reason);
     return kExitFailed;
   }
-  if (saved.status != io::SaveStatus::Ok || !streamed.Ok()) {
-    PrintWriteError(ws, output);
+  if (saved.status != io::Status::Ok || !streamed.Ok()) {
+    PrintWriteError(ws, output, !saved.reason.empty() ? saved.reason : streamed.reason);
     return kExitFailed;
+  }
+  // Written padded with silence, as the window pads it; the user is told.
+  io::WavLayout found = input.layout;
+  found.storedBytes = streamed.dataBytesFound;
+  if (io::DataIsShort(found)) {
+    PrintWarning(wave, "「" + io::NameOf(wave) + "」の" + io::ShortDataText(found));
   }
   progress.Done();
   return kExitOk;

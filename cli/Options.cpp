@@ -78,6 +78,10 @@ const char* UsageText() {
          "                            --edges F1[,F2] --fs HZ [-o FILE]\n"
          "       tapwright-cli play [--coeff FILE] --wave FILE [--input|--output]\n"
          "                          [--from SECONDS]\n"
+         "       tapwright-cli analyze phase|delay|impulse|step|zeros --coeff FILE\n"
+         "                             [--fs HZ] [--points N] [--csv]\n"
+         "       tapwright-cli analyze measure --coeff FILE --band BAND\n"
+         "                             --edges F1,F2[,F3,F4] [--fs HZ]\n"
          "       tapwright-cli --help | --version\n"
          "\n"
          "Runs the Tapwright window's own commands without a window: loads the\n"
@@ -104,9 +108,18 @@ const char* UsageText() {
          "  play       plays the input or, with --output (the default when --coeff is\n"
          "             given), the filtered signal that \"Wave書き込み\" would write, from\n"
          "             --from SECONDS on, to the end, on the sound server's default output\n"
+         "  analyze    prints the textbook views of the taps as loaded, at f = k fs / (2N)\n"
+         "             for k = 0..N (N: --points, default 512; fs: --fs, default 22050):\n"
+         "             phase (f, gain [dB], wrapped and continuous phase [rad]), delay (f,\n"
+         "             group and phase delay [samples]), impulse (n, h[n]), step (n, s[n]),\n"
+         "             zeros (real and imaginary parts of the zeros of H(z)); measure: the\n"
+         "             passband and stopband figures of BAND (lowpass, highpass, bandpass,\n"
+         "             bandstop) between the transition edges, as name=value lines\n"
          "\n"
          "Settings, with the rules of the window's dialogs:\n"
-         "  --mode N            display: 0 response, 1 coefficients, 2 input/output waves\n"
+         "  --mode N            display: 0 response, 1 coefficients, 2 input/output waves,\n"
+         "                      3 continuous phase, 4 group delay, 5 impulse response,\n"
+         "                      6 step response, 7 zeros\n"
          "  --fs HZ             sampling frequency; replaces the WAV file's rate\n"
          "  --freq-ymax DB      gain range of the response plot\n"
          "  --freq-yoffset DB   gain at the response plot's reference line\n"
@@ -141,7 +154,7 @@ constexpr CommandRow kCommands[] = {
     {"filter", Command::Filter, true},    {"response", Command::Response, true},
     {"info", Command::Info, false},       {"render", Command::Render, false},
     {"readout", Command::Readout, false}, {"design", Command::Design, false},
-    {"play", Command::Play, true},
+    {"play", Command::Play, true},        {"analyze", Command::Analyze, false},
 };
 
 // Takes an option's value into the options (a flag's value is empty), or
@@ -179,10 +192,24 @@ Problem DesignText(Options& options, const std::string& name, const std::string&
   return std::nullopt;
 }
 
+template <std::optional<std::string> AnalyzeArgs::*Slot>
+Problem AnalyzeText(Options& options, const std::string& name, const std::string& value) {
+  std::optional<std::string>& slot = options.analyze.*Slot;
+  if (slot) return name + " given twice";
+  slot = value;
+  return std::nullopt;
+}
+
+Problem TakeCsv(Options& options, const std::string&, const std::string&) {
+  options.analyze.csv = true;
+  return std::nullopt;
+}
+
 Problem TakeMode(Options& options, const std::string&, const std::string& value) {
   const auto mode = ParseWholeNumber(value);
-  // The display dialog has three buttons: there is no other mode to pick.
-  if (!mode || *mode > 2) return "--mode: give 0, 1 or 2, not '" + value + "'";
+  // The display dialog's three buttons and the five analysis screens: there
+  // is no other mode to pick.
+  if (!mode || *mode > 7) return "--mode: give 0 to 7, not '" + value + "'";
   options.settings.mode = *mode;
   return std::nullopt;
 }
@@ -237,9 +264,10 @@ Problem TakeFrom(Options& options, const std::string&, const std::string& value)
 
 constexpr unsigned kPlay = Bit(Command::Play);
 constexpr unsigned kDesign = Bit(Command::Design);
+constexpr unsigned kAnalyze = Bit(Command::Analyze);
 
 constexpr OptionRow kOptions[] = {
-    {"--coeff", kWorkspace | kPlay, false, FileName<&Options::coeff>},
+    {"--coeff", kWorkspace | kPlay | kAnalyze, false, FileName<&Options::coeff>},
     {"--wave", kWorkspace | kPlay, false, FileName<&Options::wave>},
     {"--fs", kWorkspace | Bit(Command::Response), false, SettingText<&Settings::fs>},
     {"--mode", kWorkspace, false, TakeMode},
@@ -265,6 +293,11 @@ constexpr OptionRow kOptions[] = {
     {"--atten", kDesign, false, DesignText<&DesignArgs::atten>},
     {"--width", kDesign, false, DesignText<&DesignArgs::width>},
     {"-o", kDesign, false, DesignText<&DesignArgs::output>},
+    {"--fs", kAnalyze, false, AnalyzeText<&AnalyzeArgs::fs>},
+    {"--points", kAnalyze, false, AnalyzeText<&AnalyzeArgs::points>},
+    {"--band", kAnalyze, false, AnalyzeText<&AnalyzeArgs::band>},
+    {"--edges", kAnalyze, false, AnalyzeText<&AnalyzeArgs::edges>},
+    {"--csv", kAnalyze, true, TakeCsv},
 };
 
 const OptionRow* FindOption(std::string_view name, Command command) {
@@ -337,6 +370,11 @@ Problem TakeOperands(Options& options, const std::vector<std::string>& operands)
       if (options.playOutput.value_or(false) && !options.coeff) {
         return "play --output needs --coeff FILE";
       }
+      break;
+    case Command::Analyze:
+      if (operands.size() != 1) return "analyze needs one KIND";
+      options.analyze.kind = operands[0];
+      if (!options.coeff) return "analyze needs --coeff FILE";
       break;
     case Command::Help:
     case Command::Version:

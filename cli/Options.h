@@ -7,12 +7,23 @@
 
 namespace cli {
 
-enum class Command { Help, Version, Filter, Response, Info, Render, Readout, Design, Play };
+enum class Command {
+  Help,
+  Version,
+  Filter,
+  Response,
+  Info,
+  Render,
+  Readout,
+  Design,
+  Play,
+  Analyze
+};
 
 // The settings, as typed: the window's dialogs read and check them.
 struct Settings {
   std::optional<std::string> fs;            // --fs HZ
-  std::optional<int> mode;                  // --mode N: 0, 1 or 2
+  std::optional<int> mode;                  // --mode N: 0 to 7
   std::optional<std::string> freqYMax;      // --freq-ymax DB
   std::optional<std::string> freqYOffset;   // --freq-yoffset DB
   std::optional<std::string> coeffYMax;     // --coeff-ymax V
@@ -43,6 +54,16 @@ struct DesignArgs {
   std::optional<std::string> output;  // -o FILE; standard output without
 };
 
+// analyze: the options as typed; RunAnalyze reads and checks them.
+struct AnalyzeArgs {
+  std::string kind;                   // KIND: phase, delay, impulse, step, zeros, measure
+  std::optional<std::string> fs;      // --fs HZ
+  std::optional<std::string> points;  // --points N: 1..65536
+  std::optional<std::string> band;    // --band BAND (measure)
+  std::optional<std::string> edges;   // --edges F1,F2[,F3,F4] (measure)
+  bool csv = false;                   // --csv
+};
+
 struct Options {
   Command command = Command::Help;
   std::optional<std::string> coeff;  // coefficient file
@@ -57,6 +78,7 @@ struct Options {
   bool print = false;  // render: the printed page as a PDF
   bool hz = false;     // response: each point's frequency [Hz] after its number
   DesignArgs design;
+  AnalyzeArgs analyze;
   // play: the side (--input or --output; unset: the output when
   // coefficients are given) and where to begin [s].
   std::optional<bool> playOutput;

@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
       return cli::RunReadout(options);
     case cli::Command::Design:
       return cli::RunDesign(options);
+    case cli::Command::Analyze:
+      return cli::RunAnalyze(options);
     case cli::Command::Render:
       return cli::RunRender(options, argc, argv);
     case cli::Command::Play:

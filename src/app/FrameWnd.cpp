@@ -105,8 +105,13 @@ bool CFrameWnd::LoadFrame(int resourceId) {
 }
 
 void CFrameWnd::CreateActions() {
-  for (const res::PopupMenu& popup : res::MainMenu()) {
-    for (const res::MenuItem& item : popup.items) {
+  for (const res::PopupMenu& popup : res::MainMenu()) CreateActions(popup.items);
+}
+
+void CFrameWnd::CreateActions(std::span<const res::MenuItem> items) {
+  {
+    for (const res::MenuItem& item : items) {
+      if (!item.submenu.empty()) CreateActions(item.submenu);
       if (item.command == 0) continue;
       const QString text = FromUtf8(item.text);
       auto* action = new QAction(text.section(QLatin1Char('\t'), 0, 0), this);
@@ -125,16 +130,22 @@ void CFrameWnd::CreateActions() {
 void CFrameWnd::CreateMenus() {
   for (const res::PopupMenu& popup : res::MainMenu()) {
     QMenu* menu = menuBar()->addMenu(FromUtf8(popup.text));
-    for (const res::MenuItem& item : popup.items) {
-      if (item.command == 0) {
-        menu->addSeparator();
-      } else {
-        menu->addAction(m_actions.at(item.command));
-      }
-    }
-    connect(menu, &QMenu::aboutToShow, this, &CFrameWnd::UpdateCommandUi);
-    connect(menu, &QMenu::aboutToHide, this, [this]() { SetMessageText(IdleText()); });
+    FillMenu(menu, popup.items);
   }
+}
+
+void CFrameWnd::FillMenu(QMenu* menu, std::span<const res::MenuItem> items) {
+  for (const res::MenuItem& item : items) {
+    if (!item.submenu.empty()) {
+      FillMenu(menu->addMenu(FromUtf8(item.text)), item.submenu);
+    } else if (item.command == 0) {
+      menu->addSeparator();
+    } else {
+      menu->addAction(m_actions.at(item.command));
+    }
+  }
+  connect(menu, &QMenu::aboutToShow, this, &CFrameWnd::UpdateCommandUi);
+  connect(menu, &QMenu::aboutToHide, this, [this]() { SetMessageText(IdleText()); });
 }
 
 void CFrameWnd::CreateAccelerators() {

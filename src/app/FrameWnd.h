@@ -25,8 +25,12 @@
 #include <QMainWindow>
 #include <map>
 #include <optional>
+#include <span>
+
+#include "res/Menu.h"
 
 class CCmdTarget;
+class QMenu;
 class CStatusBar;
 class QAction;
 
@@ -101,7 +105,9 @@ class CFrameWnd : public QMainWindow {
 
  private:
   void CreateActions();
+  void CreateActions(std::span<const res::MenuItem> items);
   void CreateMenus();
+  void FillMenu(QMenu* menu, std::span<const res::MenuItem> items);
   void CreateAccelerators();
   bool OnStandardCommand(int id);
 

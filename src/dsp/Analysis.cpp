@@ -4,6 +4,7 @@
 #include <Eigen/Eigenvalues>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace dsp {
@@ -361,6 +362,26 @@ std::optional<std::vector<std::complex<double>>> Zeros(std::span<const double> h
 }
 
 // --- Measured figures ----------------------------------------------------------
+
+std::string MeasurementText(const Measurement& m) {
+  auto format = [](const char* f, double v) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, f, v);
+    return std::string(buffer);
+  };
+  auto edges = [&](const std::vector<std::optional<double>>& list) {
+    std::string text;
+    for (const auto& e : list) {
+      if (!text.empty()) text += ",";
+      text += e ? format("%.6f", *e) : std::string("none");
+    }
+    return text;
+  };
+  return "passMaxDb=" + format("%.9g", m.passMaxDb) + "\npassMinDb=" + format("%.9g", m.passMinDb) +
+         "\nrippleDb=" + format("%.9g", m.rippleDb) + "\nstopMaxDb=" + format("%.9g", m.stopMaxDb) +
+         "\nattenuationDb=" + format("%.9g", m.attenuationDb) + "\nedge3dB=" + edges(m.edge3dB) +
+         "\nedge6dB=" + edges(m.edge6dB);
+}
 
 bool ParseMeasureBand(const std::string& word, MeasureBand& band) {
   if (word == "lowpass")

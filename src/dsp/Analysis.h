@@ -128,4 +128,10 @@ Measurement Measure(std::span<const double> h, const MeasureSpec& spec);
 
 bool ParseMeasureBand(const std::string& word, MeasureBand& band);
 
+// The figures as name=value lines, without a final line break:
+// passMaxDb, passMinDb, rippleDb, stopMaxDb, attenuationDb (%.9g), and
+// edge3dB, edge6dB: the crossings in %.6f, comma-separated, "none" for a
+// transition without one.
+std::string MeasurementText(const Measurement& m);
+
 }  // namespace dsp

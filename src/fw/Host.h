@@ -4,6 +4,7 @@
 // answers them from queues in tests.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@ namespace fw {
 class AudioOutput;
 class Dialog;
 class View;
+class WindowTasks;
 
 // Chooser flags.
 constexpr unsigned OFN_OVERWRITEPROMPT = 0x2;  // save: ask before replacing
@@ -82,6 +84,10 @@ class Host {
   // Asks the frame to grey or enable its commands again: the view's state
   // changed outside a command (a playback ended).
   virtual void UpdateCommandUi() {}
+  // The queue that carries work done on other threads back to the window's
+  // thread (fw/WindowTasks.h), or null for a host that has no event loop
+  // (the command line): reads then run where they are asked for.
+  virtual std::shared_ptr<WindowTasks> Tasks() { return nullptr; }
 };
 
 // Shows the wait cursor for as long as it lives.

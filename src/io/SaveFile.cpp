@@ -2,9 +2,13 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -18,13 +22,16 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <string>
+#include <vector>
+
+#include "io/PathName.h"
+#include "io/SystemError.h"
 
 namespace io {
 namespace {
 
-std::string WithError(const char* what, int error) {
-  return std::string(what) + "（" + std::strerror(error) + "）。";
-}
+const auto WithError = WithSystemError;
 
 // An open file descriptor that is closed when it goes out of scope, unless
 // the close was already done (and checked) by Close.
@@ -84,12 +91,24 @@ class FileSink final : public ByteSink {
       const ssize_t n = ::write(m_fd, bytes.data(), bytes.size());
       if (n < 0) {
         if (errno == EINTR) continue;
+        // A descriptor handed over non-blocking (a pipe or a socket that the
+        // caller shares) takes the bytes once it has room, as it would block.
+        if (errno == EAGAIN && WaitWritable()) continue;
         return Fail(errno);
       }
       if (n == 0) return Fail(EIO);
       bytes = bytes.subspan(static_cast<std::size_t>(n));
     }
     return true;
+  }
+
+  bool WaitWritable() const {
+    pollfd p{m_fd, POLLOUT, 0};
+    for (;;) {
+      const int n = ::poll(&p, 1, -1);
+      if (n > 0) return true;
+      if (n < 0 && errno != EINTR) return false;
+    }
   }
 
   bool Fail(int error) {
@@ -162,23 +181,31 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
-std::string NameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+// The signals that end a program on the user's or the system's request
+// (an interrupt, a quit, a timer, the CPU time limit of ulimit -t, a user's
+// signal...) and that would leave a temporary file behind. The signals of a
+// fault (SIGSEGV, SIGABRT...) are left to the program and its tools, and
+// SIGPIPE and SIGXFSZ become write errors while a save writes.
+constexpr int kExitSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGALRM, SIGUSR1,  SIGUSR2,
+                                SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGSTKFLT};
+
+// The exit signals and the real-time signals, whose default is to end the
+// program too.
+sigset_t ExitSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kExitSignals) sigaddset(&set, sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&set, sig);
+  return set;
 }
 
-// The three signals that end a program on the user's or the system's
-// request, and that leave a temporary file behind unless it is removed.
-constexpr int kExitSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
 // While it lives, the exit signals wait: a temporary file is registered
-// as soon as it exists, and a file written in place is written whole.
+// as soon as it exists, a file written in place is written whole, and an
+// unnamed temporary linked in is renamed over its target before they come.
 class ExitSignalsHeld {
  public:
   ExitSignalsHeld() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : kExitSignals) sigaddset(&set, sig);
+    const sigset_t set = ExitSignalSet();
     m_active = pthread_sigmask(SIG_BLOCK, &set, &m_old) == 0;
   }
   ~ExitSignalsHeld() {
@@ -248,8 +275,44 @@ void RemoveTemporariesAndExit(int sig) {
   errno = savedErrno;
 }
 
-// A temporary file beside the target: registered for the signal handler,
-// and removed when it goes out of scope unless it was renamed.
+// The name under which the file behind `fd` opens again: /proc's name of
+// the descriptor, or empty where /proc does not show that file.
+std::string ProcPathOf(int fd) {
+  std::string path = "/proc/self/fd/" + std::to_string(fd);
+  struct stat viaProc {};
+  struct stat direct {};
+  if (::stat(path.c_str(), &viaProc) == 0 && ::fstat(fd, &direct) == 0 &&
+      viaProc.st_dev == direct.st_dev && viaProc.st_ino == direct.st_ino) {
+    return path;
+  }
+  return {};
+}
+
+// Six letters for a temporary name that no other save picks.
+std::string RandomLetters() {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::uint64_t bits = 0;
+  if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
+    static std::atomic<std::uint64_t> counter{0};
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    bits = static_cast<std::uint64_t>(now.tv_nsec) ^
+           (static_cast<std::uint64_t>(::getpid()) << 32) ^
+           (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+  }
+  std::string letters(6, 'X');
+  for (char& letter : letters) {
+    letter = kLetters[bits % 62];
+    bits /= 62;
+  }
+  return letters;
+}
+
+// A temporary file beside the target. Where the file system allows, it has
+// no name until it is put in place (O_TMPFILE), so that even SIGKILL leaves
+// nothing behind; else it is ".<name>.XXXXXX", registered for the signal
+// handler and removed when it goes out of scope unless it was renamed.
 class Temporary {
  public:
   Temporary() = default;
@@ -260,9 +323,20 @@ class Temporary {
   Temporary(const Temporary&) = delete;
   Temporary& operator=(const Temporary&) = delete;
 
-  // Creates ".<name>.XXXXXX" in `dir`; the descriptor, or -1 with errno.
+  // Creates the file in `dir`; the descriptor, or -1 with errno.
   int Create(const std::string& dir, const std::string& name) {
-    m_path = (dir == "/" ? "" : dir) + "/." + name + ".XXXXXX";
+    m_dir = dir == "/" ? "" : dir;
+    m_name = name;
+    const int unnamed = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (unnamed >= 0) {
+      // Linked in through /proc's name of it: without /proc, it could not be.
+      if (!ProcPathOf(unnamed).empty()) {
+        m_unnamed = true;
+        return unnamed;
+      }
+      ::close(unnamed);
+    }
+    m_path = m_dir + "/." + name + ".XXXXXX";
     ExitSignalsHeld held;
     const int fd = ::mkostemp(m_path.data(), O_CLOEXEC);
     if (fd < 0) {
@@ -272,7 +346,42 @@ class Temporary {
     m_slot = gTemporaries.Add(m_path);
     return fd;
   }
+
+  bool Unnamed() const { return m_unnamed; }
+  // Its own name; empty for an unnamed file.
   const std::string& Path() const { return m_path; }
+
+  // Puts the file (open as `fd`) at `target`, replacing what is there; 0 or
+  // the errno of the failure. An unnamed file is linked in under a
+  // temporary name first, as a link cannot replace a name; the exit signals
+  // wait meanwhile, so that the name goes again if the rename fails and
+  // never stays behind.
+  int RenameOver(int fd, const std::string& target) {
+    if (!m_unnamed) {
+      if (::rename(m_path.c_str(), target.c_str()) != 0) return errno;
+      Keep();
+      return 0;
+    }
+    const std::string from = ProcPathOf(fd);
+    if (from.empty()) return ENOENT;
+    ExitSignalsHeld held;
+    for (int tries = 0; tries < 100; ++tries) {
+      const std::string name = m_dir + "/." + m_name + "." + RandomLetters();
+      if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        if (errno == EEXIST) continue;
+        return errno;
+      }
+      if (::rename(name.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(name.c_str());
+        return error;
+      }
+      return 0;
+    }
+    return EEXIST;
+  }
+
+ private:
   // The file was renamed over the target: nothing is left to remove.
   void Keep() {
     m_armed = false;
@@ -280,8 +389,10 @@ class Temporary {
     m_slot = -1;
   }
 
- private:
-  std::string m_path;
+  std::string m_dir;
+  std::string m_name;
+  std::string m_path;  // empty for an unnamed file
+  bool m_unnamed = false;
   int m_slot = -1;
   bool m_armed = true;
 };
@@ -291,10 +402,44 @@ class Temporary {
 struct Target {
   std::string path;
   bool exists = false;
+  // Reached through a link of /proc whose text names no path (a pipe or a
+  // deleted file behind /dev/stdout): only the kernel can follow it.
+  bool viaProc = false;
   struct stat st {};
   std::optional<std::string> refusal;
 };
 
+constexpr const char* kPlantedLink =
+    "誰でも書き込めるフォルダ（/tmp "
+    "など）にある、ほかのユーザーのシンボリックリンクはたどりません。"
+    "別の名前で保存してください。";
+constexpr const char* kPlantedFile =
+    "誰でも書き込めるフォルダ（/tmp など）にある、ほかのユーザーのファイルには書き込みません。"
+    "別の名前で保存してください。";
+
+// A folder that others may write to and whose sticky bit keeps them from
+// removing what is not theirs (/tmp) is shared: a name in it may have been
+// planted by another user, a link to make the save create or overwrite a
+// file of the planter's choosing, a file open to all for the planter to
+// read what is saved. As the kernel does with fs.protected_symlinks=1 and
+// fs.protected_regular=2, whatever this machine's settings say: a link
+// there (in a world-writable folder) is followed, and a file or named pipe
+// there (in a world- or group-writable folder) is written, only when it
+// belongs to this user or to the folder's owner. True for a name that the
+// save must leave alone.
+bool PlantedByAnother(const std::string& path, const struct stat& st, bool link) {
+  struct stat folder {};
+  if (::stat(DirectoryOf(path).c_str(), &folder) != 0) return false;
+  if ((folder.st_mode & S_ISVTX) == 0) return false;
+  const mode_t openTo = link ? S_IWOTH : (S_IWOTH | S_IWGRP);
+  if ((folder.st_mode & openTo) == 0) return false;
+  const uid_t user = ::geteuid();
+  return st.st_uid != user && st.st_uid != folder.st_uid;
+}
+
+// Follows the links one by one, each checked as above, to the name that
+// the save writes; a link whose file does not exist yet names the file the
+// save creates.
 Target ResolveTarget(const std::string& path) {
   constexpr int kMaxLinks = 40;  // as the kernel allows
   Target t;
@@ -308,25 +453,10 @@ Target ResolveTarget(const std::string& path) {
       t.exists = true;
       return t;
     }
-    // A link to something that exists: the kernel follows it, also the
-    // links of /proc whose text names no path (a pipe behind /dev/stdout).
-    struct stat target {};
-    if (::stat(t.path.c_str(), &target) == 0) {
-      t.exists = true;
-      t.st = target;
-      if (S_ISREG(target.st_mode)) {
-        std::unique_ptr<char, void (*)(void*)> real(::realpath(t.path.c_str(), nullptr),
-                                                    &std::free);
-        if (real) t.path = real.get();
-      }
+    if (PlantedByAnother(t.path, t.st, true)) {
+      t.refusal = kPlantedLink;
       return t;
     }
-    if (errno != ENOENT) {
-      t.refusal = WithError("保存先を調べられませんでした", errno);
-      return t;
-    }
-    // A link whose file does not exist yet: followed by hand to the name
-    // that the save creates.
     if (links == kMaxLinks) {
       t.refusal = WithError("保存先を調べられませんでした", ELOOP);
       return t;
@@ -343,7 +473,18 @@ Target ResolveTarget(const std::string& path) {
       return t;
     }
     link.resize(static_cast<std::size_t>(n));
-    t.path = !link.empty() && link[0] == '/' ? link : DirectoryOf(t.path) + "/" + link;
+    std::string next = !link.empty() && link[0] == '/' ? link : DirectoryOf(t.path) + "/" + link;
+    struct stat probe {};
+    if (::lstat(next.c_str(), &probe) != 0 && errno == ENOENT) {
+      struct stat behind {};
+      if (::stat(t.path.c_str(), &behind) == 0) {
+        t.exists = true;
+        t.viaProc = true;
+        t.st = behind;
+        return t;
+      }
+    }
+    t.path = std::move(next);
   }
 }
 
@@ -354,28 +495,14 @@ void SyncDirectory(const std::string& dir) {
   if (handle.Get() >= 0) ::fsync(handle.Get());
 }
 
-SaveResult Refused(std::string reason) { return {SaveStatus::CannotOpen, std::move(reason)}; }
-SaveResult WriteFailed(std::string reason) { return {SaveStatus::WriteFailed, std::move(reason)}; }
+Outcome Refused(std::string reason) { return {Status::CannotOpen, std::move(reason)}; }
+Outcome WriteFailed(std::string reason) { return {Status::WriteFailed, std::move(reason)}; }
 
 // What makes the bytes: a sink producer or a file producer.
 struct Producer {
   const std::function<bool(ByteSink&)>* sink = nullptr;
   const FileProducer* file = nullptr;
 };
-
-// A name under which the file behind `fd` opens again, for a file
-// producer: /proc's name of the descriptor, else `fallback` (the
-// temporary's own name; empty for a file in memory, which has none).
-std::string ScratchPath(int fd, const std::string& fallback) {
-  std::string path = "/proc/self/fd/" + std::to_string(fd);
-  struct stat viaProc {};
-  struct stat direct {};
-  if (::stat(path.c_str(), &viaProc) == 0 && ::fstat(fd, &direct) == 0 &&
-      viaProc.st_dev == direct.st_dev && viaProc.st_ino == direct.st_ino) {
-    return path;
-  }
-  return fallback;
-}
 
 // Produces the whole new content into the empty regular file `fd`; an
 // error text or none.
@@ -389,7 +516,10 @@ std::optional<std::string> ProduceInto(int fd, const Producer& producer,
     if (!produced) return std::string("書き込むデータを作れませんでした。");
     return std::nullopt;
   }
-  const std::string scratch = ScratchPath(fd, name);
+  // /proc's name of the descriptor, else the temporary's own name (none
+  // for a file in memory).
+  std::string scratch = ProcPathOf(fd);
+  if (scratch.empty()) scratch = name;
   if (scratch.empty()) return std::string("書き込むデータの置き場所を作れませんでした。");
   return (*producer.file)(scratch);
 }
@@ -436,7 +566,7 @@ int CopyRange(int from, int to, std::uint64_t offset, std::uint64_t count) {
 // permissions. The part beyond the old end goes first and is flushed, so
 // that a full disk stops the save while the old bytes are still whole;
 // only then are they overwritten, and the file is cut to the new length.
-SaveResult WriteInPlace(const std::string& target, const struct stat& existing, int staged) {
+Outcome WriteInPlace(const std::string& target, const struct stat& existing, int staged) {
   FileHandle file(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (file.Get() < 0) return Refused(WithError("ファイルに書き込めません", errno));
   struct stat now {};
@@ -445,6 +575,19 @@ SaveResult WriteInPlace(const std::string& target, const struct stat& existing, 
   }
   if (!S_ISREG(now.st_mode) || now.st_dev != existing.st_dev || now.st_ino != existing.st_ino) {
     return WriteFailed("保存の途中で保存先のファイルが入れ替わりました。");
+  }
+  // Another save writing this file at the same time would leave a mix of
+  // both: the file is locked for the write, and a save that finds it locked
+  // stops before it writes anything. A file system without locks
+  // (ENOLCK, EINVAL) is written without.
+  while (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) {
+      return Refused(
+          "ほかの保存がこのファイルに書き込んでいる最中です（ロックされています）。"
+          "終わってからもう一度保存してください。");
+    }
+    break;
   }
   const int flags = ::fcntl(file.Get(), F_GETFL);
   if (flags >= 0) ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK);
@@ -483,8 +626,8 @@ SaveResult WriteInPlace(const std::string& target, const struct stat& existing, 
 
 // No temporary file can be made beside the existing `target`: the new
 // bytes are made whole in memory, then written in place.
-SaveResult SaveInPlaceFromMemory(const std::string& target, const struct stat& existing,
-                                 const Producer& producer, int folderError) {
+Outcome SaveInPlaceFromMemory(const std::string& target, const struct stat& existing,
+                              const Producer& producer, int folderError) {
   FileHandle staged(MemoryFile());
   if (staged.Get() < 0)
     return Refused(WithError("保存先のフォルダに書き込めませんでした", folderError));
@@ -492,8 +635,32 @@ SaveResult SaveInPlaceFromMemory(const std::string& target, const struct stat& e
   return WriteInPlace(target, existing, staged.Get());
 }
 
+// Produces the bytes into `fd`, which need not be a file: a file producer
+// makes its file in memory, which is then written as a sink would have.
+std::optional<std::string> ProduceAsStream(int fd, const Producer& producer) {
+  if (producer.sink) return ProduceInto(fd, producer);
+  FileHandle staged(MemoryFile());
+  if (staged.Get() < 0) {
+    return WithError("書き込むデータの置き場所を作れませんでした", errno);
+  }
+  if (auto error = ProduceInto(staged.Get(), producer)) return error;
+  const int from = staged.Get();
+  const std::function<bool(ByteSink&)> copy = [from](ByteSink& sink) {
+    std::uint8_t block[64 * 1024];
+    for (off_t offset = 0;;) {
+      const ssize_t got = ::pread(from, block, sizeof block, offset);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return false;
+      if (got == 0) return true;
+      if (!sink.Write(std::span(block, static_cast<std::size_t>(got)))) return false;
+      offset += got;
+    }
+  };
+  return ProduceInto(fd, Producer{&copy, nullptr});
+}
+
 // A device or a pipe: written in place, from its start, never replaced.
-SaveResult SaveInPlace(const std::string& path, const Producer& producer) {
+Outcome SaveInPlace(const std::string& path, const Producer& producer) {
   // Non-blocking open, so that a pipe without a reader is refused at once
   // instead of hanging the window; the writes themselves block as usual.
   FileHandle file(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -501,30 +668,7 @@ SaveResult SaveInPlace(const std::string& path, const Producer& producer) {
   const int flags = ::fcntl(file.Get(), F_GETFL);
   if (flags >= 0) ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK);
 
-  if (producer.sink) {
-    if (auto error = ProduceInto(file.Get(), producer)) return WriteFailed(*error);
-  } else {
-    // A file producer needs a file: it makes one in memory, which is then
-    // written to the device as a sink would have.
-    FileHandle staged(MemoryFile());
-    if (staged.Get() < 0) {
-      return WriteFailed(WithError("書き込むデータの置き場所を作れませんでした", errno));
-    }
-    if (auto error = ProduceInto(staged.Get(), producer)) return WriteFailed(*error);
-    const int from = staged.Get();
-    const std::function<bool(ByteSink&)> copy = [from](ByteSink& sink) {
-      std::uint8_t block[64 * 1024];
-      for (off_t offset = 0;;) {
-        const ssize_t got = ::pread(from, block, sizeof block, offset);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
-        if (got == 0) return true;
-        if (!sink.Write(std::span(block, static_cast<std::size_t>(got)))) return false;
-        offset += got;
-      }
-    };
-    if (auto error = ProduceInto(file.Get(), Producer{&copy, nullptr})) return WriteFailed(*error);
-  }
+  if (auto error = ProduceAsStream(file.Get(), producer)) return WriteFailed(*error);
   // Devices and pipes cannot be synced; that says nothing about the write.
   if (::fsync(file.Get()) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP) {
     return WriteFailed(WithError("ファイルをディスクに書き出せませんでした", errno));
@@ -535,15 +679,78 @@ SaveResult SaveInPlace(const std::string& path, const Producer& producer) {
   return {};
 }
 
-// Gives the temporary file the owner and the permissions of the file it
-// replaces; false when it could not, and the replacement would change them.
-bool TakeOverOwnerAndMode(int fd, const struct stat& existing) {
-  // The owner first: changing it may clear the set-id bits that the mode
-  // then restores. Only root may give a file away; others keep their own.
+// The names of the extended attributes of the file at `path` (the ACL
+// among them, as system.posix_acl_access); nullopt when they cannot be
+// read. A file system without them has none.
+std::optional<std::vector<std::string>> AttributeNames(const std::string& path, int fd) {
+  for (;;) {
+    const ssize_t size =
+        fd >= 0 ? ::flistxattr(fd, nullptr, 0) : ::llistxattr(path.c_str(), nullptr, 0);
+    if (size < 0) {
+      if (errno == ENOTSUP) return std::vector<std::string>{};
+      return std::nullopt;
+    }
+    std::string list(static_cast<std::size_t>(size), '\0');
+    const ssize_t got = fd >= 0 ? ::flistxattr(fd, list.data(), list.size())
+                                : ::llistxattr(path.c_str(), list.data(), list.size());
+    if (got < 0 && errno == ERANGE) continue;  // it grew meanwhile
+    if (got < 0) return std::nullopt;
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+      const std::size_t end = list.find('\0', at);
+      if (end == std::string::npos || end == at) break;
+      names.push_back(list.substr(at, end - at));
+      at = end + 1;
+    }
+    return names;
+  }
+}
+
+std::optional<std::string> AttributeValue(const std::string& path, const std::string& name) {
+  for (;;) {
+    const ssize_t size = ::lgetxattr(path.c_str(), name.c_str(), nullptr, 0);
+    if (size < 0) return std::nullopt;
+    std::string value(static_cast<std::size_t>(size), '\0');
+    const ssize_t got = ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+    if (got < 0 && errno == ERANGE) continue;
+    if (got < 0) return std::nullopt;
+    value.resize(static_cast<std::size_t>(got));
+    return value;
+  }
+}
+
+// Gives the temporary file `fd` the extended attributes of the file at
+// `target`, and only those: what the folder's default ACL gave the new
+// file goes. False when one could not be read or set.
+bool TakeOverAttributes(int fd, const std::string& target) {
+  const auto wanted = AttributeNames(target, -1);
+  const auto inherited = AttributeNames({}, fd);
+  if (!wanted || !inherited) return false;
+  for (const std::string& name : *inherited) {
+    if (std::find(wanted->begin(), wanted->end(), name) != wanted->end()) continue;
+    if (::fremovexattr(fd, name.c_str()) != 0 && errno != ENODATA) return false;
+  }
+  for (const std::string& name : *wanted) {
+    const std::optional<std::string> value = AttributeValue(target, name);
+    if (!value) return false;
+    if (::fsetxattr(fd, name.c_str(), value->data(), value->size(), 0) != 0) return false;
+  }
+  return true;
+}
+
+// Gives the temporary file the owner, the permissions and the extended
+// attributes (the ACL with them) of the file it replaces; false when it
+// could not, and the replacement would change them.
+bool TakeOverOwnerAndMode(int fd, const struct stat& existing, const std::string& target) {
+  // The owner first: changing it may clear the set-id bits and the file
+  // capabilities that the mode and the attributes then restore. Only root
+  // may give a file away; others keep their own.
   if (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()) {
     if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) return false;
   }
   if (::fchmod(fd, existing.st_mode & 07777) != 0) return false;
+  // The ACL comes after the mode, whose group bits would change its mask.
+  if (!TakeOverAttributes(fd, target)) return false;
   struct stat st {};
   return ::fstat(fd, &st) == 0 && st.st_uid == existing.st_uid && st.st_gid == existing.st_gid &&
          (st.st_mode & 07777) == (existing.st_mode & 07777);
@@ -551,8 +758,8 @@ bool TakeOverOwnerAndMode(int fd, const struct stat& existing) {
 
 // Writes a temporary file next to `target` and renames it over the target.
 // `existing` describes the file being replaced, or is null for a new file.
-SaveResult SaveReplacing(const std::string& target, const struct stat* existing,
-                         const Producer& producer) {
+Outcome SaveReplacing(const std::string& target, const struct stat* existing,
+                      const Producer& producer) {
   const std::string dir = DirectoryOf(target);
   Temporary temp;
   // The temporary name must stay within the file system's name limit.
@@ -568,7 +775,7 @@ SaveResult SaveReplacing(const std::string& target, const struct stat* existing,
 
   bool replaceable = true;
   if (existing) {
-    replaceable = TakeOverOwnerAndMode(file.Get(), *existing);
+    replaceable = TakeOverOwnerAndMode(file.Get(), *existing, target);
   } else if (::fchmod(file.Get(), 0666 & ~CurrentUmask()) != 0 && errno != EPERM &&
              errno != ENOTSUP && errno != EOPNOTSUPP) {
     // A file system without permissions (FAT) refuses the change with
@@ -580,30 +787,32 @@ SaveResult SaveReplacing(const std::string& target, const struct stat* existing,
   if (::fsync(file.Get()) != 0) {
     return WriteFailed(WithError("ファイルをディスクに書き出せませんでした", errno));
   }
-  // The replacement would give the file another owner or other
-  // permissions: the bytes go into the file itself instead.
+  // The replacement would give the file another owner, other permissions
+  // or lose its attributes: the bytes go into the file itself instead.
   if (!replaceable) return WriteInPlace(target, *existing, file.Get());
 
-  // Kept open to read from, should the rename be refused.
+  // Kept open to read from should the rename be refused, and to link an
+  // unnamed temporary in by.
   FileHandle staged(::dup(file.Get()));
+  if (staged.Get() < 0) {
+    return WriteFailed(WithError("ファイルを置き換えられませんでした", errno));
+  }
   if (const int error = file.Close(); error != 0) {
     return WriteFailed(WithError("ファイルを閉じられませんでした", error));
   }
-  if (::rename(temp.Path().c_str(), target.c_str()) != 0) {
-    const int error = errno;
+  if (const int error = temp.RenameOver(staged.Get(), target); error != 0) {
     // A sticky folder lets only the owners replace a file that others may
     // write to.
-    if (existing && (error == EPERM || error == EACCES) && staged.Get() >= 0) {
+    if (existing && (error == EPERM || error == EACCES)) {
       return WriteInPlace(target, *existing, staged.Get());
     }
     return WriteFailed(WithError("ファイルを置き換えられませんでした", error));
   }
-  temp.Keep();
   SyncDirectory(dir);
   return {};
 }
 
-SaveResult Save(const std::string& path, const Producer& producer) {
+Outcome Save(const std::string& path, const Producer& producer) {
   if (path.empty()) return Refused("ファイル名がありません。");
   RemoveTemporariesOnSignals();
   WriteSignalsHeld writeSignals;
@@ -611,6 +820,10 @@ SaveResult Save(const std::string& path, const Producer& producer) {
   if (target.refusal) return Refused(*target.refusal);
   if (!target.exists) return SaveReplacing(target.path, nullptr, producer);
   if (S_ISDIR(target.st.st_mode)) return Refused("フォルダには書き込めません。");
+  if ((S_ISREG(target.st.st_mode) || S_ISFIFO(target.st.st_mode)) && !target.viaProc &&
+      PlantedByAnother(target.path, target.st, false)) {
+    return Refused(kPlantedFile);
+  }
   if (!S_ISREG(target.st.st_mode)) return SaveInPlace(target.path, producer);
 
   // The rename would replace even a file that we may not write: ask the
@@ -620,23 +833,39 @@ SaveResult Save(const std::string& path, const Producer& producer) {
     FileHandle probe(::open(target.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (probe.Get() < 0) return Refused(WithError("ファイルに書き込めません", errno));
   }
+  // A file that has no name to put a replacement at.
+  if (target.viaProc) return SaveInPlaceFromMemory(target.path, target.st, producer, EXDEV);
   return SaveReplacing(target.path, &target.st, producer);
 }
 
 }  // namespace
 
-SaveResult SaveFile(const std::string& path, const std::function<bool(ByteSink&)>& produce) {
+Outcome SaveFile(const std::string& path, const std::function<bool(ByteSink&)>& produce) {
   return Save(path, Producer{&produce, nullptr});
 }
 
-SaveResult SaveFileFrom(const std::string& path, const FileProducer& produce) {
+Outcome SaveFileFrom(const std::string& path, const FileProducer& produce) {
   return Save(path, Producer{nullptr, &produce});
+}
+
+Outcome WriteToDescriptor(int fd, const std::function<bool(ByteSink&)>& produce) {
+  WriteSignalsHeld writeSignals;
+  if (auto error = ProduceAsStream(fd, Producer{&produce, nullptr})) return WriteFailed(*error);
+  return {};
+}
+
+Outcome WriteToDescriptorFrom(int fd, const FileProducer& produce) {
+  WriteSignalsHeld writeSignals;
+  if (auto error = ProduceAsStream(fd, Producer{nullptr, &produce})) return WriteFailed(*error);
+  return {};
 }
 
 void RemoveTemporariesOnSignals() {
   static std::once_flag once;
   std::call_once(once, [] {
-    for (int sig : kExitSignals) {
+    const sigset_t set = ExitSignalSet();
+    for (int sig = 1; sig < NSIG; ++sig) {
+      if (sigismember(&set, sig) != 1) continue;
       struct sigaction old {};
       if (::sigaction(sig, nullptr, &old) != 0) continue;
       if ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) continue;

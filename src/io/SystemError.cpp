@@ -26,6 +26,8 @@ std::string SystemErrorText(int error) {
     case ENFILE:
       return "開いているファイルが多すぎます";
     case ENXIO:
+      // What a named pipe without a reader answers a non-blocking open.
+      return "読み手のいないパイプか、つながっていない装置です";
     case ENODEV:
       return "デバイスがありません";
     case EIO:
@@ -35,29 +37,53 @@ std::string SystemErrorText(int error) {
     case EDQUOT:
       return "ディスクの使用量の制限を超えました";
     case EFBIG:
-      return "ファイルが大きすぎます";
+      return "ファイルの大きさの上限を超えます";
     case EROFS:
       return "読み込み専用のファイルシステムです";
     case EPIPE:
       return "パイプの読み手がいません";
+    case ECONNRESET:
+      return "接続が相手から切られました";
+    case ENOTCONN:
+      return "接続されていません";
     case EBUSY:
     case ETXTBSY:
       return "使用中です";
+    case EAGAIN:
+      return "ほかのプログラムが使用中です";
     case ENOMEM:
       return "メモリが足りません";
     case EOVERFLOW:
       return "値が大きすぎます";
+    case EBADF:
+      return "書き込み用に開かれていません";
+    case EOPNOTSUPP:
+      return "このファイルシステムはこの操作に対応していません";
+    case EXDEV:
+      return "別のファイルシステムをまたいでいます";
+    case ESTALE:
+      return "ネットワーク上のファイルが無効になりました";
+    case ETIMEDOUT:
+      return "時間内に応答がありませんでした";
+    case EEXIST:
+      return "同じ名前のものがすでにあります";
+    case EINTR:
+      return "シグナルで中断されました";
     default:
       return fw::Format("%s、エラー番号 %d", std::strerror(error), error);
   }
 }
 
+std::string WithSystemError(const char* what, int error) {
+  return std::string(what) + "（" + SystemErrorText(error) + "）。";
+}
+
 std::string CannotOpenReason(int error) {
-  return "ファイルを開けませんでした（" + SystemErrorText(error) + "）。";
+  return WithSystemError("ファイルを開けませんでした", error);
 }
 
 std::string ReadErrorReason(int error) {
-  return "ファイルの読み込み中にエラーが発生しました（" + SystemErrorText(error) + "）。";
+  return WithSystemError("ファイルの読み込み中にエラーが発生しました", error);
 }
 
 }  // namespace io

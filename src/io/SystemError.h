@@ -12,6 +12,9 @@ namespace io {
 // that has no text of its own gets the C library's text and its number.
 std::string SystemErrorText(int error);
 
+// "`what`（reason）。", the shape of every reason that names the system's.
+std::string WithSystemError(const char* what, int error);
+
 // The one wording of a file that cannot be opened for reading, whatever
 // reads it: "ファイルを開けませんでした（" reason "）。".
 std::string CannotOpenReason(int error);

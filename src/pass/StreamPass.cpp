@@ -116,6 +116,9 @@ class Pipeline {
   bool m_stop = false;
   std::size_t m_filteredBlocks = 0;
   long long m_clipped = 0;
+  // Of the reader thread, read once it has ended.
+  std::uint64_t m_bytesRead = 0;
+  bool m_sourceEnded = false;
   StreamResult m_result;
 };
 
@@ -168,6 +171,8 @@ void Pipeline::ReadLoop() {
       }
       got = bytes / m_bytesPerSample;
       m_samplesLeft -= got;
+      m_bytesRead += bytes;
+      if (bytes < wantBytes) m_sourceEnded = true;
       // Reading stops at the last whole sample: what follows is silence.
       if (bytes < wantBytes || m_samplesLeft == 0) ended = true;
     }
@@ -181,17 +186,27 @@ void Pipeline::ReadLoop() {
     const std::size_t dropped = (all - keep) * m_channels;
     tailValid = valid > dropped ? valid - dropped : 0;
 
-    std::lock_guard lock(m_mutex);
-    slot.block = b;
-    slot.history = tailFrames;
-    slot.frames = frames;
-    slot.validSamples = valid;
-    slot.pieces = (frames + m_pieceFrames - 1) / m_pieceFrames;
-    slot.nextPiece = 0;
-    slot.piecesDone = 0;
-    slot.state = Slot::State::Ready;
+    std::size_t pieces = 0;
+    {
+      std::lock_guard lock(m_mutex);
+      slot.block = b;
+      slot.history = tailFrames;
+      slot.frames = frames;
+      slot.validSamples = valid;
+      slot.pieces = (frames + m_pieceFrames - 1) / m_pieceFrames;
+      slot.nextPiece = 0;
+      slot.piecesDone = 0;
+      slot.state = Slot::State::Ready;
+      pieces = slot.pieces;
+    }
     tailFrames = keep;
-    m_workReady.notify_all();
+    // Woken after the lock is given up, so that the thread does not wake
+    // only to wait for it; a block of one piece needs one thread.
+    if (pieces == 1) {
+      m_workReady.notify_one();
+    } else {
+      m_workReady.notify_all();
+    }
   }
 }
 
@@ -265,9 +280,12 @@ void Pipeline::FilterLoop(PieceBuffers& buffers) {
     if (++slot->piecesDone == slot->pieces) {
       slot->state = Slot::State::Filtered;
       ++m_filteredBlocks;
+      const bool last = m_filteredBlocks == m_blocks;
+      lock.unlock();
       m_blockFiltered.notify_one();
       // The last block done: the filter threads that wait may end.
-      if (m_filteredBlocks == m_blocks) m_workReady.notify_all();
+      if (last) m_workReady.notify_all();
+      lock.lock();
     }
   }
 }
@@ -287,8 +305,10 @@ bool Pipeline::WriteLoop() {
       Fail(Status::WriteFailed, reason.empty() ? "書き込みに失敗しました。" : reason);
       return false;
     }
-    std::lock_guard lock(m_mutex);
-    slot.state = Slot::State::Free;
+    {
+      std::lock_guard lock(m_mutex);
+      slot.state = Slot::State::Free;
+    }
     m_slotFree.notify_one();
   }
   return true;
@@ -298,14 +318,18 @@ StreamResult Pipeline::Run() {
   io::WavSignal signal;
   signal.format = m_layout.format;
   signal.frameCount = m_totalFrames;
-  if (io::WavWriteResult check = io::CheckWavSignal(signal); !check.Ok()) {
+  if (io::Outcome check = io::CheckWavSignal(signal); !check.Ok()) {
     return {check};
   }
   if (!io::WriteWavHeader(m_sink, signal)) {
     std::string reason = m_sink.FailureReason();
     return {{Status::WriteFailed, reason.empty() ? "書き込みに失敗しました。" : reason}};
   }
-  if (m_blocks == 0) return {};
+  if (m_blocks == 0) {
+    StreamResult empty;
+    empty.dataBytesFound = m_layout.storedBytes;
+    return empty;
+  }
 
   std::vector<PieceBuffers> buffers;
   try {
@@ -345,6 +369,8 @@ StreamResult Pipeline::Run() {
   for (std::thread& t : threads) t.join();
   StreamResult result = m_result;
   result.clippedSamples = m_clipped;
+  result.dataBytesFound =
+      m_sourceEnded ? std::min(m_bytesRead, m_layout.storedBytes) : m_layout.storedBytes;
   return result;
 }
 

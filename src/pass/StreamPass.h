@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "io/ByteSink.h"
 #include "io/Outcome.h"
@@ -39,6 +40,9 @@ struct StreamOptions {
 // the pass's buffers or threads could not be had.
 struct StreamResult : io::Outcome {
   long long clippedSamples = 0;  // as the window counts them (see FilterBuffers)
+  // The bytes of the data there were, as WavLayout::storedBytes counts them:
+  // fewer than the input's layout says when a stream ended early.
+  std::uint64_t dataBytesFound = 0;
 };
 
 // Filters the samples of `input` (header Ok, source at the first sample)

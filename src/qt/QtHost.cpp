@@ -20,6 +20,7 @@
 #include "qt/QtDialog.h"
 #include "qt/QtPrinting.h"
 #include "qt/QtText.h"
+#include "qt/QtWindowTasks.h"
 #include "qt/ViewWidget.h"
 
 namespace fwqt {
@@ -110,7 +111,10 @@ QtHost::QtHost(const fw::HostResources& resources)
   m_printer->setResolution(600);
 }
 
-QtHost::~QtHost() = default;
+QtHost::~QtHost() {
+  // Readers that still run post into nothing from now on.
+  if (m_tasks) m_tasks->Close();
+}
 
 QString QtHost::MessageTitle() const { return FromUtf8(m_resources.AppTitle()); }
 
@@ -143,6 +147,11 @@ int QtHost::RunModal(fw::Dialog& dialog) {
 fw::AudioOutput* QtHost::Audio() {
   if (!m_audio) m_audio = std::make_unique<QtAudioOutput>();
   return m_audio.get();
+}
+
+std::shared_ptr<fw::WindowTasks> QtHost::Tasks() {
+  if (!m_tasks) m_tasks = std::make_shared<QtWindowTasks>();
+  return m_tasks;
 }
 
 void QtHost::SetStatusText(std::string_view text) {

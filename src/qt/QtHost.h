@@ -45,6 +45,8 @@ QStringList ToNameFilters(std::string_view filter);
 // name filters and the preselected file.
 void ConfigureFileDialog(QFileDialog& dialog, const fw::FileDialogRequest& request);
 
+class QtWindowTasks;
+
 class QtHost : public fw::Host {
  public:
   explicit QtHost(const fw::HostResources& resources);
@@ -78,6 +80,7 @@ class QtHost : public fw::Host {
   // A QtAudioOutput, made when first asked for: a host that never plays
   // never reaches the sound server.
   fw::AudioOutput* Audio() override;
+  std::shared_ptr<fw::WindowTasks> Tasks() override;
   void SetStatusText(std::string_view text) override;
   void UpdateCommandUi() override;
 
@@ -100,6 +103,7 @@ class QtHost : public fw::Host {
   std::function<void(const std::optional<std::string>&)> m_messageSink;
   std::function<void()> m_viewChanged;
   std::unique_ptr<fw::AudioOutput> m_audio;
+  std::shared_ptr<QtWindowTasks> m_tasks;
   std::function<void(const QString&)> m_statusText;
   std::function<void()> m_updateCommandUi;
 };

@@ -8,11 +8,8 @@ namespace res {
 namespace {
 
 constexpr MenuItem kFirMenu[] = {
-    {ID_FIR_LOAD, "係数読み込み(&L)"},
-    {ID_FIR_FS, "サンプリング周波数(&S)"},
-    {0, ""},
-    {ID_FIR_DESIGN, "フィルタ設計(&D)"},
-    {ID_FIR_SAVE, "係数書き込み(&W)"},
+    {ID_FIR_LOAD, "係数読み込み(&L)"},   {ID_FIR_FS, "サンプリング周波数(&S)"}, {0, ""},
+    {ID_FIR_DESIGN, "フィルタ設計(&D)"}, {ID_FIR_SAVE, "係数書き込み(&W)"},
 };
 
 constexpr MenuItem kWaveMenu[] = {
@@ -24,10 +21,16 @@ constexpr MenuItem kWaveMenu[] = {
     {ID_WAVE_PLAY_STOP, "再生の停止(&T)\tEsc"},
 };
 
+constexpr MenuItem kAnalysisMenu[] = {
+    {ID_DRAW_PHASE, "位相（連続）(&P)"},     {ID_DRAW_DELAY, "群遅延(&G)"},
+    {ID_DRAW_IMPULSE, "インパルス応答(&I)"}, {ID_DRAW_STEP, "ステップ応答(&T)"},
+    {ID_DRAW_ZEROS, "零点配置(&Z)"},
+};
+
 constexpr MenuItem kDrawMenu[] = {
-    {ID_DRAW_SWITCH, "表示切替え(&S)"},
-    {ID_DRAW_RANGE, "レンジ(&R)"},
-    {ID_DRAW_CHANNEL, "チャンネル切替え(&C)"},
+    {ID_DRAW_SWITCH, "表示切替え(&S)"},        {ID_DRAW_RANGE, "レンジ(&R)"},
+    {ID_DRAW_CHANNEL, "チャンネル切替え(&C)"}, {0, "解析(&A)", kAnalysisMenu},
+    {ID_DRAW_MEASURE, "測定値(&M)..."},
 };
 
 constexpr MenuItem kPrintMenu[] = {

@@ -11,10 +11,11 @@
 
 namespace res {
 
-// A menu item; command 0 is a separator.
+// A menu item; command 0 is a separator, or with items a submenu.
 struct MenuItem {
   int command;
   std::string_view text;
+  std::span<const MenuItem> submenu = {};
 };
 
 struct PopupMenu {

@@ -75,6 +75,12 @@ const std::map<int, std::string_view>& Table() {
       {61203, "ﾀｽｸ一覧をｱｸﾃｨﾌﾞにする"},
       {ID_FIR_DESIGN, "フィルタを設計して係数にする\nフィルタ設計"},
       {ID_FIR_SAVE, "今の係数を係数ファイルに書き込む\n係数書き込み"},
+      {ID_DRAW_PHASE, "連続した位相を表示する\n位相（連続）"},
+      {ID_DRAW_DELAY, "群遅延と位相遅延を表示する\n群遅延"},
+      {ID_DRAW_IMPULSE, "インパルス応答を表示する\nインパルス応答"},
+      {ID_DRAW_STEP, "ステップ応答を表示する\nステップ応答"},
+      {ID_DRAW_ZEROS, "零点をz平面に表示する\n零点配置"},
+      {ID_DRAW_MEASURE, "通過域と阻止域の特性を測る\n測定値"},
       {AFX_IDS_PREVIEW_CLOSE, "印刷ﾌﾟﾚﾋﾞｭｰ ﾓｰﾄﾞの終わり\nﾌﾟﾚﾋﾞｭｰのｷｬﾝｾﾙ"},
   };
   return table;

@@ -13,6 +13,7 @@ constexpr int IDD_DISP = 131;
 constexpr int IDD_FS = 132;
 constexpr int IDD_WRERR = 133;
 constexpr int IDD_DESIGN = 134;
+constexpr int IDD_MEASURE = 140;
 
 // Controls.
 constexpr int IDC_EDIT_FREQ_YMAX = 1000;    // range dialog: m_freqYMax
@@ -40,6 +41,12 @@ constexpr int IDC_EDIT_BETA = 1032;
 constexpr int IDC_EDIT_TRANSITION = 1033;
 constexpr int IDC_EDIT_RIPPLE = 1034;
 constexpr int IDC_EDIT_ATTEN = 1035;
+constexpr int IDC_STATIC_WRERR_REASON = 1040; // write-error dialog: the system's reason
+constexpr int IDC_RADIO_MEASURE_LOWPASS = 1050;  // measure dialog: first of the band group
+constexpr int IDC_RADIO_MEASURE_HIGHPASS = 1051;
+constexpr int IDC_RADIO_MEASURE_BANDPASS = 1052;
+constexpr int IDC_RADIO_MEASURE_BANDSTOP = 1053;
+constexpr int IDC_EDIT_MEASURE_EDGES = 1054;
 
 // The program's commands.
 constexpr int ID_FIR_LOAD = 32771;
@@ -57,6 +64,14 @@ constexpr int ID_WAVE_PLAY_INPUT = 32800;
 constexpr int ID_WAVE_PLAY_OUTPUT = 32801;
 constexpr int ID_WAVE_PLAY_STOP = 32802;
 constexpr int ID_WAVE_PLAY_TOGGLE = 32803;
+// The analysis screens (display modes 3..7, in this order) and the
+// measured figures.
+constexpr int ID_DRAW_PHASE = 32810;
+constexpr int ID_DRAW_DELAY = 32811;
+constexpr int ID_DRAW_IMPULSE = 32812;
+constexpr int ID_DRAW_STEP = 32813;
+constexpr int ID_DRAW_ZEROS = 32814;
+constexpr int ID_DRAW_MEASURE = 32815;
 
 // The framework's commands.
 constexpr int ID_FILE_NEW = 57600;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <complex>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -26,6 +27,7 @@
 #include "io/PlaybackStream.h"
 #include "pass/FilterPass.h"
 #include "plot/Plots.h"
+#include "view/BackgroundRead.h"
 #include "view/Playback.h"
 #include "view/ViewState.h"
 
@@ -120,13 +122,42 @@ class CTapwrightView : public fw::View {
   void ReadWaveFile();
   void WriteWaveFile();
   void OnDrawChannel();
+  // The analysis screens: each shows its screen (display modes 3..7). The
+  // display dialog has no button for them; choosing one there goes back.
+  void OnDrawPhase();
+  void OnDrawDelay();
+  void OnDrawImpulse();
+  void OnDrawStep();
+  void OnDrawZeros();
+  // Measures the gain in the bands of a dialog and shows the figures.
+  void OnDrawMeasure();
   // The loads of the menu commands without their choosers: `path` is what
   // the chooser would have returned. Each ends with a repaint request.
   void LoadCoefficientFile(const std::string& path);
   void ReadWavePath(const std::string& path);
   // Loads each file by its content, in order: a RIFF file as WAV, anything
-  // else as coefficients.
+  // else as coefficients. Files that cannot be opened are named in one
+  // message box, each with the system's reason, and the others load.
   void LoadFiles(const std::vector<std::string>& paths);
+
+  // --- Reads off the window's thread ------------------------------------------
+  // Where the host has a window thread (fw::Host::Tasks), the read and load
+  // commands, dropped files and files named at start read on a thread of
+  // their own and commit what they read when it arrives; meanwhile the
+  // window answers and the status bar tells how far the read has come.
+  // Without one (the command line) they read at once.
+  void StartWaveRead(const std::string& path);
+  void StartCoefficientLoad(const std::string& path);
+  // Whether a read runs off the window's thread.
+  bool ReadsRunning() const;
+  // Esc: drops the reads that run, which change nothing.
+  void CancelReads();
+  // The reads that run, for the tests to follow.
+  const view::BackgroundReads& Reads() const { return m_reads; }
+  // The status bar's text of the view: how far the reads have come, else
+  // what plays, else none.
+  std::string StatusLine() const;
+  void ShowStatus();
 
   // --- Studying the screen -------------------------------------------------------
   // The text of the status bar's message pane with the mouse at client
@@ -207,13 +238,51 @@ class CTapwrightView : public fw::View {
   // on a printed page.
   void DrawPlayLines(fw::Surface& surface);
 
+  // --- The analysis screens ----------------------------------------------------
+  // Display modes 3..7: continuous phase, group delay, impulse and step
+  // response, zeros.
+  static constexpr int kModePhase = 3, kModeDelay = 4, kModeImpulse = 5, kModeStep = 6,
+                       kModeZeros = 7;
+  static bool IsAnalysisMode(int mode) { return mode >= kModePhase && mode <= kModeZeros; }
+  // The taps in use, h[0..m_tapCount-1].
+  std::span<const double> Taps() const;
+  // The zeros of the taps in use; computed once for each set of taps.
+  const std::vector<std::complex<double>>& ZerosOfTaps() const;
+  // The points of the frequency screens [Hz]: 0 up to m_nyquist at the
+  // window's scale (1 while the window does not scale).
+  std::vector<double> AnalysisFreqs() const;
+  // Draws the analysis screen of m_displayMode.
+  void DrawAnalysis(fw::Surface& surface) const;
+  // The read-out of the analysis screen of m_displayMode at (x, y).
+  std::optional<std::string> AnalysisReadoutAt(int x, int y) const;
+  // The measure dialog's values as OK left them, offered the next time
+  // unless a design has been made since.
+  struct MeasureChoice {
+    int band = 0;               // 0 lowpass, 1 highpass, 2 bandpass, 3 bandstop
+    std::vector<double> edges;  // [Hz]
+  };
+  MeasureChoice m_measure;
+
   CTapwrightDoc* GetDocument() const;
 
  private:
+  // The zeros of the taps they were computed for.
+  struct ZeroCache {
+    std::vector<double> taps;
+    std::vector<std::complex<double>> zeros;
+    bool valid = false;
+  };
+  mutable ZeroCache m_zeroCache;
   // Shows the read-out at the last mouse point in the message pane, or
   // gives the pane back when there is none.
   void ShowReadout();
   void OnPlaybackChange(Playback::Change change);
+  // Takes what a coefficient load read, with its messages, and asks for a
+  // repaint.
+  void CommitCoefficientFile(const std::string& path, io::CoeffFileResult&& file);
+  // The reads that run off the window's thread; their results are dropped
+  // once the view has gone.
+  view::BackgroundReads m_reads;
   // Last, so that the playback stops before the buffers it reads go.
   view::PlayControl m_play;
 };

@@ -107,7 +107,7 @@ void CTapwrightView::OnFirSave() {
   const std::optional<std::string> path = GetHost().RunFileDialog(request);
   if (!path) return;
 
-  io::CoeffWriteResult written;
+  io::Outcome written;
   {
     fw::WaitCursor wait(GetHost());
     written = io::WriteCoefficientFile(
@@ -116,6 +116,7 @@ void CTapwrightView::OnFirSave() {
   // The same word as the WAV writer's: the file could not be written.
   if (!written.Ok()) {
     CDlgWrErr dlg;
+    dlg.m_reason = written.reason;
     dlg.DoModal(GetHost());
   }
 }

@@ -82,6 +82,13 @@ void CTapwrightView::OnDraw(fw::Surface& surface) {
     case 1:
       DrawCoeff(surface, layout::kCoeffX, layout::kCoeffY);
       break;
+    case kModePhase:
+    case kModeDelay:
+    case kModeImpulse:
+    case kModeStep:
+    case kModeZeros:
+      DrawAnalysis(surface);
+      break;
     default:
       if (!m_waveLoaded) {
         surface.TextOut(50, 110, "「Waveファイル」→「Wave読み込み」を選択してください。");

@@ -42,7 +42,7 @@ bool CTapwrightView::StartPlayback(io::PlaybackSide side, std::size_t first) {
     return false;
   }
   m_play.lastPlayed = side;
-  GetHost().SetStatusText(m_play.playback.StatusText());
+  ShowStatus();
   return true;
 }
 
@@ -57,7 +57,7 @@ void CTapwrightView::OnWavePlayInput() {
   if (m_play.playback.Playing()) {
     if (m_play.playback.SwitchSide(io::PlaybackSide::Input))
       m_play.lastPlayed = io::PlaybackSide::Input;
-    GetHost().SetStatusText(m_play.playback.StatusText());
+    ShowStatus();
     return;
   }
   StartPlayback(io::PlaybackSide::Input, PlayStart(*this));
@@ -74,13 +74,37 @@ void CTapwrightView::OnWavePlayOutput() {
   if (m_play.playback.Playing()) {
     if (m_play.playback.SwitchSide(io::PlaybackSide::Output))
       m_play.lastPlayed = io::PlaybackSide::Output;
-    GetHost().SetStatusText(m_play.playback.StatusText());
+    ShowStatus();
     return;
   }
   StartPlayback(io::PlaybackSide::Output, PlayStart(*this));
 }
 
-void CTapwrightView::OnWavePlayStop() { StopPlayback(); }
+// Esc: a read that runs is cancelled first, and what plays goes on.
+void CTapwrightView::OnWavePlayStop() {
+  if (ReadsRunning()) {
+    CancelReads();
+    return;
+  }
+  StopPlayback();
+}
+
+bool CTapwrightView::ReadsRunning() const { return m_reads.Running(); }
+
+void CTapwrightView::CancelReads() {
+  m_reads.wave.Cancel();
+  m_reads.coeff.Cancel();
+  ShowStatus();
+  GetHost().UpdateCommandUi();
+}
+
+std::string CTapwrightView::StatusLine() const {
+  if (std::shared_ptr<const view::ReadJob> job = m_reads.wave.Job()) return ReadStatusText(*job);
+  if (std::shared_ptr<const view::ReadJob> job = m_reads.coeff.Job()) return ReadStatusText(*job);
+  return m_play.playback.Playing() ? m_play.playback.StatusText() : std::string();
+}
+
+void CTapwrightView::ShowStatus() { GetHost().SetStatusText(StatusLine()); }
 
 void CTapwrightView::OnWavePlayToggle() {
   if (m_play.playback.Playing()) {
@@ -100,7 +124,7 @@ std::optional<bool> CTapwrightView::PlayCommandEnabled(int id) const {
     case ID_WAVE_PLAY_OUTPUT:
       return m_waveLoaded != 0 && m_coeffLoaded != 0;
     case ID_WAVE_PLAY_STOP:
-      return m_play.playback.Playing();
+      return m_play.playback.Playing() || ReadsRunning();
     default:
       return std::nullopt;
   }
@@ -127,12 +151,12 @@ void CTapwrightView::DrawPlayLines(fw::Surface& surface) {
 
 void CTapwrightView::OnPlaybackChange(Playback::Change change) {
   if (change == Playback::Change::Progress) {
-    GetHost().SetStatusText(m_play.playback.StatusText());
+    ShowStatus();
     // A repaint only when the line moves, comes or goes.
     if (PlayLineX() != m_play.paintedLineX) Invalidate(true);
     return;
   }
-  GetHost().SetStatusText("");
+  ShowStatus();
   GetHost().UpdateCommandUi();
   if (m_play.paintedLineX >= 0) Invalidate(true);
   if (change == Playback::Change::Failed) {

@@ -21,6 +21,12 @@ void CTapwrightView::OnDrawSwitch() {
   CDlgDisp dlg;
   dlg.m_mode = m_displayMode;
   if (dlg.DoModal(GetHost()) != fw::IDOK) return;
+  // On an analysis screen no button is checked: OK without choosing one
+  // stays on that screen.
+  if (dlg.m_mode < 0 && IsAnalysisMode(m_displayMode)) {
+    Invalidate(true);
+    return;
+  }
   m_displayMode = dlg.m_mode;
   Invalidate(true);
 }

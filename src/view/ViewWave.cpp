@@ -6,6 +6,8 @@
 
 #include "dialogs/DlgWrErr.h"
 #include "io/ByteSource.h"
+#include "io/PathName.h"
+#include "io/WatchedSource.h"
 #include "io/WavOpen.h"
 #include "io/WavReader.h"
 #include "io/WavWriter.h"
@@ -54,11 +56,6 @@ double FloatFullScaleOf(io::SampleCoding coding) {
   return io::IsFloatCoding(coding) ? 10000.0 / 32768.0 : 0.0;
 }
 
-std::string NameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Commits what the WAV reader read to the view, whose input buffers become
 // the reader's. On a refusal, the reason for the user; nothing in the view
 // has changed then.
@@ -95,25 +92,49 @@ std::optional<std::string> LoadWave(CTapwrightView& v, io::WavReadResult&& read)
   return std::nullopt;
 }
 
-// The read of the chosen file, with the messages of the read command.
-void LoadWavePath(CTapwrightView& v, const std::string& path) {
-  // A new signal replaces the buffers that a playback reads.
-  v.StopPlayback();
-  std::optional<std::string> refusal;
-  {
-    fw::WaitCursor wait(v.GetHost());
-    io::WavReadResult read = io::ReadWavFile(path);
-    // A file that cannot be opened is passed over without a word: the user
-    // sees at once that nothing changed.
-    if (read.status == io::WavStatus::CannotOpen) return;
-    refusal = LoadWave(v, std::move(read));
-  }
-  if (refusal) {
-    v.GetHost().MessageBox("「" + NameOf(path) + "」を読み込めませんでした。\n" + *refusal,
+// Commits what was read of the chosen file, with the messages of the read
+// command.
+void CommitWaveRead(CTapwrightView& v, const std::string& path, io::WavReadResult&& read) {
+  // A file that cannot be opened is passed over without a word: the user
+  // sees at once that nothing changed.
+  if (read.status == io::Status::CannotOpen) return;
+  if (!read.Ok()) {
+    v.GetHost().MessageBox("「" + io::NameOf(path) + "」を読み込めませんでした。\n" + read.reason,
                            fw::MB_ICONEXCLAMATION);
     return;
   }
+  // The signal is read, padded with silence as it always was; the user is
+  // told that the file is shorter than it says.
+  std::optional<std::string> shortData;
+  if (io::DataIsShort(read.audio.layout)) shortData = io::ShortDataText(read.audio.layout);
+  // A new signal replaces the buffers that a playback reads.
+  v.StopPlayback();
+  LoadWave(v, std::move(read));
   v.m_waveFacts.sourceName = path;
+  if (shortData) {
+    v.GetHost().MessageBox("「" + io::NameOf(path) + "」の" + *shortData, fw::MB_ICONINFORMATION);
+  }
+}
+
+// The read of the chosen file, here and now.
+void LoadWavePath(CTapwrightView& v, const std::string& path) {
+  io::WavReadResult read;
+  {
+    fw::WaitCursor wait(v.GetHost());
+    read = io::ReadWavFile(path);
+  }
+  CommitWaveRead(v, path, std::move(read));
+}
+
+// The read of a thread of its own: the header, then the samples through a
+// source that tells how far it has come and stops when cancelled.
+io::WavReadResult ReadWatched(const std::string& path, view::ReadJob& job) {
+  io::WavInput input = io::OpenWav(path);
+  if (input.Ok() && !job.Cancelled()) {
+    job.SetTotal(input.samplesToRead * static_cast<std::uint64_t>(input.layout.bytesPerSample));
+    input.source = std::make_unique<io::WatchedSource>(std::move(input.source), job);
+  }
+  return io::ReadWav(std::move(input));
 }
 
 }  // namespace
@@ -126,7 +147,30 @@ void CTapwrightView::OnWaveRead() {
 void CTapwrightView::ReadWaveFile() {
   const std::optional<std::string> path = GetHost().RunFileDialog(WaveChooser(true, "*.wav"));
   if (!path) return;
-  LoadWavePath(*this, *path);
+  StartWaveRead(*path);
+}
+
+void CTapwrightView::StartWaveRead(const std::string& path) {
+  std::shared_ptr<fw::WindowTasks> tasks = GetHost().Tasks();
+  if (!tasks) {
+    LoadWavePath(*this, path);
+    return;
+  }
+  m_reads.wave.Start<io::WavReadResult>(
+      std::move(tasks), io::NameOf(path),
+      [path](view::ReadJob& job) { return ReadWatched(path, job); },
+      [this, path](io::WavReadResult read) {
+        // The read is over before its message box, if any, comes up.
+        ShowStatus();
+        GetHost().UpdateCommandUi();
+        CommitWaveRead(*this, path, std::move(read));
+        ShowReadout();
+        GetHost().UpdateCommandUi();
+        Invalidate(true);
+      },
+      [this]() { ShowStatus(); });
+  ShowStatus();
+  GetHost().UpdateCommandUi();
 }
 
 void CTapwrightView::ReadWavePath(const std::string& path) {
@@ -181,13 +225,14 @@ void CTapwrightView::WriteWaveFile() {
   signal.left = m_outL.get();
   signal.right = m_outR.get();
 
-  io::WavWriteResult written;
+  io::Outcome written;
   {
     fw::WaitCursor wait(GetHost());
     written = io::WriteWavFile(*path, signal);
   }
   if (!written.Ok()) {
     CDlgWrErr dlg;
+    dlg.m_reason = written.reason;
     dlg.DoModal(GetHost());
   }
 }

@@ -6,12 +6,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
 
 #include "app/MainFrm.h"
 #include "app/TapwrightApp.h"
+#include "view/TapwrightView.h"
 
 namespace apptest {
 
@@ -41,6 +43,12 @@ class ModalAnswer {
   std::shared_ptr<bool> m_armed = std::make_shared<bool>(true);
   std::shared_ptr<QString> m_seen = std::make_shared<QString>();
 };
+
+// Runs the event loop until the reads of the window's commands, which run
+// on threads of their own, have come back and been taken.
+inline bool WaitForReads(CTapwrightView& view) {
+  return QTest::qWaitFor([&view] { return !view.ReadsRunning(); }, 30000);
+}
 
 // Closes whatever modal window comes up, the way its close box does.
 inline void CloseIt(QWidget* modal) { modal->close(); }

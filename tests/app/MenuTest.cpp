@@ -14,11 +14,12 @@
 namespace {
 
 struct Item {
-  int command;  // 0: separator
+  int command;  // 0: separator, or a submenu with items
   QString text;
   QString shortcut;
   QString statusTip;
   bool enabled = true;  // at start, with no signal read
+  std::vector<Item> submenu = {};
 };
 
 struct Popup {
@@ -44,7 +45,18 @@ const std::vector<Popup>& ExpectedMenus() {
       {"描画(&B)",
        {{ID_DRAW_SWITCH, "表示切替え(&S)", "", ""},
         {ID_DRAW_RANGE, "レンジ(&R)", "", ""},
-        {ID_DRAW_CHANNEL, "チャンネル切替え(&C)", "", "", false}}},
+        {ID_DRAW_CHANNEL, "チャンネル切替え(&C)", "", "", false},
+        {0,
+         "解析(&A)",
+         "",
+         "",
+         true,
+         {{ID_DRAW_PHASE, "位相（連続）(&P)", "", "連続した位相を表示する"},
+          {ID_DRAW_DELAY, "群遅延(&G)", "", "群遅延と位相遅延を表示する"},
+          {ID_DRAW_IMPULSE, "インパルス応答(&I)", "", "インパルス応答を表示する"},
+          {ID_DRAW_STEP, "ステップ応答(&T)", "", "ステップ応答を表示する"},
+          {ID_DRAW_ZEROS, "零点配置(&Z)", "", "零点をz平面に表示する"}}},
+        {ID_DRAW_MEASURE, "測定値(&M)...", "", "通過域と阻止域の特性を測る"}}},
       {"印刷(&P)",
        {{ID_FILE_PRINT, "印刷(&P)...", "Ctrl+P", "作業中のﾌｧｲﾙを印刷"},
         {ID_FILE_PRINT_PREVIEW, "印刷ﾌﾟﾚﾋﾞｭｰ(&V)", "", "印刷ｲﾒｰｼﾞを表示"},
@@ -61,6 +73,9 @@ const std::vector<Popup>& ExpectedMenus() {
   return menus;
 }
 
+// Checks a menu's items, and each submenu's in turn.
+void ExpectItems(const QList<QAction*>& items, const std::vector<Item>& expectedItems);
+
 using MenuBar = apptest::StartedApp;
 
 TEST_F(MenuBar, HasTheSixMenusWithTheirItemsMnemonicsShortcutAndPromptsInOrder) {
@@ -71,21 +86,30 @@ TEST_F(MenuBar, HasTheSixMenusWithTheirItemsMnemonicsShortcutAndPromptsInOrder) 
     SCOPED_TRACE(expected.title.toStdString());
     EXPECT_EQ(bar[m]->text(), expected.title);
     ASSERT_NE(bar[m]->menu(), nullptr);
-    const QList<QAction*> items = bar[m]->menu()->actions();
-    ASSERT_EQ(items.size(), qsizetype(expected.items.size()));
-    for (qsizetype i = 0; i < items.size(); ++i) {
-      const Item& item = expected.items[std::size_t(i)];
-      SCOPED_TRACE(item.text.toStdString());
-      EXPECT_EQ(items[i]->isSeparator(), item.command == 0);
-      if (item.command == 0) continue;
+    ExpectItems(bar[m]->menu()->actions(), expected.items);
+  }
+}
+
+void ExpectItems(const QList<QAction*>& items, const std::vector<Item>& expectedItems) {
+  ASSERT_EQ(items.size(), qsizetype(expectedItems.size()));
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    const Item& item = expectedItems[std::size_t(i)];
+    SCOPED_TRACE(item.text.toStdString());
+    EXPECT_EQ(items[i]->isSeparator(), item.command == 0 && item.submenu.empty());
+    if (!item.submenu.empty()) {
       EXPECT_EQ(items[i]->text(), item.text);
-      EXPECT_EQ(items[i]->data().toInt(), item.command);
-      EXPECT_EQ(items[i]->shortcut().toString(QKeySequence::PortableText), item.shortcut);
-      EXPECT_EQ(items[i]->statusTip(), item.statusTip);
-      // The channel item is greyed until a stereo file is read, the playback
-      // items until a signal is.
-      EXPECT_EQ(items[i]->isEnabled(), item.enabled);
+      ASSERT_NE(items[i]->menu(), nullptr);
+      ExpectItems(items[i]->menu()->actions(), item.submenu);
+      continue;
     }
+    if (item.command == 0) continue;
+    EXPECT_EQ(items[i]->text(), item.text);
+    EXPECT_EQ(items[i]->data().toInt(), item.command);
+    EXPECT_EQ(items[i]->shortcut().toString(QKeySequence::PortableText), item.shortcut);
+    EXPECT_EQ(items[i]->statusTip(), item.statusTip);
+    // The channel item is greyed until a stereo file is read, the playback
+    // items until a signal is.
+    EXPECT_EQ(items[i]->isEnabled(), item.enabled);
   }
 }
 

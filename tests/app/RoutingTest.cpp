@@ -128,6 +128,7 @@ TEST_F(Commands, LoadCoefficientsOpensTheChooserOfTheRealViewAndLoadsTheChosenFi
   Action(ID_FIR_LOAD)->trigger();
   EXPECT_EQ(answer.Seen(), QStringLiteral("QFileDialog"));
   EXPECT_EQ(preselected, QStringLiteral("coeff0.txt"));
+  ASSERT_TRUE(apptest::WaitForReads(*app.View()));
   EXPECT_EQ(app.View()->m_coeffLoaded, 1);
   EXPECT_GT(app.View()->m_tapCount, 0);
   EXPECT_EQ(QString::fromStdString(app.View()->m_coeffFileName), file);

@@ -80,6 +80,7 @@ class StudyShell : public ::testing::Test {
                                 QString::fromStdString(files.Make("st.wav", Wav16(2, 2000)))};
     app = std::make_unique<CTapwrightApp>(arguments);
     ASSERT_TRUE(app->InitInstance());
+    ASSERT_TRUE(apptest::WaitForReads(View()));
     View().m_displayMode = 2;
     View().Invalidate(true);
     // The window's first paint filters: the output is there before the
@@ -240,6 +241,7 @@ TEST_F(StudyShell, DroppedFilesAreLoadedAfterTheDrop) {
   // drag is under way.
   static_cast<QObject&>(Frame()).event(&drop);
   QApplication::processEvents();
+  ASSERT_TRUE(apptest::WaitForReads(View()));
   EXPECT_EQ(View().m_tapCount, 3);
   EXPECT_EQ(View().m_channels, 1);
   EXPECT_EQ(View().m_frameCount, 700);

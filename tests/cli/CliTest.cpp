@@ -203,7 +203,7 @@ TEST_F(CliTest, UsageErrorsExitTwoWithTheUsageOnStderr) {
       {{"info", "stray"}, "no operand"},
       {{"info", "--bogus", "1"}, "unknown option"},
       {{"info", "--fs"}, "needs a value"},
-      {{"render", "--mode", "3", "out.png"}, "--mode"},
+      {{"render", "--mode", "8", "out.png"}, "--mode"},
       {{"render", "--mode", "-1", "out.png"}, "--mode"},
       {{"render", "--size", "0x10", "out.png"}, "--size"},
       {{"render", "--size", "640", "out.png"}, "--size"},
@@ -413,7 +413,8 @@ TEST_F(CliTest, FilterReportsAnOutputThatCannotBeWrittenWithTheWindowsReason) {
   const Result r =
       Run({"filter", kExamples + "coeff0.txt", kExamples + "chirp8.wav", "no-such-folder/out.wav"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, std::string("tapwright-cli: no-such-folder/out.wav: ") + kWriteError + "\n");
+  EXPECT_EQ(r.err, std::string("tapwright-cli: no-such-folder/out.wav: ") + kWriteError +
+                       " 保存先のフォルダがありません。\n");
   EXPECT_FALSE(fs::exists(Dir() / "no-such-folder"));
 }
 
@@ -900,7 +901,8 @@ std::vector<RenderSaveCase> RenderSaveCases() {
   const std::string pdfCut =
       "tapwright-cli: old.pdf: the printed page could not be written whole (is the disk full?)\n";
   const std::string pngCut =
-      "tapwright-cli: old.png: ファイルに書き込めませんでした（File too large）。\n";
+      "tapwright-cli: old.png: "
+      "ファイルに書き込めませんでした（ファイルの大きさの上限を超えます）。\n";
   ChildSetting noTmpdir;
   noTmpdir.env = {{"TMPDIR", "/nonexistent-tapwright-tmp"}};
   const auto full = [](rlim_t bytes, bool quiet) {
@@ -975,7 +977,8 @@ TEST_F(CliTest, FilterFollowsADanglingLinkAndRefusesOneIntoNoFolder) {
   EXPECT_TRUE(ReadFile(Dir() / "sub/new.wav") == WindowWrite(coeff, wave, Path("window.wav")));
   const Result refused = Run({"filter", coeff, wave, "nowhere.wav"});
   EXPECT_EQ(refused.status, 1);
-  EXPECT_EQ(refused.err, std::string("tapwright-cli: nowhere.wav: ") + kWriteError + "\n");
+  EXPECT_EQ(refused.err, std::string("tapwright-cli: nowhere.wav: ") + kWriteError +
+                             " 保存先のフォルダがありません。\n");
   EXPECT_TRUE(fs::is_symlink(Dir() / "nowhere.wav"));
   EXPECT_EQ(fs::read_symlink(Dir() / "nowhere.wav"), "missing/new.wav");
   EXPECT_FALSE(fs::exists(Dir() / "missing"));
@@ -1020,15 +1023,198 @@ TEST_P(NoPathHangs, TheCommandEndsWithAMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, NoPathHangs,
-    ::testing::Values(
-        NoHangCase{"CoefficientsFromAPipeWithoutWriter", "\"$CLI\" info --coeff pipe", 1,
-                   "tapwright-cli: pipe: 係数ファイルから数値が届かないため"},
-        NoHangCase{"WaveFromAPipeWithoutWriter", "\"$CLI\" info --wave pipe", 1,
-                   "tapwright-cli: pipe: 「pipe」を読み込めませんでした。 3 秒待っても"},
-        NoHangCase{"FilterFromAPipeWithoutWriter",
-                   "\"$CLI\" filter " + kExamples + "coeff0.txt pipe out.wav", 1,
-                   "tapwright-cli: pipe: 「pipe」を読み込めませんでした。"}),
+    ::testing::Values(NoHangCase{"CoefficientsFromAPipeWithoutWriter", "\"$CLI\" info --coeff pipe",
+                                 1, "tapwright-cli: pipe: 係数ファイルから数値が届かないため"},
+                      NoHangCase{
+                          "WaveFromAPipeWithoutWriter", "\"$CLI\" info --wave pipe", 1,
+                          "tapwright-cli: pipe: 「pipe」を読み込めませんでした。 3 秒待っても"},
+                      NoHangCase{"FilterFromAPipeWithoutWriter",
+                                 "\"$CLI\" filter " + kExamples + "coeff0.txt pipe out.wav", 1,
+                                 "tapwright-cli: pipe: 「pipe」を読み込めませんでした。"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --- "-" as standard output --------------------------------------------------
+
+// The script's variables: $C the coefficients, $W the WAV file to filter.
+std::string WithInputs(const std::string& script) {
+  return "C=\"" + kExamples + "coeff0.txt\"; W=\"" + kExamples + "chirp8.wav\"; " + script;
+}
+
+bool Root() { return ::geteuid() == 0; }
+
+// Runs tapwright-cli (the arguments after the script) with its standard
+// output one end of a socket pair, and copies what comes out of the other
+// end to the file "sock".
+constexpr const char* kSocketScript = R"(import socket, subprocess, sys
+a, b = socket.socketpair()
+child = subprocess.Popen(sys.argv[1:], stdout=a)
+a.close()
+with open("sock", "wb") as out:
+    while True:
+        block = b.recv(65536)
+        if not block:
+            break
+        out.write(block)
+sys.exit(child.wait())
+)";
+
+struct StdoutCase {
+  const char* name;
+  std::string script;  // for bash, through WithInputs
+  std::string file;    // what the script leaves the output in
+  std::string before;  // the bytes in front of the output there
+  bool needsRoot = false;
+};
+
+std::ostream& operator<<(std::ostream& out, const StdoutCase& c) { return out << c.name; }
+
+class StandardOutput : public CliTest, public ::testing::WithParamInterface<StdoutCase> {};
+
+// "-" writes the program's own standard output as it stands, as cat does,
+// wherever it leads: never a name looked up again and replaced.
+TEST_P(StandardOutput, GetsTheBytesWhereTheDescriptorStands) {
+  const StdoutCase& c = GetParam();
+  if (c.needsRoot && !Root()) GTEST_SKIP() << "needs root to run the command as another user";
+  const std::string window =
+      WindowWrite(kExamples + "coeff0.txt", kExamples + "chirp8.wav", Path("window.wav"));
+  Make("sock.py", kSocketScript);
+  const Result r = RunBash(Dir(), WithInputs(c.script));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(ReadFile(Dir() / c.file) == c.before + window)
+      << ReadFile(Dir() / c.file).size() << " bytes, not " << c.before.size() + window.size();
+  EXPECT_TRUE(fs::is_symlink("/dev/stdout")) << "/dev/stdout was replaced";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StandardOutput,
+    ::testing::Values(
+        StdoutCase{"AppendedToALog", "echo KEEP > log; \"$CLI\" filter \"$C\" \"$W\" - >> log",
+                   "log", "KEEP\n"},
+        StdoutCase{"BehindWhatTheShellWroteFirst",
+                   "(echo HDR; \"$CLI\" filter \"$C\" \"$W\" -) > f", "f", "HDR\n"},
+        StdoutCase{"AFileAlreadyDeleted",
+                   "exec 3<>gone; rm gone; \"$CLI\" filter \"$C\" \"$W\" - >&3 || exit; "
+                   "cat /proc/$$/fd/3 > copy",
+                   "copy", ""},
+        StdoutCase{"APipe", "\"$CLI\" filter \"$C\" \"$W\" - | cat > piped", "piped", ""},
+        StdoutCase{"ASocket", "python3 sock.py \"$CLI\" filter \"$C\" \"$W\" -", "sock", ""},
+        // The parent may open what the program itself could not.
+        StdoutCase{"AFileOnlyTheParentMayOpen",
+                   "chmod 755 .; : > mine; chmod 600 mine; setpriv --reuid=65534 --regid=65534 "
+                   "--clear-groups \"$CLI\" filter \"$C\" \"$W\" - > mine",
+                   "mine", "", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// "-" as the input is the program's own standard input, read from where it
+// stands: the parent may have opened a file the program could not, and may
+// have taken bytes of it already.
+struct StdinCase {
+  const char* name;
+  std::string script;  // for bash, through WithInputs; the output goes to out.wav
+  bool needsRoot = false;
+};
+
+std::ostream& operator<<(std::ostream& out, const StdinCase& c) { return out << c.name; }
+
+class StandardInput : public CliTest, public ::testing::WithParamInterface<StdinCase> {};
+
+TEST_P(StandardInput, IsReadFromWhereItStands) {
+  const StdinCase& c = GetParam();
+  if (c.needsRoot && !Root()) GTEST_SKIP() << "needs root to run the command as another user";
+  const std::string window =
+      WindowWrite(kExamples + "coeff0.txt", kExamples + "chirp8.wav", Path("window.wav"));
+  const Result r = RunBash(Dir(), WithInputs(c.script));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(ReadFile(Dir() / "out.wav") == window);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StandardInput,
+    ::testing::Values(
+        StdinCase{"BehindBytesAlreadyTaken",
+                  "(printf JUNK!; cat \"$W\") > in.wav; "
+                  "{ dd bs=5 count=1 of=/dev/null status=none; \"$CLI\" filter \"$C\" - out.wav; } "
+                  "< in.wav"},
+        StdinCase{"AFileOnlyTheParentMayOpen",
+                  "chmod 755 .; cp \"$W\" secret.wav; chmod 600 secret.wav; setpriv --reuid=65534 "
+                  "--regid=65534 --clear-groups \"$CLI\" filter \"$C\" - - < secret.wav > out.wav",
+                  true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- The reason of a failed write ---------------------------------------------
+
+struct WriteFailureCase {
+  const char* name;
+  std::string script;  // for bash, through WithInputs; exits with the CLI's status
+  std::string err;     // the whole of stderr
+  bool needsRoot = false;
+};
+
+std::ostream& operator<<(std::ostream& out, const WriteFailureCase& c) { return out << c.name; }
+
+class WriteFailure : public CliTest, public ::testing::WithParamInterface<WriteFailureCase> {};
+
+// The window's text, then the reason: exit 1, and "old.wav", the file that
+// was there, keeps its bytes; nothing is left beside it.
+TEST_P(WriteFailure, NamesTheReasonAfterTheWindowsTextAndKeepsTheOldFile) {
+  const WriteFailureCase& c = GetParam();
+  if (c.needsRoot && !Root()) GTEST_SKIP() << "needs root to act as another user";
+  const std::string old = "the old bytes\n";
+  Make("old.wav", old);
+  const Result r = RunBash(Dir(), WithInputs(c.script));
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.err, c.err);
+  EXPECT_EQ(ReadFile(Dir() / "old.wav"), old);
+  EXPECT_TRUE(robust::Leftovers(Dir()).empty()) << robust::Leftovers(Dir()).front();
+}
+
+std::vector<WriteFailureCase> WriteFailureCases() {
+  const std::string text = kWriteError;
+  const auto line = [&](const std::string& name, const std::string& reason) {
+    return "tapwright-cli: " + name + ": " + text + " " + reason + "\n";
+  };
+  const std::string full = "ファイルに書き込めませんでした（ディスクの空き容量がありません）。";
+  const std::string tones = kExamples + "tones16s.wav";
+  // A named pipe whose one reader is gone: its writer gets EPIPE.
+  const std::string closedPipe = "mkfifo q; exec 4<>q 5>q; exec 4<&-; ";
+  return {
+      {"ADiskThatIsFull", "\"$CLI\" filter \"$C\" \"$W\" /dev/full", line("/dev/full", full)},
+      {"ADesignOntoAFullDisk",
+       "\"$CLI\" design lowpass --taps 3 --edges 3000 --fs 22050 -o /dev/full",
+       line("/dev/full", full)},
+      {"StandardOutputOnAFullDisk", "\"$CLI\" filter \"$C\" \"$W\" - > /dev/full",
+       line("standard output", full)},
+      {"TheFileSizeLimit", "ulimit -f 8; \"$CLI\" filter \"$C\" \"" + tones + "\" old.wav",
+       line("old.wav", "ファイルに書き込めませんでした（ファイルの大きさの上限を超えます）。")},
+      {"PermissionDenied",
+       "chmod 755 .; chmod 444 old.wav; setpriv --reuid=65534 --regid=65534 --clear-groups "
+       "\"$CLI\" filter \"$C\" \"$W\" old.wav",
+       line("old.wav", "ファイルに書き込めません（アクセスが許可されていません）。"), true},
+      {"AFolder", "mkdir sub; \"$CLI\" filter \"$C\" \"$W\" sub",
+       line("sub", "フォルダには書き込めません。")},
+      {"AFolderThatDoesNotExist", "\"$CLI\" filter \"$C\" \"$W\" no-such-folder/out.wav",
+       line("no-such-folder/out.wav", "保存先のフォルダがありません。")},
+      {"APipeWithoutReader", "mkfifo p; \"$CLI\" filter \"$C\" \"$W\" p",
+       line("p",
+            "書き込み用に開けませんでした（読み手のいないパイプか、つながっていない装置です）。")},
+      {"StandardOutputAClosedPipe", closedPipe + "\"$CLI\" filter \"$C\" \"$W\" - >&5",
+       line("standard output", "ファイルに書き込めませんでした（パイプの読み手がいません）。")},
+      // Another user's link in a shared folder is not followed, whatever
+      // fs.protected_symlinks says.
+      {"ALinkAnotherUserPlantedInASharedFolder",
+       "mkdir -m 1777 shared; ln -s ../planted.wav shared/x.wav; chown -h 12345 shared/x.wav; "
+       "\"$CLI\" filter \"$C\" \"$W\" shared/x.wav; s=$?; test -e planted.wav && exit 9; exit $s",
+       line("shared/x.wav",
+            "誰でも書き込めるフォルダ（/tmp など）にある、ほかのユーザーのシンボリックリンクはたど"
+            "りません。別の名前で保存してください。"),
+       true},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WriteFailure, ::testing::ValuesIn(WriteFailureCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A 16-bit mono file of `frames` ramp samples whose data size field says
 // `declared`.
@@ -1068,6 +1254,32 @@ TEST_F(CliTest, SoxsUnknownSizeRunsToTheEndOfTheData) {
   EXPECT_TRUE(ReadFile(Dir() / "out.wav") == expected);
 }
 
+// A file that ends before its stated data size is padded with silence, as
+// the window pads it, and every way in says so, naming both sizes.
+TEST_F(CliTest, ATruncatedInputIsPaddedAndTold) {
+  const std::string coeff = kExamples + "coeff0.txt";
+  Make("short.wav", Wave16(400, 50));
+  const std::string told =
+      "のデータがヘッダの長さより短くなっています（ヘッダでは 400 バイト、実際には 100 "
+      "バイト）。足りない部分は無音として扱います。\n";
+  const Result info = Run({"info", "--wave", "short.wav"});
+  EXPECT_EQ(info.status, 0);
+  EXPECT_EQ(info.err, "tapwright-cli: short.wav: warning: 「short.wav」" + told);
+  EXPECT_NE(info.out.find("\nframeCount=200\n"), std::string::npos);
+
+  const std::string window = WindowWrite(coeff, Path("short.wav"), Path("window.wav"));
+  const Result file = Run({"filter", coeff, "short.wav", "out.wav"});
+  EXPECT_EQ(file.status, 0);
+  EXPECT_EQ(file.err, "tapwright-cli: short.wav: warning: 「short.wav」" + told);
+  EXPECT_TRUE(ReadFile(Dir() / "out.wav") == window);
+
+  const Result piped =
+      RunBash(Dir(), "cat short.wav | \"$CLI\" filter \"" + coeff + "\" - piped.wav");
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.err, "tapwright-cli: -: warning: 「-」" + told);
+  EXPECT_TRUE(ReadFile(Dir() / "piped.wav") == window);
+}
+
 // `yes RIFF` never becomes a WAV file: the whole read and the streamed pass
 // refuse it alike, at its first bytes.
 TEST_F(CliTest, AnEndlessRiffIsRefusedAlikeByEveryWayIn) {
@@ -1076,7 +1288,8 @@ TEST_F(CliTest, AnEndlessRiffIsRefusedAlikeByEveryWayIn) {
   const Result filter = RunBash(Dir(), "yes RIFF | \"$CLI\" filter \"" + coeff + "\" - out.wav");
   EXPECT_EQ(info.status, 1);
   EXPECT_EQ(filter.status, 1);
-  const std::string reason = "を読み込めませんでした。 RIFF ファイルですが WAV ファイルではありません";
+  const std::string reason =
+      "を読み込めませんでした。 RIFF ファイルですが WAV ファイルではありません";
   EXPECT_NE(info.err.find(reason), std::string::npos) << info.err;
   EXPECT_NE(filter.err.find(reason), std::string::npos) << filter.err;
   EXPECT_EQ(info.err.substr(info.err.find(reason)), filter.err.substr(filter.err.find(reason)));
@@ -1109,9 +1322,9 @@ TEST_F(CliTest, InfoReadsTheCoefficientFileOnce) {
   EXPECT_EQ(fields.at("stopColumn"), "10");
 }
 
-// Ctrl-C, a kill or a closed terminal in the middle of writing a long
-// output: the temporary file goes, the old file stays, and the program
-// ends by the signal as before.
+// Ctrl-C, a kill, a closed terminal, a timer, the CPU time limit or
+// SIGKILL in the middle of writing a long output: no temporary file is
+// left, the old file stays, and the program ends by the signal as before.
 class FilterInterrupted : public CliTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(FilterInterrupted, LeavesNoTemporaryBehind) {
@@ -1132,10 +1345,13 @@ TEST_P(FilterInterrupted, LeavesNoTemporaryBehind) {
 
   const int watch = ::inotify_init1(IN_CLOEXEC);
   ASSERT_GE(watch, 0);
-  ASSERT_GE(::inotify_add_watch(watch, Dir().c_str(), IN_CREATE), 0);
+  ASSERT_GE(::inotify_add_watch(watch, Dir().c_str(), IN_CREATE | IN_MODIFY), 0);
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    // SIGQUIT and SIGXCPU would leave a core file of their own.
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
     const int devnull = ::open("/dev/null", O_WRONLY);
     ::dup2(devnull, 1);
     ::dup2(devnull, 2);
@@ -1146,7 +1362,8 @@ TEST_P(FilterInterrupted, LeavesNoTemporaryBehind) {
             static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  // The signal goes as soon as the temporary file exists.
+  // The signal goes as soon as the temporary file is written to: a file
+  // without a name shows as "#<inode>", a named one as ".out.wav.XXXXXX".
   std::string temporary;
   alignas(inotify_event) char events[4096];
   while (temporary.empty()) {
@@ -1154,8 +1371,10 @@ TEST_P(FilterInterrupted, LeavesNoTemporaryBehind) {
     ASSERT_GT(n, 0);
     for (ssize_t at = 0; at < n;) {
       const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-      if (event->len > 0 && std::string(event->name).rfind(".out.wav.", 0) == 0) {
-        temporary = event->name;
+      const std::string name = event->len > 0 ? event->name : "";
+      if ((event->mask & IN_MODIFY) != 0 &&
+          (name.rfind(".out.wav.", 0) == 0 || name.rfind("#", 0) == 0)) {
+        temporary = name;
       }
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
     }
@@ -1172,7 +1391,9 @@ TEST_P(FilterInterrupted, LeavesNoTemporaryBehind) {
   EXPECT_EQ(ReadFile(Dir() / "out.wav"), old);
 }
 
-INSTANTIATE_TEST_SUITE_P(ExitSignals, FilterInterrupted, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+INSTANTIATE_TEST_SUITE_P(ExitSignals, FilterInterrupted,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1,
+                                           SIGXCPU, SIGKILL),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 // --- Studying: readout, the wave window and the stop report ---------------------

@@ -1,12 +1,19 @@
 // The safe save on its own: symbolic links followed to files that do not
-// exist yet, files that may be written but not replaced, the printer's kind
-// of producer that writes a file by name, and no temporary file left behind
-// by a failure or by the signals that end a program.
+// exist yet, files that may be written but not replaced (and their lock),
+// names planted in shared folders, the attributes a replacement keeps, the
+// printer's kind of producer that writes a file by name, no temporary file
+// left behind by a failure or by the signals that end a program, and the
+// writes to a descriptor as it stands.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +21,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "io/OrdinaryUser.h"
@@ -30,7 +38,7 @@ using wavtest::WriteBytes;
 
 const Bytes kNew(5000, 'n');
 
-io::SaveResult SaveBytes(const std::string& path, const Bytes& bytes) {
+io::Outcome SaveBytes(const std::string& path, const Bytes& bytes) {
   return io::SaveFile(path, [&](io::ByteSink& sink) { return sink.Write(bytes); });
 }
 
@@ -72,7 +80,7 @@ TEST_P(Links, AreFollowedAndStay) {
   }
   const std::vector<std::string> before = Listing(dir.Path());
   const std::vector<std::string> subBefore = Listing(dir / "sub");
-  const io::SaveResult saved = SaveBytes(dir / c.links.front().first, kNew);
+  const io::Outcome saved = SaveBytes(dir / c.links.front().first, kNew);
 
   for (const auto& [name, text] : c.links) {
     EXPECT_TRUE(S_ISLNK(StatOf(dir / name).st_mode)) << name << " is no longer a link";
@@ -80,7 +88,7 @@ TEST_P(Links, AreFollowedAndStay) {
   }
   EXPECT_EQ(Listing(dir.Path()), before);
   if (c.written) {
-    ASSERT_EQ(saved.status, io::SaveStatus::Ok) << saved.reason;
+    ASSERT_EQ(saved.status, io::Status::Ok) << saved.reason;
     EXPECT_EQ(ReadBytes(dir / *c.written), kNew);
     const mode_t umask = ::umask(022);
     ::umask(umask);
@@ -90,7 +98,7 @@ TEST_P(Links, AreFollowedAndStay) {
     std::sort(subAfter.begin(), subAfter.end());
     EXPECT_EQ(Listing(dir / "sub"), subAfter);
   } else {
-    EXPECT_EQ(saved.status, io::SaveStatus::CannotOpen);
+    EXPECT_EQ(saved.status, io::Status::CannotOpen);
     EXPECT_FALSE(saved.reason.empty());
     EXPECT_EQ(Listing(dir / "sub"), subBefore);
   }
@@ -141,8 +149,12 @@ class WrittenInPlace : public ::testing::TestWithParam<InPlaceCase> {
     WriteBytes(file, Bytes(c.oldLength, 'o'));
     ASSERT_EQ(::chmod(file.c_str(), 0646), 0);
     if (root) {
-      // Root's files, unless another user owns them; "nobody" writes.
-      const uid_t fileOwner = c.fileOfAnotherUser ? 12346 : wavtest::kNobody;
+      // Root's files, unless another user owns them; "nobody" writes. In a
+      // sticky folder that other user is the folder's owner: a file of a
+      // third user there is refused (SharedFolders).
+      const uid_t fileOwner = c.folder == Folder::StickyOfOthers ? 12345
+                              : c.fileOfAnotherUser              ? 12346
+                                                                 : wavtest::kNobody;
       ASSERT_EQ(::chown(file.c_str(), fileOwner, fileOwner), 0);
       if (c.folder == Folder::StickyOfOthers) {
         ASSERT_EQ(::chown(box.c_str(), 12345, 12345), 0);
@@ -173,8 +185,8 @@ class WrittenInPlace : public ::testing::TestWithParam<InPlaceCase> {
 
 TEST_P(WrittenInPlace, GetsTheNewBytesAndKeepsItsOwnerAndPermissions) {
   const int code = AsOrdinaryUser([&] {
-    const io::SaveResult saved = SaveBytes(file, kNew);
-    return saved.status == io::SaveStatus::Ok ? 0 : 1 + static_cast<int>(saved.status);
+    const io::Outcome saved = SaveBytes(file, kNew);
+    return saved.status == io::Status::Ok ? 0 : 1 + static_cast<int>(saved.status);
   });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(ReadBytes(file), kNew) << "cut to the new length, or grown to it";
@@ -183,11 +195,11 @@ TEST_P(WrittenInPlace, GetsTheNewBytesAndKeepsItsOwnerAndPermissions) {
 
 TEST_P(WrittenInPlace, KeepsTheOldBytesWhenTheNewOnesCannotBeMadeWhole) {
   const int code = AsOrdinaryUser([&] {
-    const io::SaveResult saved = io::SaveFile(file, [](io::ByteSink& sink) {
+    const io::Outcome saved = io::SaveFile(file, [](io::ByteSink& sink) {
       // Half of the bytes, more than the file's buffer holds, then a failure.
       return sink.Write(Bytes(400000, 'h')) && false;
     });
-    return saved.status == io::SaveStatus::WriteFailed ? 0 : 1;
+    return saved.status == io::Status::WriteFailed ? 0 : 1;
   });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(ReadBytes(file), Bytes(GetParam().oldLength, 'o'));
@@ -196,13 +208,13 @@ TEST_P(WrittenInPlace, KeepsTheOldBytesWhenTheNewOnesCannotBeMadeWhole) {
 
 TEST_P(WrittenInPlace, TakesAFileProducersFileToo) {
   const int code = AsOrdinaryUser([&] {
-    const io::SaveResult saved = io::SaveFileFrom(file, [](const std::string& scratch) {
+    const io::Outcome saved = io::SaveFileFrom(file, [](const std::string& scratch) {
       std::ofstream out(scratch, std::ios::binary | std::ios::trunc);
       out << std::string(kNew.begin(), kNew.end());
       out.close();
       return out ? std::nullopt : std::optional<std::string>("not written");
     });
-    return saved.status == io::SaveStatus::Ok ? 0 : 1;
+    return saved.status == io::Status::Ok ? 0 : 1;
   });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(ReadBytes(file), kNew);
@@ -214,10 +226,27 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(InPlaceCase{"ReadOnlyFolderLongerOldFile", Folder::ReadOnly, false, 9000},
                       InPlaceCase{"ReadOnlyFolderShorterOldFile", Folder::ReadOnly, false, 100},
                       InPlaceCase{"ReadOnlyFolderFileOfAnotherUser", Folder::ReadOnly, true, 9000},
-                      InPlaceCase{"StickyFolderOfAnotherUser", Folder::StickyOfOthers, true, 9000},
+                      InPlaceCase{"StickyFolderFileOfItsOwner", Folder::StickyOfOthers, true, 9000},
                       InPlaceCase{"OwnerThatTheReplacementCouldNotKeep", Folder::OpenToAll, true,
                                   100}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Two saves writing one file in place at once would mix their bytes: the
+// second finds the file locked and stops before it writes anything.
+TEST_P(WrittenInPlace, IsRefusedWhileAnotherSaveHoldsTheFile) {
+  const int held = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const int code = AsOrdinaryUser([&] {
+    const io::Outcome saved = SaveBytes(file, kNew);
+    if (saved.status != io::Status::CannotOpen) return 1;
+    return saved.reason.find("ロック") != std::string::npos ? 0 : 2;
+  });
+  ::close(held);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(ReadBytes(file), Bytes(GetParam().oldLength, 'o'));
+  ExpectSameFile();
+}
 
 // A folder that takes no new file and a file that may not be written: the
 // save is refused before anything is written.
@@ -229,9 +258,8 @@ TEST(SaveFile, AReadOnlyFileInAReadOnlyFolderIsRefused) {
   WriteBytes(box + "/out.wav", Bytes(10, 'o'));
   ASSERT_EQ(::chmod((box + "/out.wav").c_str(), 0444), 0);
   ASSERT_EQ(::chmod(box.c_str(), 0555), 0);
-  const int code = AsOrdinaryUser([&] {
-    return SaveBytes(box + "/out.wav", kNew).status == io::SaveStatus::CannotOpen ? 0 : 1;
-  });
+  const int code = AsOrdinaryUser(
+      [&] { return SaveBytes(box + "/out.wav", kNew).status == io::Status::CannotOpen ? 0 : 1; });
   ::chmod(box.c_str(), 0755);
   EXPECT_EQ(code, 0);
   EXPECT_EQ(ReadBytes(box + "/out.wav"), Bytes(10, 'o'));
@@ -243,7 +271,7 @@ TEST(SaveFile, AFileProducerWritesTheTemporaryBesideTheTarget) {
   wavtest::TempDir dir;
   WriteBytes(dir / "page.pdf", Bytes(10, 'o'));
   std::string scratchFolder;
-  const io::SaveResult saved = io::SaveFileFrom(dir / "page.pdf", [&](const std::string& scratch) {
+  const io::Outcome saved = io::SaveFileFrom(dir / "page.pdf", [&](const std::string& scratch) {
     char resolved[4096] = {};
     const ssize_t n = ::readlink(scratch.c_str(), resolved, sizeof resolved - 1);
     const std::string real = n > 0 ? std::string(resolved, static_cast<std::size_t>(n)) : scratch;
@@ -251,7 +279,7 @@ TEST(SaveFile, AFileProducerWritesTheTemporaryBesideTheTarget) {
     std::ofstream(scratch, std::ios::binary | std::ios::trunc) << "%PDF-1.4 new";
     return std::nullopt;
   });
-  ASSERT_EQ(saved.status, io::SaveStatus::Ok) << saved.reason;
+  ASSERT_EQ(saved.status, io::Status::Ok) << saved.reason;
   EXPECT_EQ(scratchFolder, dir.Path());
   const std::string expected = "%PDF-1.4 new";
   EXPECT_EQ(ReadBytes(dir / "page.pdf"), Bytes(expected.begin(), expected.end()));
@@ -261,11 +289,11 @@ TEST(SaveFile, AFileProducerWritesTheTemporaryBesideTheTarget) {
 TEST(SaveFile, AFileProducersFailureKeepsTheOldFileAndLeavesNoTemporary) {
   wavtest::TempDir dir;
   WriteBytes(dir / "page.pdf", Bytes(10, 'o'));
-  const io::SaveResult saved = io::SaveFileFrom(dir / "page.pdf", [](const std::string& scratch) {
+  const io::Outcome saved = io::SaveFileFrom(dir / "page.pdf", [](const std::string& scratch) {
     std::ofstream(scratch, std::ios::binary) << "half a page";
     return std::optional<std::string>("ページを印刷できませんでした。");
   });
-  EXPECT_EQ(saved.status, io::SaveStatus::WriteFailed);
+  EXPECT_EQ(saved.status, io::Status::WriteFailed);
   EXPECT_EQ(saved.reason, "ページを印刷できませんでした。");
   EXPECT_EQ(ReadBytes(dir / "page.pdf"), Bytes(10, 'o'));
   EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"page.pdf"});
@@ -277,12 +305,12 @@ TEST(SaveFile, AFileProducerCanWriteToADevice) {
     GTEST_SKIP() << "/dev/null is not available here";
   }
   bool called = false;
-  const io::SaveResult saved = io::SaveFileFrom("/dev/null", [&](const std::string& scratch) {
+  const io::Outcome saved = io::SaveFileFrom("/dev/null", [&](const std::string& scratch) {
     called = true;
     std::ofstream(scratch, std::ios::binary) << "page";
     return std::nullopt;
   });
-  EXPECT_EQ(saved.status, io::SaveStatus::Ok) << saved.reason;
+  EXPECT_EQ(saved.status, io::Status::Ok) << saved.reason;
   EXPECT_TRUE(called);
   ASSERT_EQ(::stat("/dev/null", &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode));
@@ -294,7 +322,15 @@ TEST(SaveFile, AFileProducerCanWriteToADevice) {
 // tells the parent; the parent then sends the signal.
 class SaveInterrupted : public ::testing::TestWithParam<int> {};
 
-TEST_P(SaveInterrupted, RemovesTheTemporaryAndEndsByTheSignal) {
+// Whether the file system of `dir` makes files without a name (O_TMPFILE).
+bool MakesUnnamedFiles(const std::string& dir) {
+  const int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+TEST_P(SaveInterrupted, LeavesNoTemporaryAndEndsByTheSignal) {
   const int sig = GetParam();
   wavtest::TempDir dir;
   WriteBytes(dir / "out.wav", Bytes(10, 'o'));
@@ -307,6 +343,9 @@ TEST_P(SaveInterrupted, RemovesTheTemporaryAndEndsByTheSignal) {
   if (child == 0) {
     ::close(ready[0]);
     ::close(gate[1]);
+    // SIGQUIT and SIGXCPU would leave a core file of their own.
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
     io::RemoveTemporariesOnSignals();
     // The signal comes before the producer returns.
     (void)io::SaveFile(dir / "out.wav", [&](io::ByteSink& sink) {
@@ -324,8 +363,13 @@ TEST_P(SaveInterrupted, RemovesTheTemporaryAndEndsByTheSignal) {
   char c = 0;
   ASSERT_EQ(::read(ready[0], &c, 1), 1) << "the child did not reach the middle of the save";
   std::vector<std::string> during = Listing(dir.Path());
-  ASSERT_EQ(during.size(), 2u) << "no temporary file to remove";
-  EXPECT_EQ(during[0].rfind(".out.wav.", 0), 0u) << during[0];
+  if (MakesUnnamedFiles(dir.Path())) {
+    // Nothing has a name that a kill could leave behind.
+    EXPECT_EQ(during, std::vector<std::string>{"out.wav"});
+  } else {
+    ASSERT_EQ(during.size(), 2u) << "no temporary file to remove";
+    EXPECT_EQ(during[0].rfind(".out.wav.", 0), 0u) << during[0];
+  }
   ASSERT_EQ(::kill(child, sig), 0);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -337,8 +381,14 @@ TEST_P(SaveInterrupted, RemovesTheTemporaryAndEndsByTheSignal) {
   EXPECT_EQ(ReadBytes(dir / "out.wav"), Bytes(10, 'o'));
 }
 
-INSTANTIATE_TEST_SUITE_P(ExitSignals, SaveInterrupted, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+INSTANTIATE_TEST_SUITE_P(ExitSignals, SaveInterrupted,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1,
+                                           SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGKILL),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// A real-time signal ends a program as SIGTERM does.
+INSTANTIATE_TEST_SUITE_P(RealTime, SaveInterrupted, ::testing::Values(SIGRTMIN + 3),
+                         [](const auto&) { return std::string("RTMIN3"); });
 
 // A program run under nohup ignores the hang-up signal: it stays ignored.
 TEST(SaveFile, ASignalTheProgramIgnoresStaysIgnored) {
@@ -354,14 +404,14 @@ TEST(SaveFile, ASignalTheProgramIgnoresStaysIgnored) {
     ::close(gate[1]);
     ::signal(SIGHUP, SIG_IGN);
     io::RemoveTemporariesOnSignals();
-    const io::SaveResult saved = io::SaveFile(dir / "out.wav", [&](io::ByteSink& sink) {
+    const io::Outcome saved = io::SaveFile(dir / "out.wav", [&](io::ByteSink& sink) {
       if (::write(ready[1], "r", 1) != 1) _exit(4);
       char c;
       while (::read(gate[0], &c, 1) < 0) {
       }
       return sink.Write(kNew);
     });
-    _exit(saved.status == io::SaveStatus::Ok ? 0 : 5);
+    _exit(saved.status == io::Status::Ok ? 0 : 5);
   }
   ::close(ready[1]);
   ::close(gate[0]);
@@ -376,6 +426,242 @@ TEST(SaveFile, ASignalTheProgramIgnoresStaysIgnored) {
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(ReadBytes(dir / "out.wav"), kNew);
+}
+
+// ---------------------------------------------------------------- shared folders
+
+// In a folder every user may write to, with the sticky bit (/tmp), a name
+// may have been planted by another user. The kernel's fs.protected_symlinks
+// and fs.protected_regular are 0 on some machines: the save refuses these
+// names itself.
+struct SharedCase {
+  const char* name;
+  mode_t folderMode;
+  // What lies at "x.wav" and who owns it: 0 is the writer, kFolderOwner the
+  // folder's owner, kPlanter a third user.
+  enum Kind { DanglingLink, LinkToAFile, File } kind;
+  uid_t owner;
+  bool refused;
+};
+
+constexpr uid_t kFolderOwner = 12345;
+constexpr uid_t kPlanter = 12346;
+
+std::ostream& operator<<(std::ostream& out, const SharedCase& c) { return out << c.name; }
+
+class SharedFolders : public ::testing::TestWithParam<SharedCase> {};
+
+TEST_P(SharedFolders, RefuseWhatAnotherUserPlanted) {
+  const SharedCase& c = GetParam();
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give the names to other users";
+  wavtest::TempDir dir;
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+  const std::string shared = dir / "shared";
+  const std::string name = shared + "/x.wav";
+  const std::string aside = dir / "aside.wav";  // outside the shared folder
+  ASSERT_EQ(::mkdir(shared.c_str(), 0755), 0);
+  ASSERT_EQ(::chown(shared.c_str(), kFolderOwner, kFolderOwner), 0);
+  const Bytes old(300, 'o');
+  if (c.kind == SharedCase::LinkToAFile) WriteBytes(aside, old);
+  if (c.kind == SharedCase::File) {
+    WriteBytes(name, old);
+    ASSERT_EQ(::chmod(name.c_str(), 0666), 0);
+    ASSERT_EQ(::chown(name.c_str(), c.owner, c.owner), 0);
+  } else {
+    ASSERT_EQ(::symlink(aside.c_str(), name.c_str()), 0);
+    ASSERT_EQ(::lchown(name.c_str(), c.owner, c.owner), 0);
+  }
+  ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+
+  const io::Outcome saved = SaveBytes(name, kNew);
+  const std::string written = c.kind == SharedCase::File ? name : aside;
+  if (c.refused) {
+    EXPECT_EQ(saved.status, io::Status::CannotOpen);
+    EXPECT_NE(saved.reason.find("ほかのユーザー"), std::string::npos) << saved.reason;
+    if (c.kind == SharedCase::DanglingLink) {
+      EXPECT_FALSE(std::filesystem::exists(aside)) << "the planted target was created";
+    } else {
+      EXPECT_EQ(ReadBytes(written), old);
+    }
+  } else {
+    ASSERT_EQ(saved.status, io::Status::Ok) << saved.reason;
+    EXPECT_EQ(ReadBytes(written), kNew);
+  }
+  if (c.kind != SharedCase::File) {
+    EXPECT_TRUE(S_ISLNK(StatOf(name).st_mode));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SharedFolders,
+    ::testing::Values(
+        SharedCase{"DanglingLinkOfAnother", 01777, SharedCase::DanglingLink, kPlanter, true},
+        SharedCase{"LinkOfAnotherToAFile", 01777, SharedCase::LinkToAFile, kPlanter, true},
+        SharedCase{"FileOfAnotherOpenToAll", 01777, SharedCase::File, kPlanter, true},
+        SharedCase{"FileOfAnotherInAGroupFolder", 01770, SharedCase::File, kPlanter, true},
+        SharedCase{"OwnLink", 01777, SharedCase::DanglingLink, 0, false},
+        SharedCase{"LinkOfTheFoldersOwner", 01777, SharedCase::DanglingLink, kFolderOwner, false},
+        SharedCase{"OwnFile", 01777, SharedCase::File, 0, false},
+        SharedCase{"FileOfTheFoldersOwner", 01777, SharedCase::File, kFolderOwner, false},
+        // Links are kept out of world-writable folders only, as the kernel
+        // keeps them; and a folder without the sticky bit lets anyone
+        // replace its names anyway.
+        SharedCase{"LinkOfAnotherInAGroupFolder", 01770, SharedCase::LinkToAFile, kPlanter, false},
+        SharedCase{"LinkOfAnotherWithoutTheStickyBit", 0777, SharedCase::LinkToAFile, kPlanter,
+                   false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- extended attributes
+
+// An access ACL in the kernel's form (system.posix_acl_access): the owner
+// rw-, user `user` rw-, the group r--, mask rw-, others ---.
+std::string AccessAcl(std::uint32_t user) {
+  std::string acl;
+  const auto le = [&](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) acl += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  le(2, 4);  // version
+  const auto entry = [&](int tag, int perm, std::uint32_t id) {
+    le(static_cast<std::uint32_t>(tag), 2);
+    le(static_cast<std::uint32_t>(perm), 2);
+    le(id, 4);
+  };
+  constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  entry(0x01, 6, kNone);  // user_obj
+  entry(0x02, 6, user);   // user
+  entry(0x04, 4, kNone);  // group_obj
+  entry(0x10, 6, kNone);  // mask
+  entry(0x20, 0, kNone);  // other
+  return acl;
+}
+
+std::optional<std::string> Attribute(const std::string& path, const char* name) {
+  char value[4096];
+  const ssize_t n = ::lgetxattr(path.c_str(), name, value, sizeof value);
+  if (n < 0) return std::nullopt;
+  return std::string(value, static_cast<std::size_t>(n));
+}
+
+bool SetAttribute(const std::string& path, const char* name, const std::string& value) {
+  return ::lsetxattr(path.c_str(), name, value.data(), value.size(), 0) == 0;
+}
+
+// A 640 file that gives one more user write access through its ACL, and a
+// note of the user's: both stay, and so does the mode.
+TEST(SaveFile, AReplacedFileKeepsItsAclAndExtendedAttributes) {
+  wavtest::TempDir dir;
+  const std::string file = dir / "out.wav";
+  WriteBytes(file, Bytes(10, 'o'));
+  ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+  const std::string acl = AccessAcl(12347);
+  if (!SetAttribute(file, "system.posix_acl_access", acl) ||
+      !SetAttribute(file, "user.note", "take-me")) {
+    GTEST_SKIP() << "the file system of " << dir.Path() << " keeps no ACL or user attributes";
+  }
+  const struct stat before = StatOf(file);
+  const io::Outcome saved = SaveBytes(file, kNew);
+  ASSERT_EQ(saved.status, io::Status::Ok) << saved.reason;
+  EXPECT_EQ(ReadBytes(file), kNew);
+  EXPECT_EQ(Attribute(file, "system.posix_acl_access"), acl) << "the ACL was lost";
+  EXPECT_EQ(Attribute(file, "user.note"), "take-me");
+  EXPECT_EQ(StatOf(file).st_mode, before.st_mode);
+  EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"out.wav"});
+}
+
+// A folder's default ACL gives a new file an ACL: a replacement keeps the
+// file's own, none, and no more.
+TEST(SaveFile, AReplacementTakesNothingFromTheFoldersDefaultAcl) {
+  wavtest::TempDir dir;
+  const std::string file = dir / "out.wav";
+  WriteBytes(file, Bytes(10, 'o'));
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+  if (!SetAttribute(dir.Path(), "system.posix_acl_default", AccessAcl(12347))) {
+    GTEST_SKIP() << "the file system of " << dir.Path() << " keeps no default ACL";
+  }
+  const io::Outcome saved = SaveBytes(file, kNew);
+  ASSERT_EQ(saved.status, io::Status::Ok) << saved.reason;
+  EXPECT_EQ(Attribute(file, "system.posix_acl_access"), std::nullopt);
+  EXPECT_EQ(StatOf(file).st_mode & 07777, 0644u);
+  // A new file gets what the folder gives, as a shell's ">" would.
+  ASSERT_EQ(SaveBytes(dir / "new.wav", kNew).status, io::Status::Ok);
+  EXPECT_NE(Attribute(dir / "new.wav", "system.posix_acl_access"), std::nullopt);
+}
+
+// An attribute that only root may set (here the file's capabilities,
+// security.capability) cannot be given to a replacement made by another
+// user: the file is written in place and stays the same file.
+TEST(SaveFile, AnAttributeTheWriterCannotSetMakesTheSaveWriteInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can set the attribute to keep";
+  wavtest::TempDir dir;
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+  const std::string file = dir / "out.wav";
+  WriteBytes(file, Bytes(10, 'o'));
+  ASSERT_EQ(::chown(file.c_str(), wavtest::kNobody, wavtest::kNobody), 0);
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+  // Version 2 capabilities: CAP_NET_BIND_SERVICE permitted.
+  std::string caps(20, '\0');
+  caps[3] = 0x02;
+  caps[5] = 0x04;
+  if (!SetAttribute(file, "security.capability", caps) ||
+      !SetAttribute(file, "user.note", "take-me")) {
+    GTEST_SKIP() << "the file system of " << dir.Path() << " keeps no such attributes";
+  }
+  const ino_t inode = StatOf(file).st_ino;
+  const int code = AsOrdinaryUser([&] {
+    const io::Outcome saved = SaveBytes(file, kNew);
+    return saved.status == io::Status::Ok ? 0 : 1 + static_cast<int>(saved.status);
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(ReadBytes(file), kNew);
+  EXPECT_EQ(StatOf(file).st_ino, inode) << "the file was replaced";
+  EXPECT_EQ(Attribute(file, "user.note"), "take-me");
+  EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"out.wav"});
+}
+
+// ---------------------------------------------------------------- descriptors
+
+// A descriptor made non-blocking by whoever shares it (a pipe) takes every
+// byte, in order, as the reader makes room.
+TEST(WriteToDescriptor, WaitsForRoomOnANonBlockingPipe) {
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC | O_NONBLOCK), 0);
+  Bytes big(1 << 20);
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 7);
+  Bytes got;
+  std::thread reader([&] {
+    std::uint8_t block[4096];
+    for (;;) {
+      pollfd p{ends[0], POLLIN, 0};
+      ::poll(&p, 1, -1);
+      const ssize_t n = ::read(ends[0], block, sizeof block);
+      if (n == 0) break;
+      if (n > 0) got.insert(got.end(), block, block + n);
+    }
+  });
+  const io::Outcome written =
+      io::WriteToDescriptor(ends[1], [&](io::ByteSink& sink) { return sink.Write(big); });
+  ::close(ends[1]);
+  reader.join();
+  ::close(ends[0]);
+  EXPECT_EQ(written.status, io::Status::Ok) << written.reason;
+  EXPECT_TRUE(got == big) << got.size() << " bytes";
+}
+
+// A producer that writes a file by name gets one in memory; its bytes go
+// to the descriptor from where it stands.
+TEST(WriteToDescriptor, TakesAFileProducer) {
+  wavtest::TempDir dir;
+  const int fd = ::open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, "HDR\n", 4), 4);
+  const io::Outcome written = io::WriteToDescriptorFrom(fd, [](const std::string& scratch) {
+    std::ofstream(scratch, std::ios::binary | std::ios::trunc) << "page";
+    return std::nullopt;
+  });
+  ::close(fd);
+  EXPECT_EQ(written.status, io::Status::Ok) << written.reason;
+  const std::string expected = "HDR\npage";
+  EXPECT_EQ(ReadBytes(dir / "out"), Bytes(expected.begin(), expected.end()));
 }
 
 }  // namespace

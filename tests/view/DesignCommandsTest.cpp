@@ -378,6 +378,9 @@ TEST(SaveCommand, AFileThatCannotBeWrittenShowsTheWriteErrorDialog) {
   v.OnFirSave();
   ASSERT_EQ(host.dialogRuns.size(), 1u);
   EXPECT_EQ(host.dialogRuns[0].templateId, IDD_WRERR);
+  // The reason shows under the dialog's text.
+  EXPECT_EQ(host.dialogRuns[0].textsOnOpen[IDC_STATIC_WRERR_REASON],
+            "保存先のフォルダがありません。");
   EXPECT_TRUE(host.unexpected.empty());
 }
 

@@ -51,11 +51,14 @@ void LoadIdentityFilter(CTapwrightView& v) {
 class WavCommands : public ::testing::Test {
  protected:
   // Reads `file` as in.wav and loads the identity filter.
-  void ReadSignal(const Bytes& file) {
+  // `notes`: the messages that tell rather than refuse (a short data chunk).
+  void ReadSignal(const Bytes& file, std::size_t notes = 0) {
     wavtest::WriteBytes(dir / "in.wav", file);
     host.AnswerFile(dir / "in.wav");
     view.OnWaveRead();
-    ASSERT_TRUE(host.messages.empty()) << host.messages.front().text;
+    ASSERT_EQ(host.messages.size(), notes);
+    for (const auto& m : host.messages) ASSERT_EQ(m.type, fw::MB_ICONINFORMATION) << m.text;
+    host.messages.clear();
     ASSERT_EQ(view.m_waveLoaded, 1);
     LoadIdentityFilter(view);
   }
@@ -68,10 +71,25 @@ class WavCommands : public ::testing::Test {
     view.OnWaveWrite();
   }
 
-  bool WriteErrorShown() const {
-    return host.dialogRuns.size() == 1 && host.dialogRuns[0].templateId == IDD_WRERR &&
-           host.dialogRuns[0].result == fw::IDOK;
+  // The write-error dialog came once and showed `reason` under its text.
+  ::testing::AssertionResult WriteErrorShown(const std::string& reason) const {
+    if (host.dialogRuns.size() != 1 || host.dialogRuns[0].templateId != IDD_WRERR ||
+        host.dialogRuns[0].result != fw::IDOK) {
+      return ::testing::AssertionFailure() << "no write-error dialog";
+    }
+    const auto& texts = host.dialogRuns[0].textsOnOpen;
+    const auto shown = texts.find(IDC_STATIC_WRERR_REASON);
+    if (shown == texts.end() || shown->second != reason) {
+      return ::testing::AssertionFailure()
+             << "the dialog showed \"" << (shown == texts.end() ? "" : shown->second)
+             << "\", not \"" << reason << "\"";
+    }
+    return ::testing::AssertionSuccess();
   }
+
+  static constexpr const char* kNoFolder = "保存先のフォルダがありません。";
+  static constexpr const char* kTooLarge =
+      "ファイルに書き込めませんでした（ファイルの大きさの上限を超えます）。";
 
   wavtest::TempDir dir;
   fw::scripted::ScriptedHost host{res::HostResourceTable()};
@@ -156,7 +174,7 @@ TEST_F(WavCommands, TheHeaderIsCanonicalWhateverTheFileThatWasRead) {
 }
 
 TEST_F(WavCommands, ATruncatedFileIsWrittenAtItsDeclaredLengthWithSilence) {
-  ReadSignal(Riff(Cat({Chunk("fmt ", Fmt(1, 8000, 8)), Chunk("data", Bytes{0x90, 0x70}, 6)})));
+  ReadSignal(Riff(Cat({Chunk("fmt ", Fmt(1, 8000, 8)), Chunk("data", Bytes{0x90, 0x70}, 6)})), 1);
   Save(dir / "out.wav");
   EXPECT_EQ(wavtest::ReadBytes(dir / "out.wav"),
             wavtest::Canonical(1, 8000, 8, Bytes{0x90, 0x70, 0x80, 0x80, 0x80, 0x80}));
@@ -258,7 +276,7 @@ TEST_F(WavCommands, ADanglingLinkGetsItsFileAndALinkIntoNoFolderShowsTheWriteErr
   EXPECT_TRUE(host.dialogRuns.empty());
   EXPECT_EQ(wavtest::ReadBytes(dir / "sub/new.wav"), file);
   Save(dir / "nowhere.wav");
-  EXPECT_TRUE(WriteErrorShown());
+  EXPECT_TRUE(WriteErrorShown(kNoFolder));
   struct stat st {};
   ASSERT_EQ(::lstat((dir / "link.wav").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
@@ -271,7 +289,7 @@ TEST_F(WavCommands, ADanglingLinkGetsItsFileAndALinkIntoNoFolderShowsTheWriteErr
 TEST_F(WavCommands, AFolderThatDoesNotExistShowsTheWriteError) {
   ReadSignal(wavtest::Canonical(1, 8000, 8, Bytes{1, 2}));
   Save(dir / "missing/out.wav");
-  EXPECT_TRUE(WriteErrorShown());
+  EXPECT_TRUE(WriteErrorShown(kNoFolder));
   EXPECT_EQ(wavtest::Listing(dir.Path()), std::vector<std::string>{"in.wav"});
 }
 
@@ -279,7 +297,7 @@ TEST_F(WavCommands, AFolderAsTargetShowsTheWriteError) {
   ReadSignal(wavtest::Canonical(1, 8000, 8, Bytes{1, 2}));
   ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0755), 0);
   Save(dir / "sub");
-  EXPECT_TRUE(WriteErrorShown());
+  EXPECT_TRUE(WriteErrorShown("フォルダには書き込めません。"));
   struct stat st {};
   ASSERT_EQ(::stat((dir / "sub").c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
@@ -299,7 +317,7 @@ TEST_F(WavCommands, AReadOnlyFileIsKeptAndShowsTheWriteError) {
   ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
   const int code = AsOrdinaryUser([&] {
     Save(dir / "out.wav");
-    if (!WriteErrorShown()) return 1;
+    if (!WriteErrorShown("ファイルに書き込めません（アクセスが許可されていません）。")) return 1;
     if (!host.messages.empty()) return 2;
     return 0;
   });
@@ -315,7 +333,8 @@ TEST_F(WavCommands, DevFullIsWrittenInPlaceAndTheFailureShown) {
   }
   ReadSignal(wavtest::Canonical(1, 8000, 8, Bytes{1, 2}));
   Save("/dev/full");
-  EXPECT_TRUE(WriteErrorShown());
+  EXPECT_TRUE(
+      WriteErrorShown("ファイルに書き込めませんでした（ディスクの空き容量がありません）。"));
   ASSERT_EQ(::stat("/dev/full", &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
@@ -337,7 +356,8 @@ TEST_F(WavCommands, APipeWithoutReaderIsRefusedAtOnce) {
   ReadSignal(wavtest::Canonical(1, 8000, 8, Bytes{1, 2}));
   ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
   Save(dir / "pipe");
-  EXPECT_TRUE(WriteErrorShown());
+  EXPECT_TRUE(WriteErrorShown(
+      "書き込み用に開けませんでした（読み手のいないパイプか、つながっていない装置です）。"));
   struct stat st {};
   ASSERT_EQ(::stat((dir / "pipe").c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
@@ -376,7 +396,7 @@ TEST_F(WavCommands, AWriteThatFailsHalfWayKeepsTheOldFileAndLeavesNoTemporary) {
     ASSERT_TRUE(limit.Active());
     Save(dir / "out.wav");
   }
-  EXPECT_TRUE(WriteErrorShown());
+  EXPECT_TRUE(WriteErrorShown(kTooLarge));
   EXPECT_EQ(wavtest::ReadBytes(dir / "out.wav"), old);
   EXPECT_EQ(wavtest::Listing(dir.Path()), (std::vector<std::string>{"in.wav", "out.wav"}));
 }
@@ -388,7 +408,7 @@ TEST_F(WavCommands, AWriteThatFailsHalfWayOnANewFileLeavesNothing) {
     ASSERT_TRUE(limit.Active());
     Save(dir / "new.wav");
   }
-  EXPECT_TRUE(WriteErrorShown());
+  EXPECT_TRUE(WriteErrorShown(kTooLarge));
   EXPECT_EQ(wavtest::Listing(dir.Path()), std::vector<std::string>{"in.wav"});
 }
 

@@ -39,6 +39,8 @@ struct WellFormedCase {
   int frameCount;
   std::vector<double> left;   // every frame
   std::vector<double> right;  // every frame; zeros for mono
+  // The message of a file whose data is shorter than it says; none if empty.
+  std::string note = {};
 };
 
 std::ostream& operator<<(std::ostream& out, const WellFormedCase& c) { return out << c.name; }
@@ -209,7 +211,9 @@ std::vector<WellFormedCase> WellFormedCases() {
   cases.push_back({"TruncatedDataChunk",
                    Riff(Cat({Chunk("fmt ", Fmt(2, 44100, 16)), Chunk("data", six16, 4000)})), 2,
                    44100, 176400, 4, 16, 4000, 1000, Channel({100, 200, 300}, 0, 1, 1000),
-                   Channel({-100, -200, -300}, 0, 1, 1000)});
+                   Channel({-100, -200, -300}, 0, 1, 1000),
+                   "「in.wav」のデータがヘッダの長さより短くなっています（ヘッダでは 4000 "
+                   "バイト、実際には 12 バイト）。足りない部分は無音として扱います。"});
   // 14 bytes of 16-bit stereo: three frames; the trailing sample is not read.
   cases.push_back({"PartialLastFrameIsDropped",
                    wavtest::Canonical(2, 8000, 16, wavtest::Samples16({1, 2, 3, 4, 5, 6, 7})),
@@ -234,7 +238,9 @@ std::vector<WellFormedCase> WellFormedCases() {
                    16,
                    4,
                    {1, 3, 5, 7},
-                   {2, 4, 6, 0}});
+                   {2, 4, 6, 0},
+                   "「in.wav」のデータがヘッダの長さより短くなっています（ヘッダでは 16 "
+                   "バイト、実際には 14 バイト）。足りない部分は無音として扱います。"});
   // Writers spell "RIFF", "WAVE" and "fmt " in their own letter case; the
   // tag "data" is compared exactly, so a chunk tagged "DATA" is another
   // chunk, passed over like any other.
@@ -254,8 +260,9 @@ std::vector<WellFormedCase> WellFormedCases() {
   odd[12] = 0x00;
   odd[13] = 0x80;  // block align 32768
   // The highest rate the workspace's int holds.
-  cases.push_back({"HighestRate", Riff(Cat({Chunk("fmt ", Fmt(1, 0x7FFFFFFFu, 8)), Chunk("data", m8)})),
-                   1, 0x7FFFFFFF, 0x7FFFFFFF, 1, 8, 5, 5, m8Values, Zeros(5)});
+  cases.push_back({"HighestRate",
+                   Riff(Cat({Chunk("fmt ", Fmt(1, 0x7FFFFFFFu, 8)), Chunk("data", m8)})), 1,
+                   0x7FFFFFFF, 0x7FFFFFFF, 1, 8, 5, 5, m8Values, Zeros(5)});
   cases.push_back({"UnsignedFieldsStoredSigned", Riff(Cat({Chunk("fmt ", odd), Chunk("data", m8)})),
                    1, 8000, -1, -32768, 8, 5, 5, m8Values, Zeros(5)});
   return cases;
@@ -278,7 +285,13 @@ TEST_P(WellFormed, ReadsHeaderAndSamplesIntoTheWorkspace) {
   host.AnswerFile(path);
   v.OnWaveRead();
 
-  EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
+  if (c.note.empty()) {
+    EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
+  } else {
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, c.note);
+    EXPECT_EQ(host.messages[0].type, fw::MB_ICONINFORMATION);
+  }
   EXPECT_EQ(host.invalidations, std::vector<bool>{true});
   EXPECT_EQ(v.m_channels, c.channels);
   EXPECT_EQ(v.m_sampleRate, c.sampleRate);
@@ -318,14 +331,14 @@ INSTANTIATE_TEST_SUITE_P(Layouts, WellFormed, ::testing::ValuesIn(WellFormedCase
 struct RefusedCase {
   const char* name;
   Bytes file;
-  io::WavStatus status;
+  io::Status status;
   const char* reason;  // a part of the message that names the fault
 };
 
 std::ostream& operator<<(std::ostream& out, const RefusedCase& c) { return out << c.name; }
 
 std::vector<RefusedCase> RefusedCases() {
-  using S = io::WavStatus;
+  using S = io::Status;
   const Bytes data = wavtest::Samples16({1, 2, 3, 4});
   const auto withFmt = [&](const Bytes& fmt) {
     return Riff(Cat({Chunk("fmt ", fmt), Chunk("data", data)}));
@@ -514,7 +527,7 @@ TEST(WavRead, RefusesASignalThatFitsThePhysicalButNotTheAvailableMemory) {
             std::string::npos)
       << host.messages[0].text;
   EXPECT_EQ(wavtest::Describe(v), before);
-  EXPECT_EQ(io::ParseWav(file).status, io::WavStatus::TooLarge);
+  EXPECT_EQ(io::ParseWav(file).status, io::Status::TooLarge);
 }
 
 TEST(WavRead, CancelledChooserAndUnopenableFileChangeNothingAndSayNothing) {

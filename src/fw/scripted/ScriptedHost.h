@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "fw/View.h"
 #include "fw/scripted/RecordingSurface.h"
 #include "fw/scripted/ScriptedAudio.h"
+#include "fw/scripted/ScriptedTasks.h"
 
 namespace fw::scripted {
 
@@ -98,6 +100,11 @@ class ScriptedHost : public Host {
   // often the frame was asked to update its commands.
   std::vector<std::string> statusTexts;
   int commandUiUpdates = 0;
+  // With windowThread set the host has a window thread: reads run off it
+  // and their results wait in `tasks` for the test to run them. Unset, the
+  // host has none, as the command line's, and reads run at once.
+  bool windowThread = false;
+  std::shared_ptr<ScriptedTasks> tasks = std::make_shared<ScriptedTasks>();
 
   std::optional<std::string> RunFileDialog(const FileDialogRequest& request) override;
   int MessageBox(std::string_view text, unsigned type, unsigned helpId) override;
@@ -114,6 +121,9 @@ class ScriptedHost : public Host {
   AudioOutput* Audio() override { return hasAudio ? &audio : nullptr; }
   void SetStatusText(std::string_view text) override { statusTexts.emplace_back(text); }
   void UpdateCommandUi() override { ++commandUiUpdates; }
+  std::shared_ptr<WindowTasks> Tasks() override {
+    return windowThread ? tasks : std::shared_ptr<WindowTasks>();
+  }
 
   // Queue helpers.
   void AnswerFile(std::string path) { fileAnswers.emplace_back(std::move(path)); }

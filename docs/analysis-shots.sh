@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Makes the README's screenshots of the analysis screens: each screen of
+# 描画 → 解析 with the read-out under the mouse, and the figures of
+# 測定値. Runs the window under its own Xvfb and drives it with xdotool.
+#   bash docs/analysis-shots.sh [DISPLAY_NUMBER]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${TAPWRIGHT_BUILD_DIR:-$root/build}
+display=:${1:-71}
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=$display HOME=$work XDG_CONFIG_HOME=$work/.config
+sleep 1
+(cd "$root/examples" && exec "$build/tapwright" bandpass.txt) >/dev/null 2>&1 &
+app_pid=$!
+sleep 2
+win=$(xdotool search --sync --name " - Tapwright" | head -1)
+xdotool windowfocus "$win"
+menu=19  # the client area starts below the menu bar
+
+# A move from beside the point, so that the view sees the mouse arrive.
+point() {
+  xdotool mousemove $(($1 + 7)) $(($2 + menu + 7)); sleep 0.2
+  xdotool mousemove "$1" $(($2 + menu)); sleep 0.4
+}
+shot() { import -window "$win" "$root/docs/$1"; }
+# Chooses the item with mnemonic $1 of 描画 → 解析.
+analysis() {
+  xdotool windowfocus "$win"; sleep 0.2
+  xdotool key alt+b; sleep 0.3; xdotool key a; sleep 0.3; xdotool key "$1"; sleep 0.8
+}
+
+analysis p; point 250 200; shot analysis-phase.png
+analysis g; point 200 100; shot analysis-delay.png
+analysis i; point 300 150; shot analysis-impulse.png
+analysis t; point 300 150; shot analysis-step.png
+analysis z; point 383 153; shot analysis-zeros.png

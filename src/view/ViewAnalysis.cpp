@@ -1,0 +1,219 @@
+// The analysis screens and the measured figures: the commands that show
+// them, the inputs their plots get from the taps in use, and the values
+// under the mouse.
+#include <algorithm>
+#include <cmath>
+
+#include "dialogs/DlgMeasure.h"
+#include "dsp/Analysis.h"
+#include "plot/AnalysisPlots.h"
+#include "res/resource.h"
+#include "view/ScreenLayout.h"
+#include "view/TapwrightView.h"
+
+namespace {
+
+// The window does not scale its plots yet: the frequency screens are drawn
+// at scale 1.
+constexpr double kWindowScale = 1.0;
+
+constexpr const char* kBadEdges =
+    "遷移帯の両端を、ローパスとハイパスは2つ、バンドパスとバンドストップは4つ、"
+    "0 Hz とサンプリング周波数の半分の間に小さい順に入力してください。";
+
+struct FreqScreen {
+  std::vector<double> freqs;
+  std::vector<dsp::ResponseSample> response;
+};
+
+FreqScreen ResponseOf(const CTapwrightView& view) {
+  FreqScreen s;
+  s.freqs = view.AnalysisFreqs();
+  std::vector<double> omegas(s.freqs.size());
+  for (std::size_t i = 0; i < s.freqs.size(); ++i) omegas[i] = 2 * M_PI * s.freqs[i] / view.m_fs;
+  s.response = dsp::ResponseAt(view.Taps(), omegas);
+  return s;
+}
+
+// The continuous phase at the points, by the fixed grid from 0 Hz.
+std::vector<double> PhaseOf(const CTapwrightView& view, const std::vector<double>& freqs) {
+  return dsp::ContinuousPhaseAt(view.Taps(), view.m_fs, freqs);
+}
+
+struct Delays {
+  std::vector<double> group, phase, gain;
+};
+
+Delays DelaysOf(const CTapwrightView& view, const FreqScreen& s) {
+  const std::vector<double> cont = PhaseOf(view, s.freqs);
+  Delays d;
+  for (std::size_t i = 0; i < s.response.size(); ++i) {
+    d.group.push_back(dsp::GroupDelay(s.response[i]));
+    d.phase.push_back(dsp::PhaseDelay(cont[i], s.response[i].omega));
+    d.gain.push_back(dsp::GainDb(s.response[i]));
+  }
+  return d;
+}
+
+dsp::MeasureSpec SpecOf(int band, const std::vector<double>& edges, double fs) {
+  return {static_cast<dsp::MeasureBand>(band), edges, fs};
+}
+
+}  // namespace
+
+std::span<const double> CTapwrightView::Taps() const {
+  const auto count = static_cast<std::size_t>(std::clamp(m_tapCount, 0, pass::kMaxTaps));
+  return std::span<const double>(m_coeff.data(), count);
+}
+
+const std::vector<std::complex<double>>& CTapwrightView::ZerosOfTaps() const {
+  const std::span<const double> taps = Taps();
+  if (!m_zeroCache.valid ||
+      !std::equal(taps.begin(), taps.end(), m_zeroCache.taps.begin(), m_zeroCache.taps.end())) {
+    m_zeroCache.taps.assign(taps.begin(), taps.end());
+    // An eigenvalue iteration that does not settle leaves no zero to show.
+    m_zeroCache.zeros = dsp::Zeros(taps).value_or(std::vector<std::complex<double>>{});
+    m_zeroCache.valid = true;
+  }
+  return m_zeroCache.zeros;
+}
+
+std::vector<double> CTapwrightView::AnalysisFreqs() const {
+  return plot::FreqScreenPoints(0.0, m_nyquist, kWindowScale);
+}
+
+void CTapwrightView::DrawAnalysis(fw::Surface& surface) const {
+  const int x0 = layout::kFreqX, y0 = layout::kFreqY;
+  switch (m_displayMode) {
+    case kModePhase: {
+      const std::vector<double> freqs = AnalysisFreqs();
+      const std::vector<double> phase = PhaseOf(*this, freqs);
+      plot::DrawContinuousPhase(surface, x0, y0, {freqs, phase, 0.0, m_nyquist});
+      break;
+    }
+    case kModeDelay: {
+      const FreqScreen s = ResponseOf(*this);
+      const Delays d = DelaysOf(*this, s);
+      plot::DrawDelays(surface, x0, y0, {s.freqs, d.group, d.phase, d.gain, m_fs, 0.0, m_nyquist});
+      break;
+    }
+    case kModeImpulse:
+      plot::DrawSequence(surface, x0, y0, {Taps(), false});
+      break;
+    case kModeStep: {
+      const std::vector<double> s = dsp::StepResponse(Taps());
+      plot::DrawSequence(surface, x0, y0, {s, true});
+      break;
+    }
+    case kModeZeros:
+      plot::DrawZeros(surface, x0, y0, {ZerosOfTaps(), std::max(0, m_tapCount - 1)});
+      break;
+    default:
+      break;
+  }
+}
+
+std::optional<std::string> CTapwrightView::AnalysisReadoutAt(int x, int y) const {
+  const int x0 = layout::kFreqX, y0 = layout::kFreqY;
+  switch (m_displayMode) {
+    case kModePhase: {
+      const std::vector<double> freqs = AnalysisFreqs();
+      const auto i = plot::PickFreqScreenPoint(x0, y0, static_cast<int>(freqs.size()), x, y);
+      if (!i) return std::nullopt;
+      const double f = freqs[static_cast<std::size_t>(*i)];
+      // The value at a frequency does not depend on the other points.
+      return plot::PhaseReadout(f, PhaseOf(*this, {f}).front());
+    }
+    case kModeDelay: {
+      const FreqScreen s = ResponseOf(*this);
+      const auto i = plot::PickFreqScreenPoint(x0, y0, static_cast<int>(s.freqs.size()), x, y);
+      if (!i) return std::nullopt;
+      const Delays d = DelaysOf(*this, s);
+      const auto k = static_cast<std::size_t>(*i);
+      return plot::DelayReadout(s.freqs[k], d.group[k], m_fs, d.phase[k]);
+    }
+    case kModeImpulse:
+    case kModeStep: {
+      const bool step = m_displayMode == kModeStep;
+      const std::span<const double> taps = Taps();
+      const auto n = plot::PickSequence(x0, y0, static_cast<int>(taps.size()), x, y);
+      if (!n) return std::nullopt;
+      const double value = step ? dsp::StepResponse(taps)[static_cast<std::size_t>(*n)]
+                                : taps[static_cast<std::size_t>(*n)];
+      return plot::SequenceReadout(*n, value, step);
+    }
+    case kModeZeros: {
+      const auto& zeros = ZerosOfTaps();
+      const auto k = plot::PickZero(x0, y0, plot::ZeroPlaneFor(zeros), zeros, x, y);
+      if (!k) return std::nullopt;
+      return plot::ZeroReadout(zeros[*k], m_fs);
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+void CTapwrightView::OnDrawPhase() {
+  m_displayMode = kModePhase;
+  Invalidate(true);
+}
+
+void CTapwrightView::OnDrawDelay() {
+  m_displayMode = kModeDelay;
+  Invalidate(true);
+}
+
+void CTapwrightView::OnDrawImpulse() {
+  m_displayMode = kModeImpulse;
+  Invalidate(true);
+}
+
+void CTapwrightView::OnDrawStep() {
+  m_displayMode = kModeStep;
+  Invalidate(true);
+}
+
+void CTapwrightView::OnDrawZeros() {
+  m_displayMode = kModeZeros;
+  Invalidate(true);
+}
+
+void CTapwrightView::OnDrawMeasure() {
+  if (!m_coeffLoaded) {
+    GetHost().MessageBox(
+        "測定する係数がありません。「FIRフィルタ」→「係数読み込み」か「フィルタ設計」を選択してくだ"
+        "さい。",
+        fw::MB_ICONEXCLAMATION);
+    return;
+  }
+  CDlgMeasure dlg;
+  dlg.m_band = m_measure.band;
+  dlg.m_editEdges = m_measure.edges;
+  // The taps of a design: its band, and its transition edges (the
+  // equiripple design's own, or the window design's cutoffs widened by the
+  // transition width).
+  const bool designed =
+      !m_coeffFacts.sourceName.empty() && m_coeffFacts.sourceName.find('/') == std::string::npos;
+  if (designed) {
+    dlg.m_band = m_designSettings.band;
+    if (m_designSettings.edges.size() == 2 * ((m_designSettings.band >= 2) + 1)) {
+      dlg.m_editEdges = m_designSettings.edges;
+    } else {
+      dlg.m_editEdges.clear();
+      for (double e : m_designSettings.edges) {
+        dlg.m_editEdges.push_back(e - m_designSettings.transition / 2);
+        dlg.m_editEdges.push_back(e + m_designSettings.transition / 2);
+      }
+    }
+  }
+  const double fs = m_fs;
+  dlg.m_check = [fs](const CDlgMeasure& d) -> std::optional<std::string> {
+    if (dsp::CheckMeasureSpec(SpecOf(d.m_band, d.m_editEdges, fs))) return kBadEdges;
+    return std::nullopt;
+  };
+  if (dlg.DoModal(GetHost()) != fw::IDOK) return;
+  m_measure.band = dlg.m_band;
+  m_measure.edges = dlg.m_editEdges;
+  const dsp::Measurement m = dsp::Measure(Taps(), SpecOf(dlg.m_band, dlg.m_editEdges, fs));
+  GetHost().MessageBox(dsp::MeasurementText(m), fw::MB_ICONINFORMATION);
+}
