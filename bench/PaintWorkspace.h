@@ -21,8 +21,8 @@ inline CTapwrightView& PaintWorkspace() {
     auto* v = new CTapwrightView(host);
     std::mt19937 random(7);
     std::uniform_real_distribution<double> tap(-0.1, 0.1);
-    for (int n = 0; n < pass::kMaxTaps; ++n) v->m_coeff[n] = tap(random);
-    v->m_tapCount = pass::kMaxTaps;
+    for (int n = 0; n < fw::kMaxTaps; ++n) v->m_coeff[n] = tap(random);
+    v->m_tapCount = fw::kMaxTaps;
     v->m_coeffLoaded = 1;
     v->m_frameCount = kPaintFrames;
     v->m_bitsPerSample = 16;

@@ -13,6 +13,7 @@
 #include "cli/Progress.h"
 #include "dsp/CoeffStats.h"
 #include "dsp/FreqResponse.h"
+#include "fw/Limits.h"
 #include "io/CoeffFile.h"
 #include "io/FileKind.h"
 #include "io/SystemError.h"
@@ -110,7 +111,7 @@ void PrintCoefficientFacts(const CTapwrightView& v) {
       std::printf("stop=eof\n");
       break;
     case io::CoeffStop::Full:
-      std::printf("stop=%d\n", io::kMaxCoefficients);
+      std::printf("stop=%d\n", fw::kMaxTaps);
       break;
     case io::CoeffStop::NotANumber:
       std::printf("stop=text\n");

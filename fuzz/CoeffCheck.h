@@ -53,7 +53,7 @@ inline io::CoeffParseResult ReferenceCoefficients(std::string_view text) {
   // columns.
   if (text.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
   while (true) {
-    if (r.count == io::kMaxCoefficients) {
+    if (r.count == fw::kMaxTaps) {
       r.stop = io::CoeffStop::Full;
       return r;
     }
@@ -146,7 +146,7 @@ class TrickleSource final : public io::ByteSource {
 inline std::string CheckCoefficients(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const io::CoeffParseResult whole = io::ParseCoefficients(text);
-  if (whole.count < 0 || whole.count > io::kMaxCoefficients) return "count out of range";
+  if (whole.count < 0 || whole.count > fw::kMaxTaps) return "count out of range";
   if (whole.stop == io::CoeffStop::ReadError) return "read error from memory";
   if (whole.reason.empty()) return "no reason";
   if (std::string e = detail::Compare(whole, detail::ReferenceCoefficients(text),

@@ -132,7 +132,7 @@ FirDesignResult CheckDesignParams(const FirDesignParams& params) {
   const bool estimate = params.method == FirMethod::Window && params.window == FirWindow::Kaiser &&
                         params.kaiserEstimate;
   if (!estimate) {
-    if (params.taps < 1 || params.taps > kMaxDesignTaps) {
+    if (params.taps < 1 || params.taps > fw::kMaxTaps) {
       return Bad(FirDesignField::Taps, "タップ数は 1 から 400 までの整数で指定してください。");
     }
     if (NeedsOddTaps(params.band) && params.taps % 2 == 0) {
@@ -754,7 +754,7 @@ FirDesignResult DesignFir(const FirDesignParams& params) {
     taps = order.taps;
     beta = order.beta;
     if (NeedsOddTaps(params.band) && taps % 2 == 0) ++taps;
-    if (taps > kMaxDesignTaps) {
+    if (taps > fw::kMaxTaps) {
       return Fail(FirDesignStatus::NotMet, FirDesignField::Transition,
                   "この減衰量と遷移幅には " + std::to_string(taps) +
                       " タップが要ります（400 まで）。遷移幅を広げるか減衰量を減らしてください。");

@@ -23,9 +23,10 @@
 #include <string>
 #include <vector>
 
+#include "fw/Limits.h"
+
 namespace dsp {
 
-inline constexpr int kMaxDesignTaps = 400;
 // The largest Kaiser beta accepted: I0(50) is about 3e20, far from overflow.
 inline constexpr double kMaxKaiserBeta = 50.0;
 

@@ -315,7 +315,7 @@ CoeffParseResult ParseCoefficients(ByteSource& source, const std::function<void(
   }
   LineShape shape;
   while (true) {
-    if (result.count == kMaxCoefficients) {
+    if (result.count == fw::kMaxTaps) {
       result.stop = CoeffStop::Full;
       result.reason = "400 個の数値を読みました。それより後ろは読みません。";
       break;

@@ -30,13 +30,12 @@
 #include <string_view>
 #include <vector>
 
+#include "fw/Limits.h"
 #include "io/ByteSource.h"
 #include "io/Outcome.h"
 #include "io/StreamSource.h"
 
 namespace io {
-
-inline constexpr int kMaxCoefficients = 400;
 
 enum class CoeffStop {
   EndOfText,   // the text ended
@@ -67,8 +66,8 @@ struct BeyondFloat {
 };
 
 struct CoeffParseResult {
-  std::array<double, kMaxCoefficients> values{};  // h[0..count-1], then 0.0
-  int count = 0;                                  // 0..400
+  std::array<double, fw::kMaxTaps> values{};  // h[0..count-1], then 0.0
+  int count = 0;                              // 0..400
   CoeffStop stop = CoeffStop::EndOfText;
   // Where the text that stopped the reading begins (NotANumber), 1-based;
   // the column counts bytes. 0 for the other stops.

@@ -160,9 +160,9 @@ Draft ReadNpy(std::span<const std::uint8_t> bytes) {
                    Status::Unsupported);
   }
   const std::uint64_t count = dims[0];
-  if (count > static_cast<std::uint64_t>(kMaxCoefficients)) {
+  if (count > static_cast<std::uint64_t>(fw::kMaxTaps)) {
     return Refused("数値が " + std::to_string(count) + " 個あります。係数は " +
-                       std::to_string(kMaxCoefficients) +
+                       std::to_string(fw::kMaxTaps) +
                        " 個までなので、読み込みませんでした（途中で切ることはしません）。",
                    Status::TooLarge);
   }
@@ -270,9 +270,9 @@ Draft ReadOctave(const std::vector<std::string_view>& lines) {
                    Status::Unsupported);
   }
   const long long count = rows * columns;
-  if (count > kMaxCoefficients) {
+  if (count > fw::kMaxTaps) {
     return Refused("数値が " + std::to_string(count) + " 個あります。係数は " +
-                       std::to_string(kMaxCoefficients) +
+                       std::to_string(fw::kMaxTaps) +
                        " 個までなので、読み込みませんでした（途中で切ることはしません）。",
                    Status::TooLarge);
   }
@@ -649,9 +649,9 @@ Draft ReadDelimited(const std::vector<std::string_view>& lines) {
 
 CoeffImportResult Finish(Draft draft, bool byteOrderMark) {
   CoeffImportResult result;
-  if (draft.Ok() && draft.values.size() > static_cast<std::size_t>(kMaxCoefficients)) {
+  if (draft.Ok() && draft.values.size() > static_cast<std::size_t>(fw::kMaxTaps)) {
     draft = Refused("数値が " + std::to_string(draft.values.size()) + " 個あります。係数は " +
-                        std::to_string(kMaxCoefficients) +
+                        std::to_string(fw::kMaxTaps) +
                         " 個までなので、読み込みませんでした（途中で切ることはしません）。",
                     Status::TooLarge);
   }

@@ -14,7 +14,7 @@ long long FilterBuffers(const double* h, int tapCount, io::SampleCoding coding, 
                         std::span<const dsp::FirChannel> channels, std::size_t frames,
                         const dsp::FirOptions& options) {
   const long long clipped =
-      dsp::FilterAndClip(h, std::clamp(tapCount, 0, kMaxTaps), ClipLimit(coding, bitsPerSample),
+      dsp::FilterAndClip(h, std::clamp(tapCount, 0, fw::kMaxTaps), ClipLimit(coding, bitsPerSample),
                          channels, frames, options);
   if (!io::IsFloatCoding(coding)) return clipped;
   long long beyond = 0;

@@ -1,7 +1,7 @@
 // The rules of the filter pass, written once for the window's pass over
 // whole buffers and for the streamed pass of the command line:
 //
-// - at most kMaxTaps taps; a count beyond is cut to it, a negative one sums
+// - at most fw::kMaxTaps taps; a count beyond is cut to it, a negative one sums
 //   no tap;
 // - integer outputs are clipped to +-(2^(bits - 1) - 1), the largest value
 //   of the file's samples (see dsp::OutputLimit);
@@ -18,17 +18,12 @@
 
 #include "dsp/FirDesign.h"
 #include "dsp/FirFilter.h"
+#include "fw/Limits.h"
 #include "fw/SampleBuffer.h"
 #include "io/CoeffFile.h"
 #include "io/WavSamples.h"
 
 namespace pass {
-
-// The most taps a filter has: the workspace's table of coefficients.
-inline constexpr int kMaxTaps = 400;
-// A coefficient file holds as many numbers as a filter has taps, and a
-// design gives as many.
-static_assert(io::kMaxCoefficients == kMaxTaps && dsp::kMaxDesignTaps == kMaxTaps);
 
 // Zeros behind the output signal of a whole-buffer pass [samples].
 inline constexpr int kOutputMargin = kOutputMarginSamples;
@@ -39,7 +34,7 @@ inline constexpr int kOutputMargin = kOutputMarginSamples;
 double ClipLimit(io::SampleCoding coding, int bitsPerSample);
 
 // Filters `frames` frames of each channel through h[0..tapCount-1]
-// (tapCount held to 0..kMaxTaps) under the rules above. Returns what the
+// (tapCount held to 0..fw::kMaxTaps) under the rules above. Returns what the
 // window counts: for a float coding the outputs beyond full scale, else the
 // outputs that the clip changed, over all channels.
 long long FilterBuffers(const double* h, int tapCount, io::SampleCoding coding, int bitsPerSample,

@@ -58,7 +58,7 @@ class Pipeline {
         m_source(*input.source),
         m_samplesLeft(input.samplesToRead),
         m_h(h),
-        m_taps(std::clamp(tapCount, 0, kMaxTaps)),
+        m_taps(std::clamp(tapCount, 0, fw::kMaxTaps)),
         m_coding(m_layout.coding),
         m_sink(sink) {
     m_history = static_cast<std::size_t>(std::max(m_taps - 1, 0));

@@ -20,6 +20,7 @@
 #include "dialogs/DlgDesign.h"
 #include "fw/Command.h"
 #include "fw/Host.h"
+#include "fw/Limits.h"
 #include "fw/SampleBuffer.h"
 #include "fw/Surface.h"
 #include "fw/View.h"
@@ -40,40 +41,40 @@ class CTapwrightView : public fw::View {
   ~CTapwrightView() override;
 
   // --- Workspace -----------------------------------------------------------
-  int m_coeffXOffset;                           // first coefficient shown: 0..300
-  int m_inAllocated;                            // flag: the input buffers exist
-  int m_outAllocated;                           // flag: the output buffers exist
-  SampleBuffer m_inL;                           // input, channel 1: m_frameCount samples
-  SampleBuffer m_inR;                           // input, channel 2 (0.0 for mono)
-  SampleBuffer m_outL;                          // output, channel 1: m_frameCount + 1000
-  SampleBuffer m_outR;                          // output, channel 2
-  int m_waveSpan;                               // samples drawn by a wave plot: 500
-  int m_waveXStep;                              // units between drawn samples: 1
-  int m_waveStartPct;                           // start of the drawn stretch [%]: 0
-  int m_ampFullScale;                           // sample value at full plot height
-  short m_channels;                             // from the WAV header
-  int m_sampleRate;                             // [Hz], from the WAV header
-  short m_bitsPerSample;                        // from the WAV header
-  int m_dataBytes;                              // data chunk size [bytes]
-  short m_blockAlign;                           // [bytes per frame]
-  short m_bytesPerSample;                       // m_bitsPerSample / 8
-  int m_byteRate;                               // [bytes per second]
-  int m_frameCount;                             // samples per channel
-  int m_displayMode;                            // 0 response, 1 coefficients, else waves
-  int m_coeffLoaded;                            // flag: a coefficient file was read
-  int m_waveLoaded;                             // flag: a WAV file was read
-  int m_filtered;                               // flag: the output is up to date
-  std::string m_coeffFileName;                  // coefficient file chosen last
-  std::array<double, pass::kMaxTaps> m_coeff;   // h[0..399]; 0.0 from m_tapCount on
-  std::array<double, pass::kMaxTaps> m_gainDb;  // [dB], entries 0..359 used
-  std::array<double, pass::kMaxTaps> m_phase;   // [rad], entries 0..359 used
-  double m_freqYMax;                            // gain span below the reference [dB]
-  double m_freqYOffset;                         // gain at the reference line [dB]
-  double m_nyquist;                             // always m_fs / 2.0 [Hz]
-  double m_coeffYMax;                           // coefficient at full plot height
-  int m_tapCount;                               // coefficients in use: 0..400
-  double m_pi;                                  // 3.14159, the grid's value of pi
-  double m_fs;                                  // sampling frequency [Hz]
+  int m_coeffXOffset;                         // first coefficient shown: 0..300
+  int m_inAllocated;                          // flag: the input buffers exist
+  int m_outAllocated;                         // flag: the output buffers exist
+  SampleBuffer m_inL;                         // input, channel 1: m_frameCount samples
+  SampleBuffer m_inR;                         // input, channel 2 (0.0 for mono)
+  SampleBuffer m_outL;                        // output, channel 1: m_frameCount + 1000
+  SampleBuffer m_outR;                        // output, channel 2
+  int m_waveSpan;                             // samples drawn by a wave plot: 500
+  int m_waveXStep;                            // units between drawn samples: 1
+  int m_waveStartPct;                         // start of the drawn stretch [%]: 0
+  int m_ampFullScale;                         // sample value at full plot height
+  short m_channels;                           // from the WAV header
+  int m_sampleRate;                           // [Hz], from the WAV header
+  short m_bitsPerSample;                      // from the WAV header
+  int m_dataBytes;                            // data chunk size [bytes]
+  short m_blockAlign;                         // [bytes per frame]
+  short m_bytesPerSample;                     // m_bitsPerSample / 8
+  int m_byteRate;                             // [bytes per second]
+  int m_frameCount;                           // samples per channel
+  int m_displayMode;                          // 0 response, 1 coefficients, else waves
+  int m_coeffLoaded;                          // flag: a coefficient file was read
+  int m_waveLoaded;                           // flag: a WAV file was read
+  int m_filtered;                             // flag: the output is up to date
+  std::string m_coeffFileName;                // coefficient file chosen last
+  std::array<double, fw::kMaxTaps> m_coeff;   // h[0..399]; 0.0 from m_tapCount on
+  std::array<double, fw::kMaxTaps> m_gainDb;  // [dB], entries 0..359 used
+  std::array<double, fw::kMaxTaps> m_phase;   // [rad], entries 0..359 used
+  double m_freqYMax;                          // gain span below the reference [dB]
+  double m_freqYOffset;                       // gain at the reference line [dB]
+  double m_nyquist;                           // always m_fs / 2.0 [Hz]
+  double m_coeffYMax;                         // coefficient at full plot height
+  int m_tapCount;                             // coefficients in use: 0..400
+  double m_pi;                                // 3.14159, the grid's value of pi
+  double m_fs;                                // sampling frequency [Hz]
 
   // --- Beyond the workspace ------------------------------------------------
   view::CoeffFacts m_coeffFacts;  // what the coefficients came from

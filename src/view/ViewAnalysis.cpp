@@ -62,7 +62,7 @@ dsp::MeasureSpec SpecOf(int band, const std::vector<double>& edges, double fs) {
 }  // namespace
 
 std::span<const double> CTapwrightView::Taps() const {
-  const auto count = static_cast<std::size_t>(std::clamp(m_tapCount, 0, pass::kMaxTaps));
+  const auto count = static_cast<std::size_t>(std::clamp(m_tapCount, 0, fw::kMaxTaps));
   return std::span<const double>(m_coeff.data(), count);
 }
 

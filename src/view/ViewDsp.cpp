@@ -27,13 +27,13 @@ void CTapwrightView::UpdateDerivedData() {
 }
 
 void CTapwrightView::CalcFreqResponse(double* gainDb, double* phase) {
-  dsp::FrequencyResponse(m_coeff.data(), std::clamp(m_tapCount, 0, pass::kMaxTaps), m_pi, gainDb,
+  dsp::FrequencyResponse(m_coeff.data(), std::clamp(m_tapCount, 0, fw::kMaxTaps), m_pi, gainDb,
                          phase);
 }
 
 void CTapwrightView::FilterWave() {
   const std::size_t frames = m_frameCount > 0 ? static_cast<std::size_t>(m_frameCount) : 0;
-  const int taps = std::clamp(m_tapCount, 0, pass::kMaxTaps);
+  const int taps = std::clamp(m_tapCount, 0, fw::kMaxTaps);
   constexpr std::size_t kChannels = 2;
 
   std::optional<fw::WaitCursor> wait;

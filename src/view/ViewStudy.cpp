@@ -46,7 +46,7 @@ std::optional<std::string> CTapwrightView::ReadoutAt(int x, int y) const {
       if (!k) return std::nullopt;
       // The plot reads an entry outside the table as 0.0; so does the read-out.
       const long long n = static_cast<long long>(m_coeffXOffset) + *k;
-      const double h = (n >= 0 && n < pass::kMaxTaps) ? m_coeff[static_cast<std::size_t>(n)] : 0.0;
+      const double h = (n >= 0 && n < fw::kMaxTaps) ? m_coeff[static_cast<std::size_t>(n)] : 0.0;
       return plot::CoeffReadout(n, h);
     }
     default:

@@ -80,7 +80,7 @@ io::CoeffParseResult Parse(const std::string& text, std::size_t chunk) {
 
 void ExpectParsed(const io::CoeffParseResult& r, const ParseCase& c) {
   ASSERT_EQ(r.count, static_cast<int>(c.values.size()));
-  std::array<double, io::kMaxCoefficients> expected{};
+  std::array<double, fw::kMaxTaps> expected{};
   std::copy(c.values.begin(), c.values.end(), expected.begin());
   // Bit patterns: -0.0 and the float rounding must come out exactly.
   for (std::size_t i = 0; i < expected.size(); ++i) {

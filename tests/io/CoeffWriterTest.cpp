@@ -64,8 +64,8 @@ TEST(CoeffWriter, ReadingBackGivesTheSameFloatBits) {
   all.push_back(-HUGE_VAL);
   all.push_back(-0.0);
   ASSERT_GT(all.size(), 20000u);
-  for (std::size_t first = 0; first < all.size(); first += io::kMaxCoefficients) {
-    const std::size_t count = std::min<std::size_t>(io::kMaxCoefficients, all.size() - first);
+  for (std::size_t first = 0; first < all.size(); first += fw::kMaxTaps) {
+    const std::size_t count = std::min<std::size_t>(fw::kMaxTaps, all.size() - first);
     const std::vector<double> h(all.begin() + static_cast<std::ptrdiff_t>(first),
                                 all.begin() + static_cast<std::ptrdiff_t>(first + count));
     const io::CoeffParseResult back = io::ParseCoefficients(Text(h));

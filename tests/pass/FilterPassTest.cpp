@@ -65,13 +65,13 @@ TEST_P(FilterBuffersTest, GivesTheLiteralLoopsBitsAndCount) {
   constexpr std::size_t kFrames = 3000;
   std::mt19937_64 rng(static_cast<unsigned>(c.bits) * 31 + (isFloat ? 7 : 0));
   std::uniform_real_distribution<double> value(-fullScale, fullScale);
-  std::vector<double> h(pass::kMaxTaps + 1);
+  std::vector<double> h(fw::kMaxTaps + 1);
   std::uniform_real_distribution<double> tap(-0.3, 0.3);
   for (double& v : h) v = static_cast<float>(tap(rng));
 
   // -3 and 0 sum no tap; 401 is held to the table's 400.
   for (const int taps : {-3, 0, 1, 31, 400, 401}) {
-    const int summed = std::clamp(taps, 0, pass::kMaxTaps);
+    const int summed = std::clamp(taps, 0, fw::kMaxTaps);
     std::vector<double> inL(kFrames), inR(kFrames);
     for (std::size_t j = 0; j < kFrames; ++j) {
       inL[j] = isFloat ? value(rng) : std::trunc(value(rng));

@@ -112,7 +112,7 @@ TEST_F(CoeffLoadTest, LoadsTheNumbersSetsTheFlagsAndRepaints) {
   EXPECT_EQ(view.m_coeff[0], 0.5);
   EXPECT_EQ(view.m_coeff[1], 0.5);
   EXPECT_EQ(view.m_coeff[2], 0.25);
-  for (int k = 3; k < pass::kMaxTaps; ++k) ASSERT_EQ(view.m_coeff[k], 0.0) << k;
+  for (int k = 3; k < fw::kMaxTaps; ++k) ASSERT_EQ(view.m_coeff[k], 0.0) << k;
   EXPECT_EQ(view.m_coeffLoaded, 1);
   EXPECT_EQ(view.m_filtered, 0);
   EXPECT_EQ(view.m_coeffFileName, path);
