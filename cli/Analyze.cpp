@@ -1,17 +1,15 @@
 // tapwright-cli analyze: the textbook views of the taps as the window loads
 // them, as numbers.
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "cli/Commands.h"
 #include "cli/Options.h"
 #include "dsp/Analysis.h"
-#include "fw/NumberText.h"
 #include "fw/Format.h"
+#include "fw/NumberText.h"
 
 namespace cli {
 
@@ -45,13 +43,7 @@ struct Table {
   }
 };
 
-bool Write(const std::string& text) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    PrintError("standard output", std::strerror(errno));
-    return false;
-  }
-  return true;
-}
+bool Write(const std::string& text) { return WriteStdout(text); }
 
 std::optional<std::string> ReadNumber(const std::optional<std::string>& text, const char* name,
                                       double& value) {

@@ -1,7 +1,5 @@
 // import and export: coefficients in and out in other tools' forms.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <span>
@@ -28,11 +26,7 @@ int Emit(const std::string& text, const std::optional<std::string>& output,
     }
     return kExitOk;
   }
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    PrintError("standard output", std::strerror(errno));
-    return kExitFailed;
-  }
-  return kExitOk;
+  return WriteStdout(text) ? kExitOk : kExitFailed;
 }
 
 }  // namespace

@@ -83,13 +83,7 @@ std::optional<std::string> SettingsProblem(const Workspace& ws) {
   return OptionOf(problems.front()) + ": " + problems.front().text;
 }
 
-bool FlushStdout() {
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    PrintError("standard output", std::strerror(errno));
-    return false;
-  }
-  return true;
-}
+bool FlushStdout() { return WriteStdout({}); }
 
 void PrintDouble(const char* name, double value) { std::printf("%s=%.17g\n", name, value); }
 void PrintInt(const char* name, long long value) { std::printf("%s=%lld\n", name, value); }
@@ -156,6 +150,17 @@ void PrintError(std::string_view what, std::string_view reason) {
   Progress::ClearLine();
   std::fprintf(stderr, "tapwright-cli: %.*s: %s\n", static_cast<int>(what.size()), what.data(),
                OneLine(reason).c_str());
+}
+
+bool WriteStdout(std::string_view bytes) {
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
+      std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    PrintError("standard output",
+               io::WithSystemError("書き込めませんでした", errno != 0 ? errno : EIO));
+    return false;
+  }
+  return true;
 }
 
 void PrintWarning(std::string_view what, std::string_view text) {

@@ -32,6 +32,9 @@ struct Workspace {
 void PrintError(std::string_view what, std::string_view reason);
 // Prints "tapwright-cli: WHAT: warning: TEXT" on stderr, the text on one line.
 void PrintWarning(std::string_view what, std::string_view text);
+// Writes `bytes` to standard output and flushes it; on failure prints the
+// reason in Japanese and returns false.
+bool WriteStdout(std::string_view bytes);
 // Prints "tapwright-cli: MESSAGE" and the usage on stderr; returns kExitUsage.
 int UsageFailure(std::string_view message);
 

@@ -1,7 +1,5 @@
 // tapwright-cli design: the design dialog's work without the dialog.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -110,12 +108,9 @@ int RunDesign(const Options& options) {
     return kExitFailed;
   }
   const auto& bytes = sink.Bytes();
-  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
-      std::fflush(stdout) != 0) {
-    PrintError("standard output", std::strerror(errno));
-    return kExitFailed;
-  }
-  return kExitOk;
+  return WriteStdout(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))
+             ? kExitOk
+             : kExitFailed;
 }
 
 }  // namespace cli

@@ -1176,6 +1176,8 @@ std::vector<WriteFailureCase> WriteFailureCases() {
     return "tapwright-cli: " + name + ": " + text + " " + reason + "\n";
   };
   const std::string full = "ファイルに書き込めませんでした（ディスクの空き容量がありません）。";
+  const std::string printed =
+      "tapwright-cli: standard output: 書き込めませんでした（ディスクの空き容量がありません）。\n";
   const std::string tones = kExamples + "tones16s.wav";
   // A named pipe whose one reader is gone: its writer gets EPIPE.
   const std::string closedPipe = "mkfifo q; exec 4<>q 5>q; exec 4<&-; ";
@@ -1186,6 +1188,15 @@ std::vector<WriteFailureCase> WriteFailureCases() {
        line("/dev/full", full)},
       {"StandardOutputOnAFullDisk", "\"$CLI\" filter \"$C\" \"$W\" - > /dev/full",
        line("standard output", full)},
+      // The commands that print: the same reason, in Japanese, whichever prints.
+      {"TheResponseOntoAFullStandardOutput", "\"$CLI\" response \"$C\" > /dev/full", printed},
+      {"TheInfoOntoAFullStandardOutput", "\"$CLI\" info --coeff \"$C\" > /dev/full", printed},
+      {"ADesignOntoAFullStandardOutput",
+       "\"$CLI\" design lowpass --taps 3 --edges 3000 --fs 22050 > /dev/full", printed},
+      {"AnExportOntoAFullStandardOutput", "\"$CLI\" export --coeff \"$C\" --format csv > /dev/full",
+       printed},
+      {"AnAnalysisOntoAFullStandardOutput", "\"$CLI\" analyze phase --coeff \"$C\" > /dev/full",
+       printed},
       {"TheFileSizeLimit", "ulimit -f 8; \"$CLI\" filter \"$C\" \"" + tones + "\" old.wav",
        line("old.wav", "ファイルに書き込めませんでした（ファイルの大きさの上限を超えます）。")},
       {"PermissionDenied",
