@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,26 +36,54 @@ Bytes Wave(int first, int frames = 1000) {
   return wavtest::Canonical(1, 8000, 16, wavtest::Samples16(values));
 }
 
-// The writing end of a FIFO, opened read-write so that the open waits for
-// no reader; the reader sees the end once it is closed.
+// The writing end of a FIFO. It is opened for writing on a thread of its
+// own, an open that returns once the reader has opened the FIFO: the bytes
+// sent then reach that reader, and it sees the end once this is closed.
+// (A writer that closed before the reader opened would leave it a FIFO
+// that never had a writer, which it waits for.)
 class Fifo {
  public:
   explicit Fifo(std::string path) : m_path(std::move(path)) {
-    if (::mkfifo(m_path.c_str(), 0600) == 0) m_fd = ::open(m_path.c_str(), O_RDWR);
+    if (::mkfifo(m_path.c_str(), 0600) != 0) return;
+    m_made = true;
+    m_opening = std::async(std::launch::async,
+                           [path = m_path] { return ::open(path.c_str(), O_WRONLY | O_CLOEXEC); });
   }
-  ~Fifo() { Close(); }
-  bool Ok() const { return m_fd >= 0; }
+  ~Fifo() {
+    // A FIFO that no reader opened: a reader of its own ends the wait.
+    if (m_opening.valid() &&
+        m_opening.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+      const int reader = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      Close();
+      if (reader >= 0) ::close(reader);
+    }
+    Close();
+  }
+  Fifo(const Fifo&) = delete;
+  Fifo& operator=(const Fifo&) = delete;
+  bool Ok() const { return m_made; }
   const std::string& Path() const { return m_path; }
+  // Waits for the reader to open the FIFO, then writes.
   bool Send(const Bytes& bytes, std::size_t from, std::size_t to) {
-    return ::write(m_fd, bytes.data() + from, to - from) == static_cast<ssize_t>(to - from);
+    const int fd = Fd();
+    return fd >= 0 &&
+           ::write(fd, bytes.data() + from, to - from) == static_cast<ssize_t>(to - from);
   }
+  // Waits for the reader to open the FIFO, then closes the writing end.
   void Close() {
-    if (m_fd >= 0) ::close(m_fd);
+    if (Fd() >= 0) ::close(m_fd);
     m_fd = -1;
   }
 
  private:
+  int Fd() {
+    if (m_opening.valid()) m_fd = m_opening.get();
+    return m_fd;
+  }
+
   std::string m_path;
+  bool m_made = false;
+  std::future<int> m_opening;
   int m_fd = -1;
 };
 

@@ -257,6 +257,66 @@ INSTANTIATE_TEST_SUITE_P(Table, SilentWave,
                                                       "RIFF\x24\0\0\0WAVEfmt "}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A writer that closes is the end of the stream, seen at once: the reads
+// below would wait a minute for more, and the watchdog fails them at 30 s.
+constexpr int kMinuteMs = 60000;
+const std::string kHalfAHeader("RIFF\x24\0\0\0WAVEfmt ", 16);
+
+struct ClosedWriterCase {
+  const char* name;
+  std::string written;
+  // 0 when what the writer sent was read as it should be, else a code
+  std::function<int(const std::string& fifo)> read;
+};
+
+std::ostream& operator<<(std::ostream& out, const ClosedWriterCase& c) { return out << c.name; }
+
+class ClosedWriter : public StreamRead, public ::testing::WithParamInterface<ClosedWriterCase> {};
+
+TEST_P(ClosedWriter, EndsTheReadAtOnce) {
+  const ClosedWriterCase& c = GetParam();
+  const int code = WithinThirtySeconds([&] {
+    FifoWriter writer(fifo, c.written, false);
+    return c.read(fifo);
+  });
+  EXPECT_EQ(code, 0);
+}
+
+// A refusal for the cut header, not the reason of a silent writer.
+int RefusedAsCut(const io::Outcome& r) {
+  if (r.Ok()) return 1;
+  if (r.status == io::Status::ReadError) return 2;
+  return r.reason.find("秒待っても") == std::string::npos ? 0 : 3;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ClosedWriter,
+    ::testing::Values(ClosedWriterCase{"HalfAHeaderReadWhole", kHalfAHeader,
+                                       [](const std::string& fifo) {
+                                         io::WavReadOptions options;
+                                         options.patienceMs = kMinuteMs;
+                                         return RefusedAsCut(io::ReadWavFile(fifo, options));
+                                       }},
+                      ClosedWriterCase{"HalfAHeaderOpenedForTheStreamedPass", kHalfAHeader,
+                                       [](const std::string& fifo) {
+                                         return RefusedAsCut(
+                                             io::OpenWav(fifo, io::WavOpenOptions{kMinuteMs}));
+                                       }},
+                      ClosedWriterCase{"NothingAtAll", "",
+                                       [](const std::string& fifo) {
+                                         io::WavReadOptions options;
+                                         options.patienceMs = kMinuteMs;
+                                         return RefusedAsCut(io::ReadWavFile(fifo, options));
+                                       }},
+                      ClosedWriterCase{"CoefficientsWithoutANewline", "0.5 0.25",
+                                       [](const std::string& fifo) {
+                                         const io::CoeffFileResult r =
+                                             io::ReadCoefficientFile(fifo, kMinuteMs);
+                                         if (!r.Ok()) return 1;
+                                         return r.coefficients.count == 2 ? 0 : 2;
+                                       }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A device that does not send a WAV file is refused at its first bytes,
 // however much more it would send.
 TEST(StreamReadDevice, AnEndlessDeviceIsRefusedAtItsFirstBytes) {
