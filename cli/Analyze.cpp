@@ -10,8 +10,8 @@
 #include "cli/Commands.h"
 #include "cli/Options.h"
 #include "dsp/Analysis.h"
-#include "fw/NumberText.h"
 #include "fw/Format.h"
+#include "fw/NumberText.h"
 
 namespace cli {
 

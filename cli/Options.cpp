@@ -72,8 +72,8 @@ const char* UsageText() {
          "                            [--print] OUT.png|OUT.pdf\n"
          "       tapwright-cli readout [--coeff FILE] [--wave FILE] [SETTINGS] X Y\n"
          "       tapwright-cli design BAND --taps N --edges F1[,F2...] --fs HZ\n"
-         "                            [--window NAME [--beta B]] [--method window|remez]\n"
-         "                            [--ripple DB --atten DB] [-o FILE]\n"
+         "                            [--window NAME [--beta B]] [--method window|remez|ls]\n"
+         "                            [--ripple DB --atten DB] [--report] [-o FILE]\n"
          "       tapwright-cli design BAND --window kaiser --atten DB --width HZ\n"
          "                            --edges F1[,F2] --fs HZ [-o FILE]\n"
          "       tapwright-cli play [--coeff FILE] --wave FILE [--input|--output]\n"
@@ -100,11 +100,14 @@ const char* UsageText() {
          "  design     designs a filter as the window's \"フィルタ設計\" does and prints its\n"
          "             coefficient file (or writes it to FILE), one number per line.\n"
          "             BAND: lowpass, highpass, bandpass, bandstop. --edges: the cutoffs\n"
-         "             (window method: 1 or 2) or both edges of each transition (remez:\n"
-         "             2 or 4) [Hz]. --window: rectangular, hann, hamming (default),\n"
+         "             (window method: 1 or 2) or both edges of each transition (remez,\n"
+         "             ls: 2 or 4) [Hz]. --window: rectangular, hann, hamming (default),\n"
          "             blackman, kaiser (--beta, default 0). --width with --atten: Kaiser's\n"
          "             formulas choose beta and the tap count. --ripple and --atten [dB]:\n"
-         "             the equiripple design weighs its bands by them and must meet them.\n"
+         "             the equiripple design weighs its bands by them and must meet them;\n"
+         "             ls (least squares, odd tap counts) weighs its bands by them.\n"
+         "             --report: taps=, beta= (Kaiser) and the figures of analyze measure\n"
+         "             for the design's own bands, as name=value lines on stderr.\n"
          "  play       plays the input or, with --output (the default when --coeff is\n"
          "             given), the filtered signal that \"Wave書き込み\" would write, from\n"
          "             --from SECONDS on, to the end, on the sound server's default output\n"
@@ -245,6 +248,11 @@ Problem TakeHz(Options& options, const std::string&, const std::string&) {
   return std::nullopt;
 }
 
+Problem TakeReport(Options& options, const std::string&, const std::string&) {
+  options.design.report = true;
+  return std::nullopt;
+}
+
 // --input or --output: the side play plays.
 Problem TakeSide(Options& options, const std::string& name, const std::string&) {
   const bool output = name == "--output";
@@ -293,6 +301,7 @@ constexpr OptionRow kOptions[] = {
     {"--atten", kDesign, false, DesignText<&DesignArgs::atten>},
     {"--width", kDesign, false, DesignText<&DesignArgs::width>},
     {"-o", kDesign, false, DesignText<&DesignArgs::output>},
+    {"--report", kDesign, true, TakeReport},
     {"--fs", kAnalyze, false, AnalyzeText<&AnalyzeArgs::fs>},
     {"--points", kAnalyze, false, AnalyzeText<&AnalyzeArgs::points>},
     {"--band", kAnalyze, false, AnalyzeText<&AnalyzeArgs::band>},
