@@ -1,5 +1,6 @@
 // tapwright-cli analyze: the textbook views of the taps as the window loads
 // them, as numbers.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -23,9 +24,14 @@ constexpr int kMaxPoints = 65536;
 
 // A number in `format`; NaN as "nan" whatever its sign bit, so that a zero
 // of the response never prints "-nan".
+// One snprintf into a buffer that holds any double in these formats (%.6f
+// of the largest double is 317 characters), as 65537 lines want it fast.
 std::string Num(const char* format, double v) {
   if (std::isnan(v)) return "nan";
-  return plot::FormatLabel(format, v);
+  char buffer[512];
+  const int n = std::snprintf(buffer, sizeof buffer, format, v);
+  if (n < 0) return "nan";
+  return std::string(buffer, static_cast<std::size_t>(std::min<int>(n, sizeof buffer - 1)));
 }
 
 struct Table {
