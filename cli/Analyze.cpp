@@ -129,7 +129,8 @@ int RunAnalyze(const Options& options) {
   if (a.kind == "zeros") {
     const auto zeros = dsp::Zeros(taps);
     if (!zeros) {
-      PrintError(*options.coeff, "the eigenvalue iteration did not settle: no zeros");
+      PrintError(*options.coeff,
+                 "no zeros: a tap is not finite, or the eigenvalue iteration did not settle");
       return kExitFailed;
     }
     t.Header("re,im");
