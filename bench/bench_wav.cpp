@@ -149,7 +149,7 @@ BENCHMARK_CAPTURE(BM_ReadCommand, float32_48000, kFloat32At48000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-io::WavWriteResult WriteTo(const std::string* path, const io::WavAudio& audio) {
+io::Outcome WriteTo(const std::string* path, const io::WavAudio& audio) {
   io::WavSignal s;
   s.format = audio.layout.format;
   s.frameCount = static_cast<std::size_t>(audio.layout.frameCount);
@@ -163,7 +163,7 @@ io::WavWriteResult WriteTo(const std::string* path, const io::WavAudio& audio) {
 void BM_WriteWavFile(benchmark::State& state, Kind kind) {
   const io::WavReadResult read = io::ParseWav(File(kind).bytes);
   for (auto _ : state) {
-    const io::WavWriteResult w = WriteTo(&File(kind).scratch.output, read.audio);
+    const io::Outcome w = WriteTo(&File(kind).scratch.output, read.audio);
     if (!w.Ok()) state.SkipWithError(w.reason.c_str());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * File(kind).bytes.size()));
@@ -181,7 +181,7 @@ BENCHMARK_CAPTURE(BM_WriteWavFile, float32_48000, kFloat32At48000)
 void BM_WriteWavMemory(benchmark::State& state, Kind kind) {
   const io::WavReadResult read = io::ParseWav(File(kind).bytes);
   for (auto _ : state) {
-    const io::WavWriteResult w = WriteTo(nullptr, read.audio);
+    const io::Outcome w = WriteTo(nullptr, read.audio);
     if (!w.Ok()) state.SkipWithError(w.reason.c_str());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * File(kind).bytes.size()));

@@ -11,8 +11,8 @@
 #include "cli/Commands.h"
 #include "cli/Options.h"
 #include "dsp/Analysis.h"
+#include "fw/Format.h"
 #include "fw/NumberText.h"
-#include "plot/Label.h"
 
 namespace cli {
 
@@ -122,7 +122,7 @@ int RunAnalyze(const Options& options) {
         step ? dsp::StepResponse(taps) : std::vector<double>(taps.begin(), taps.end());
     t.Header(step ? "n,s" : "n,h");
     for (std::size_t n = 0; n < values.size(); ++n) {
-      t.Row({plot::FormatLabel("%zu", n), Num(step ? "%.17g" : "%.9g", values[n])});
+      t.Row({fw::Format("%zu", n), Num(step ? "%.17g" : "%.9g", values[n])});
     }
     return Write(t.text) ? kExitOk : kExitFailed;
   }

@@ -104,7 +104,7 @@ int RunDesign(const Options& options) {
   const std::span<const double> taps(ws.view.m_coeff.data(),
                                      static_cast<std::size_t>(ws.view.m_tapCount));
   io::MemorySink sink;
-  const io::CoeffWriteResult written = io::WriteCoefficients(sink, taps);
+  const io::Outcome written = io::WriteCoefficients(sink, taps);
   if (!written.Ok()) {
     PrintError("standard output", written.reason);
     return kExitFailed;

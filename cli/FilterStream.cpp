@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "dialogs/DlgWrErr.h"
+#include "io/PathName.h"
 #include "io/SaveFile.h"
 #include "io/WavOpen.h"
 #include "pass/StreamPass.h"
@@ -13,14 +14,9 @@ namespace cli {
 
 namespace {
 
-std::string NameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The window's message for a refused file.
 void PrintRefusal(const std::string& path, const std::string& reason) {
-  PrintError(path, "「" + NameOf(path) + "」を読み込めませんでした。\n" + reason);
+  PrintError(path, "「" + io::NameOf(path) + "」を読み込めませんでした。\n" + reason);
 }
 
 // The window's write-error dialog with the reason, as the command line
@@ -64,7 +60,7 @@ int StreamFilter(Workspace& ws, const std::string& wave, const std::string& outp
   };
   // "-" is this program's own standard output, written as it stands: never
   // looked up by name and replaced.
-  const io::SaveResult saved =
+  const io::Outcome saved =
       output == "-" ? io::WriteToDescriptor(STDOUT_FILENO, produce) : io::SaveFile(output, produce);
   if (streamed.status == io::Status::ReadError) {
     PrintRefusal(wave, streamed.reason);
@@ -74,7 +70,7 @@ int StreamFilter(Workspace& ws, const std::string& wave, const std::string& outp
     PrintError(wave, streamed.reason);
     return kExitFailed;
   }
-  if (saved.status != io::SaveStatus::Ok || !streamed.Ok()) {
+  if (saved.status != io::Status::Ok || !streamed.Ok()) {
     PrintWriteError(ws, output, !saved.reason.empty() ? saved.reason : streamed.reason);
     return kExitFailed;
   }
@@ -82,7 +78,7 @@ int StreamFilter(Workspace& ws, const std::string& wave, const std::string& outp
   io::WavLayout found = input.layout;
   found.storedBytes = streamed.dataBytesFound;
   if (io::DataIsShort(found)) {
-    PrintWarning(wave, "「" + NameOf(wave) + "」の" + io::ShortDataText(found));
+    PrintWarning(wave, "「" + io::NameOf(wave) + "」の" + io::ShortDataText(found));
   }
   progress.Done();
   return kExitOk;

@@ -34,11 +34,11 @@ char kOffscreen[] = "offscreen";
 // Saves the bytes the way the window saves a WAV file: through a temporary
 // file renamed over the target, a device or pipe written in place.
 bool SaveOutput(const std::string& path, const QByteArray& bytes) {
-  const io::SaveResult saved = io::SaveFile(path, [&](io::ByteSink& sink) {
+  const io::Outcome saved = io::SaveFile(path, [&](io::ByteSink& sink) {
     return sink.Write(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                 static_cast<std::size_t>(bytes.size())));
   });
-  if (saved.status == io::SaveStatus::Ok) return true;
+  if (saved.status == io::Status::Ok) return true;
   PrintError(path, saved.reason);
   return false;
 }
@@ -94,7 +94,7 @@ int RenderPdf(Workspace& ws, const Options& options) {
   // the target (or, where the save writes in place, a file in memory); the
   // save renames it over the target only once the page is checked whole.
   std::optional<std::string> paintProblem;
-  const io::SaveResult saved = io::SaveFileFrom(
+  const io::Outcome saved = io::SaveFileFrom(
       options.output, [&](const std::string& scratch) -> std::optional<std::string> {
         bool painted = false;
         {
@@ -127,7 +127,7 @@ int RenderPdf(Workspace& ws, const Options& options) {
     PrintError(PaintSubject(options), *paintProblem);
     return kExitFailed;
   }
-  if (saved.status != io::SaveStatus::Ok) {
+  if (saved.status != io::Status::Ok) {
     PrintError(options.output, saved.reason);
     return kExitFailed;
   }

@@ -116,8 +116,6 @@ CoeffParseResult ParseCoefficients(ByteSource& source, const std::function<void(
 // the file gave), CannotOpen (the path names no readable file, or a
 // folder), ReadError (the file broke off with an error; the numbers before
 // it are in the coefficients but should not be used).
-using CoeffFileStatus = Status;
-
 struct CoeffFileResult : Outcome {  // the reason: why it could not be opened or read
   CoeffParseResult coefficients;
 };

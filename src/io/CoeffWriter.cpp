@@ -17,7 +17,7 @@ bool AnyNaN(std::span<const double> h) {
   return false;
 }
 
-CoeffWriteResult NaNRefused() {
+Outcome NaNRefused() {
   return {Status::Unsupported, "係数に数でない値（NaN）があるため書き込めません。"};
 }
 
@@ -34,7 +34,7 @@ std::string FormatCoefficient(double value) {
   return std::string(buffer, r.ptr);
 }
 
-CoeffWriteResult WriteCoefficients(ByteSink& sink, std::span<const double> h) {
+Outcome WriteCoefficients(ByteSink& sink, std::span<const double> h) {
   if (AnyNaN(h)) return NaNRefused();
   std::string text;
   for (double v : h) {
@@ -50,11 +50,11 @@ CoeffWriteResult WriteCoefficients(ByteSink& sink, std::span<const double> h) {
   return {};
 }
 
-CoeffWriteResult WriteCoefficientFile(const std::string& path, std::span<const double> h) {
+Outcome WriteCoefficientFile(const std::string& path, std::span<const double> h) {
   // Checked before the file is touched, so that an existing file stays.
   if (AnyNaN(h)) return NaNRefused();
-  CoeffWriteResult written;
-  const SaveResult saved = SaveFile(path, [&](ByteSink& sink) {
+  Outcome written;
+  const Outcome saved = SaveFile(path, [&](ByteSink& sink) {
     written = WriteCoefficients(sink, h);
     return written.Ok();
   });

@@ -17,20 +17,19 @@
 
 namespace io {
 
-// Ok, or Unsupported (a coefficient is a NaN: nothing was written),
-// CannotOpen (the file: nothing was written) or WriteFailed (the sink or the
-// file failed; an existing file is untouched), with the reason.
-using CoeffWriteStatus = Status;
-using CoeffWriteResult = Outcome;
+// Both writers come to Ok, or Unsupported (a coefficient is a NaN: nothing
+// was written), CannotOpen (the file: nothing was written) or WriteFailed
+// (the sink or the file failed; an existing file is untouched), with the
+// reason.
 
 // The text of one coefficient, without the line break.
 std::string FormatCoefficient(double value);
 
 // Writes the lines into the sink.
-CoeffWriteResult WriteCoefficients(ByteSink& sink, std::span<const double> h);
+Outcome WriteCoefficients(ByteSink& sink, std::span<const double> h);
 
 // Writes the file at `path` (UTF-8) through SaveFile: a regular file is
 // replaced only once it has been written whole (io/SaveFile.h).
-CoeffWriteResult WriteCoefficientFile(const std::string& path, std::span<const double> h);
+Outcome WriteCoefficientFile(const std::string& path, std::span<const double> h);
 
 }  // namespace io

@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
+
+#include "io/SystemError.h"
 
 namespace io {
 
@@ -48,6 +51,20 @@ FileKind SniffFileKind(std::span<const char> head) {
   const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(head.data()),
                                             head.size());
   return SniffRiff(bytes) == RiffSniff::NotRiff ? FileKind::Coefficients : FileKind::Wave;
+}
+
+std::optional<std::string> WhyCannotOpen(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return CannotOpenReason(errno);
+  if (S_ISDIR(st.st_mode)) return CannotOpenReason(EISDIR);
+  if (!S_ISREG(st.st_mode)) {
+    if (::access(path.c_str(), R_OK) != 0) return CannotOpenReason(errno);
+    return std::nullopt;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return CannotOpenReason(errno);
+  ::close(fd);
+  return std::nullopt;
 }
 
 FileKind SniffFile(const std::string& path) {

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "io/PathName.h"
 #include "io/SystemError.h"
 
 namespace io {
@@ -178,11 +179,6 @@ std::string DirectoryOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The signals that end a program on the user's or the system's request
@@ -499,8 +495,8 @@ void SyncDirectory(const std::string& dir) {
   if (handle.Get() >= 0) ::fsync(handle.Get());
 }
 
-SaveResult Refused(std::string reason) { return {SaveStatus::CannotOpen, std::move(reason)}; }
-SaveResult WriteFailed(std::string reason) { return {SaveStatus::WriteFailed, std::move(reason)}; }
+Outcome Refused(std::string reason) { return {Status::CannotOpen, std::move(reason)}; }
+Outcome WriteFailed(std::string reason) { return {Status::WriteFailed, std::move(reason)}; }
 
 // What makes the bytes: a sink producer or a file producer.
 struct Producer {
@@ -570,7 +566,7 @@ int CopyRange(int from, int to, std::uint64_t offset, std::uint64_t count) {
 // permissions. The part beyond the old end goes first and is flushed, so
 // that a full disk stops the save while the old bytes are still whole;
 // only then are they overwritten, and the file is cut to the new length.
-SaveResult WriteInPlace(const std::string& target, const struct stat& existing, int staged) {
+Outcome WriteInPlace(const std::string& target, const struct stat& existing, int staged) {
   FileHandle file(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (file.Get() < 0) return Refused(WithError("ファイルに書き込めません", errno));
   struct stat now {};
@@ -630,8 +626,8 @@ SaveResult WriteInPlace(const std::string& target, const struct stat& existing, 
 
 // No temporary file can be made beside the existing `target`: the new
 // bytes are made whole in memory, then written in place.
-SaveResult SaveInPlaceFromMemory(const std::string& target, const struct stat& existing,
-                                 const Producer& producer, int folderError) {
+Outcome SaveInPlaceFromMemory(const std::string& target, const struct stat& existing,
+                              const Producer& producer, int folderError) {
   FileHandle staged(MemoryFile());
   if (staged.Get() < 0)
     return Refused(WithError("保存先のフォルダに書き込めませんでした", folderError));
@@ -664,7 +660,7 @@ std::optional<std::string> ProduceAsStream(int fd, const Producer& producer) {
 }
 
 // A device or a pipe: written in place, from its start, never replaced.
-SaveResult SaveInPlace(const std::string& path, const Producer& producer) {
+Outcome SaveInPlace(const std::string& path, const Producer& producer) {
   // Non-blocking open, so that a pipe without a reader is refused at once
   // instead of hanging the window; the writes themselves block as usual.
   FileHandle file(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -762,8 +758,8 @@ bool TakeOverOwnerAndMode(int fd, const struct stat& existing, const std::string
 
 // Writes a temporary file next to `target` and renames it over the target.
 // `existing` describes the file being replaced, or is null for a new file.
-SaveResult SaveReplacing(const std::string& target, const struct stat* existing,
-                         const Producer& producer) {
+Outcome SaveReplacing(const std::string& target, const struct stat* existing,
+                      const Producer& producer) {
   const std::string dir = DirectoryOf(target);
   Temporary temp;
   // The temporary name must stay within the file system's name limit.
@@ -816,7 +812,7 @@ SaveResult SaveReplacing(const std::string& target, const struct stat* existing,
   return {};
 }
 
-SaveResult Save(const std::string& path, const Producer& producer) {
+Outcome Save(const std::string& path, const Producer& producer) {
   if (path.empty()) return Refused("ファイル名がありません。");
   RemoveTemporariesOnSignals();
   WriteSignalsHeld writeSignals;
@@ -844,21 +840,21 @@ SaveResult Save(const std::string& path, const Producer& producer) {
 
 }  // namespace
 
-SaveResult SaveFile(const std::string& path, const std::function<bool(ByteSink&)>& produce) {
+Outcome SaveFile(const std::string& path, const std::function<bool(ByteSink&)>& produce) {
   return Save(path, Producer{&produce, nullptr});
 }
 
-SaveResult SaveFileFrom(const std::string& path, const FileProducer& produce) {
+Outcome SaveFileFrom(const std::string& path, const FileProducer& produce) {
   return Save(path, Producer{nullptr, &produce});
 }
 
-SaveResult WriteToDescriptor(int fd, const std::function<bool(ByteSink&)>& produce) {
+Outcome WriteToDescriptor(int fd, const std::function<bool(ByteSink&)>& produce) {
   WriteSignalsHeld writeSignals;
   if (auto error = ProduceAsStream(fd, Producer{&produce, nullptr})) return WriteFailed(*error);
   return {};
 }
 
-SaveResult WriteToDescriptorFrom(int fd, const FileProducer& produce) {
+Outcome WriteToDescriptorFrom(int fd, const FileProducer& produce) {
   WriteSignalsHeld writeSignals;
   if (auto error = ProduceAsStream(fd, Producer{nullptr, &produce})) return WriteFailed(*error);
   return {};

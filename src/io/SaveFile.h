@@ -12,11 +12,9 @@
 
 namespace io {
 
-// Ok, CannotOpen (nothing was written: folder missing, a folder,
-// read-only...) or WriteFailed (writing, flushing, closing or renaming
-// failed), with the reason.
-using SaveStatus = Status;
-using SaveResult = Outcome;
+// A save comes to Ok, CannotOpen (nothing was written: folder missing, a
+// folder, read-only...) or WriteFailed (writing, flushing, closing or
+// renaming failed), with the reason.
 
 // Writes the bytes that `produce` puts into the sink to the file at `path`
 // (UTF-8). `produce` returns false when it could not produce them all.
@@ -58,7 +56,7 @@ using SaveResult = Outcome;
 // - Anything else that exists (a device such as /dev/null, a named pipe) is
 //   written in place and never replaced; a pipe without a reader is refused.
 // - Every reason names the system's reason in Japanese (io/SystemError.h).
-SaveResult SaveFile(const std::string& path, const std::function<bool(ByteSink&)>& produce);
+Outcome SaveFile(const std::string& path, const std::function<bool(ByteSink&)>& produce);
 
 // Makes a file whole at the path it is given and returns nullopt, or a
 // reason in Japanese why it could not. The path names a file of this save
@@ -71,7 +69,7 @@ using FileProducer = std::function<std::optional<std::string>(const std::string&
 // a sink (a printer that prints into a file): it gets the temporary file
 // beside the target, or, where the save writes in place, a file in memory
 // whose bytes are then written.
-SaveResult SaveFileFrom(const std::string& path, const FileProducer& produce);
+Outcome SaveFileFrom(const std::string& path, const FileProducer& produce);
 
 // Writes the bytes that `produce` puts into the sink to the open
 // descriptor `fd` (standard output, for "-" on a command line) as `cat`
@@ -80,10 +78,10 @@ SaveResult SaveFileFrom(const std::string& path, const FileProducer& produce);
 // the producer still works), never looked up by name, replaced, cut or
 // synced. Ok, or WriteFailed with the reason (a reader that closed the
 // pipe, a full disk...), and then what came before the failure stays.
-SaveResult WriteToDescriptor(int fd, const std::function<bool(ByteSink&)>& produce);
+Outcome WriteToDescriptor(int fd, const std::function<bool(ByteSink&)>& produce);
 // The same for a producer that writes a file by name: it gets a file in
 // memory, whose bytes are then written to `fd`.
-SaveResult WriteToDescriptorFrom(int fd, const FileProducer& produce);
+Outcome WriteToDescriptorFrom(int fd, const FileProducer& produce);
 
 // Makes the signals that end a program on request (SIGINT, SIGTERM, SIGHUP,
 // SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL,

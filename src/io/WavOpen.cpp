@@ -16,12 +16,16 @@ namespace io {
 
 namespace {
 
-constexpr std::size_t kFirstPrefix = 64 * 1024;
+// The first bytes of a stream that the header is looked for in: a
+// canonical header and a few samples, so that a slow stream (a live
+// recording) is accepted as soon as its header has come. Each retry
+// doubles them.
+constexpr std::size_t kFirstPrefix = 128;
 // A spooled stream holds at most this much: a data size left open of more
 // than 2^31 - 1 bytes is refused by the reader whatever follows.
 constexpr std::uint64_t kMaxSpoolBytes = kMaxPipeHeaderBytes + (std::uint64_t{1} << 31) + 64;
 
-WavInput Refusal(WavStatus status, std::string reason) {
+WavInput Refusal(Status status, std::string reason) {
   WavInput input;
   input.status = status;
   input.reason = std::move(reason);
@@ -41,7 +45,7 @@ std::uint64_t SamplesToRead(const WavLayout& layout, std::uint64_t storedBytes) 
 // an acceptance: a RIFF/WAVE file cut short. Anything else is refused as
 // it would be whole.
 bool MayBeCut(const WavHeaderResult& header, std::span<const std::uint8_t> prefix) {
-  if (header.status != WavStatus::Malformed) return false;
+  if (header.status != Status::Malformed) return false;
   const RiffSniff sniff = SniffRiff(prefix);
   return sniff == RiffSniff::Short || sniff == RiffSniff::Wave;
 }
@@ -62,7 +66,7 @@ WavInput Spool(StreamSource& stream) {
     file = ::mkostemp(name.data(), O_CLOEXEC);
     if (file >= 0) ::unlink(name.c_str());
   }
-  if (file < 0) return Refusal(WavStatus::ReadError, SpoolFailure(errno));
+  if (file < 0) return Refusal(Status::ReadError, SpoolFailure(errno));
   // Owned by the file source from here on, or closed on a failure.
   struct Closer {
     int fd;
@@ -87,15 +91,15 @@ WavInput Spool(StreamSource& stream) {
     const auto want =
         static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), kMaxSpoolBytes - total));
     const std::size_t got = stream.Read(std::span(block.data(), want));
-    if (stream.Failed()) return Refusal(WavStatus::ReadError, stream.FailureReason());
-    if (!writeAll(block.data(), got)) return Refusal(WavStatus::ReadError, SpoolFailure(errno));
+    if (stream.Failed()) return Refusal(Status::ReadError, stream.FailureReason());
+    if (!writeAll(block.data(), got)) return Refusal(Status::ReadError, SpoolFailure(errno));
     total += got;
     if (got < want) break;
   }
-  if (::lseek(file, 0, SEEK_SET) != 0) return Refusal(WavStatus::ReadError, SpoolFailure(errno));
+  if (::lseek(file, 0, SEEK_SET) != 0) return Refusal(Status::ReadError, SpoolFailure(errno));
   closer.fd = -1;
   FileSource::OpenResult opened = FileSource::Open(file, true);
-  if (!opened.Ok()) return Refusal(WavStatus::ReadError, opened.reason);
+  if (!opened.Ok()) return Refusal(Status::ReadError, opened.reason);
   return OpenWav(std::unique_ptr<ByteSource>(std::move(opened.source)));
 }
 
@@ -104,7 +108,7 @@ WavInput Spool(StreamSource& stream) {
 WavInput OpenWav(std::unique_ptr<ByteSource> source) {
   WavInput input;
   WavHeaderResult header = ParseWavHeader(*source);
-  static_cast<WavOutcome&>(input) = std::move(header);
+  static_cast<Outcome&>(input) = std::move(header);
   if (input.Ok()) {
     input.layout = header.layout;
     input.samplesToRead = SamplesToRead(input.layout, input.layout.storedBytes);
@@ -119,11 +123,16 @@ WavInput OpenWav(std::unique_ptr<StreamSource> stream) {
   WavHeaderResult header;
   for (;;) {
     const std::span<const std::uint8_t> prefix = stream->Ahead(want);
-    if (stream->Failed()) return Refusal(WavStatus::ReadError, stream->FailureReason());
+    if (stream->Failed()) return Refusal(Status::ReadError, stream->FailureReason());
     ended = prefix.size() < want;
     MemorySource probe(prefix);
     header = ParseWavHeader(probe);
-    if (header.Ok() || ended || !MayBeCut(header, prefix)) break;
+    if (ended) break;
+    // The chunk scan peeks a few bytes ahead to place the next chunk: the
+    // answer stands only when the bytes it could look at were all there,
+    // as they are in the whole file.
+    const bool sawAll = probe.Position() + ByteSource::kMaxPeek <= prefix.size();
+    if (sawAll && (header.Ok() || !MayBeCut(header, prefix))) break;
     if (want >= kMaxPipeHeaderBytes) return Spool(*stream);
     want = std::min(2 * want, kMaxPipeHeaderBytes);
   }
@@ -156,14 +165,14 @@ WavInput OpenWav(int fd, bool owned, const WavOpenOptions& options) {
 
 WavInput OpenWav(const std::string& path, const WavOpenOptions& options) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return Refusal(WavStatus::CannotOpen, CannotOpenReason(errno));
+  if (fd < 0) return Refusal(Status::CannotOpen, CannotOpenReason(errno));
   return OpenWav(fd, true, options);
 }
 
 WavReadResult ReadWav(WavInput input, const WavReadOptions& options) {
   if (!input.Ok()) {
     WavReadResult result;
-    static_cast<WavOutcome&>(result) = std::move(input);
+    static_cast<Outcome&>(result) = std::move(input);
     return result;
   }
   return ReadWavSamples(*input.source, input.layout, options);

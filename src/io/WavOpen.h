@@ -39,7 +39,7 @@ struct WavOpenOptions {
 
 // Ok, CannotOpen (the one wording of io/SystemError.h), a ReadError of the
 // stream, or the reader's refusal of the header.
-struct WavInput : WavOutcome {
+struct WavInput : Outcome {
   WavLayout layout;
   // When Ok: stands at layout.dataOffset.
   std::unique_ptr<ByteSource> source;

@@ -41,7 +41,7 @@ constexpr std::array<std::uint8_t, 14> kGuidTail = {0x00, 0x00, 0x00, 0x00, 0x10
 
 using fw::Format;
 
-WavOutcome Problem(WavStatus status, std::string reason) { return {status, std::move(reason)}; }
+Outcome Problem(Status status, std::string reason) { return {status, std::move(reason)}; }
 
 // The same in any mix of letter case: writers differ in how they spell
 // "RIFF", "WAVE" and "fmt ", and nothing else is meant by them. The tag
@@ -137,9 +137,9 @@ const char* FormatName(std::uint16_t code) {
   }
 }
 
-WavOutcome UnsupportedFormat(std::uint16_t code) {
+Outcome UnsupportedFormat(std::uint16_t code) {
   const char* name = FormatName(code);
-  return Problem(WavStatus::Unsupported,
+  return Problem(Status::Unsupported,
                  Format("%s形式（形式コード 0x%04X）の WAV ファイルには対応していません。"
                         "読み込めるのは PCM 形式と IEEE 浮動小数点形式だけです。",
                         name ? (std::string(name) + " ").c_str() : "不明な", code));
@@ -154,74 +154,74 @@ struct ChunkHeader {
 // The 12 bytes "RIFF", size, "WAVE". The RIFF size is not used: streaming
 // writers leave 0 or 0xFFFFFFFF in it, and the chunks are checked against
 // the real length of the file instead.
-WavOutcome ReadRiffHeader(ByteSource& source) {
+Outcome ReadRiffHeader(ByteSource& source) {
   std::array<std::uint8_t, 12> head{};
   const std::size_t got = source.Read(head);
-  if (source.Failed()) return Problem(WavStatus::ReadError, source.FailureReason());
-  if (got == 0) return Problem(WavStatus::Malformed, "ファイルが空です。");
+  if (source.Failed()) return Problem(Status::ReadError, source.FailureReason());
+  if (got == 0) return Problem(Status::Malformed, "ファイルが空です。");
   const Tag id{head[0], head[1], head[2], head[3]};
   if (got >= 4 && IsAnyCase(id, "RF64")) {
-    return Problem(WavStatus::Unsupported, "RF64 形式の WAV ファイルには対応していません。");
+    return Problem(Status::Unsupported, "RF64 形式の WAV ファイルには対応していません。");
   }
   if (got >= 4 && IsAnyCase(id, "BW64")) {
-    return Problem(WavStatus::Unsupported, "BW64 形式の WAV ファイルには対応していません。");
+    return Problem(Status::Unsupported, "BW64 形式の WAV ファイルには対応していません。");
   }
   // Wave64 begins with the GUID of its "riff" chunk, whose tail tells it
   // from a RIFF file whose tag is written in lower case.
   if (got >= kWave64Guid.size() && std::memcmp(head.data(), kWave64Guid.data(), 12) == 0) {
-    return Problem(WavStatus::Unsupported, "Wave64（W64）形式のファイルには対応していません。");
+    return Problem(Status::Unsupported, "Wave64（W64）形式のファイルには対応していません。");
   }
   if (got >= 4 && IsAnyCase(id, "RIFX")) {
-    return Problem(WavStatus::Unsupported,
+    return Problem(Status::Unsupported,
                    "ビッグエンディアンの RIFX 形式のファイルには対応していません。");
   }
   const RiffSniff sniff = SniffRiff(std::span(head.data(), got));
   if (got < 4 || sniff == RiffSniff::NotRiff) {
-    return Problem(WavStatus::Malformed,
+    return Problem(Status::Malformed,
                    "WAV ファイルではありません（先頭が「RIFF」ではありません）。");
   }
   if (got < head.size()) {
-    return Problem(WavStatus::Malformed, "ファイルが RIFF ヘッダの途中で終わっています。");
+    return Problem(Status::Malformed, "ファイルが RIFF ヘッダの途中で終わっています。");
   }
   if (sniff == RiffSniff::OtherForm) {
     const Tag form{head[8], head[9], head[10], head[11]};
-    return Problem(WavStatus::Malformed,
+    return Problem(Status::Malformed,
                    "RIFF ファイルですが WAV ファイルではありません（形式" + TagText(form) + "）。");
   }
   return {};
 }
 
 // Checks the fields that decide how the samples are read.
-WavOutcome CheckFormat(const WavFormat& f) {
-  if (f.channels == 0) return Problem(WavStatus::Malformed, "チャンネル数が 0 になっています。");
+Outcome CheckFormat(const WavFormat& f) {
+  if (f.channels == 0) return Problem(Status::Malformed, "チャンネル数が 0 になっています。");
   if (f.channels > 2) {
-    return Problem(WavStatus::Unsupported,
+    return Problem(Status::Unsupported,
                    Format("%u チャンネルの WAV ファイルには対応していません。"
                           "読み込めるのはモノラルとステレオだけです。",
                           unsigned{f.channels}));
   }
   if (f.bitsPerSample == 0) {
-    return Problem(WavStatus::Malformed, "量子化ビット数が 0 になっています。");
+    return Problem(Status::Malformed, "量子化ビット数が 0 になっています。");
   }
   // The workspace keeps the rate in an int, and a rate of 0 gives no time
   // axis (and no file that other programs read).
   if (f.sampleRate == 0) {
-    return Problem(WavStatus::Malformed, "サンプリング周波数が 0 になっています。");
+    return Problem(Status::Malformed, "サンプリング周波数が 0 になっています。");
   }
   if (f.sampleRate > kMaxSampleRate) {
-    return Problem(WavStatus::Unsupported,
+    return Problem(Status::Unsupported,
                    Format("サンプリング周波数 %u Hz の WAV ファイルには対応していません。"
                           "読み込めるのは %u Hz までです。",
                           f.sampleRate, kMaxSampleRate));
   }
   if (CodingOf(f) != SampleCoding::None) return {};
   if (f.subFormat == kWaveFormatFloat) {
-    return Problem(WavStatus::Unsupported,
+    return Problem(Status::Unsupported,
                    Format("量子化ビット数 %u の浮動小数点形式の WAV ファイルには対応していません。"
                           "浮動小数点形式で読み込めるのは 32 ビットと 64 ビットだけです。",
                           unsigned{f.bitsPerSample}));
   }
-  return Problem(WavStatus::Unsupported,
+  return Problem(Status::Unsupported,
                  Format("量子化ビット数 %u の WAV ファイルには対応していません。"
                         "読み込めるのは 8、16、24、32 ビットだけです。",
                         unsigned{f.bitsPerSample}));
@@ -230,15 +230,15 @@ WavOutcome CheckFormat(const WavFormat& f) {
 // The fields of an extensible format chunk behind the 16 common ones: the
 // valid bits, the channel mask and the format code in the sub-format GUID,
 // which must be PCM or IEEE float.
-WavOutcome ReadExtensible(std::span<const std::uint8_t> body, WavFormat& f) {
+Outcome ReadExtensible(std::span<const std::uint8_t> body, WavFormat& f) {
   if (body.size() < kExtensibleFmtBytes) {
-    return Problem(WavStatus::Malformed,
+    return Problem(Status::Malformed,
                    Format("WAVE_FORMAT_EXTENSIBLE の「fmt 」チャンクが短すぎます（%zu バイト）。",
                           body.size()));
   }
   const std::uint8_t* guid = body.data() + 24;
   if (std::memcmp(guid + 2, kGuidTail.data(), kGuidTail.size()) != 0) {
-    return Problem(WavStatus::Unsupported,
+    return Problem(Status::Unsupported,
                    "WAVE_FORMAT_EXTENSIBLE の未知のサブフォーマットには対応していません。"
                    "読み込めるのは PCM 形式と IEEE 浮動小数点形式だけです。");
   }
@@ -252,14 +252,14 @@ WavOutcome ReadExtensible(std::span<const std::uint8_t> body, WavFormat& f) {
 
 // The "fmt " chunk, whose header has been read; the source stands at its
 // body. Reads the body and leaves the source at its end.
-WavOutcome ReadFormatChunk(ByteSource& source, const ChunkHeader& chunk, WavLayout& layout) {
+Outcome ReadFormatChunk(ByteSource& source, const ChunkHeader& chunk, WavLayout& layout) {
   if (chunk.size < kFmtFieldBytes) {
     return Problem(
-        WavStatus::Malformed,
+        Status::Malformed,
         Format("「fmt 」チャンクが短すぎます（%u バイト、16 バイト以上必要です）。", chunk.size));
   }
   if (chunk.size > source.Remaining()) {
-    return Problem(WavStatus::Malformed, "「fmt 」チャンクの途中でファイルが終わっています。");
+    return Problem(Status::Malformed, "「fmt 」チャンクの途中でファイルが終わっています。");
   }
   // Only the first 40 bytes mean anything here; the rest is passed over.
   // Of an odd size the last byte is left for SkipFormatRest, which looks
@@ -267,8 +267,8 @@ WavOutcome ReadFormatChunk(ByteSource& source, const ChunkHeader& chunk, WavLayo
   std::array<std::uint8_t, kExtensibleFmtBytes> body{};
   const std::size_t wanted = std::min<std::size_t>(chunk.size - chunk.size % 2, body.size());
   if (source.Read(std::span(body.data(), wanted)) != wanted) {
-    if (source.Failed()) return Problem(WavStatus::ReadError, source.FailureReason());
-    return Problem(WavStatus::Malformed, "「fmt 」チャンクの途中でファイルが終わっています。");
+    if (source.Failed()) return Problem(Status::ReadError, source.FailureReason());
+    return Problem(Status::Malformed, "「fmt 」チャンクの途中でファイルが終わっています。");
   }
   WavFormat& f = layout.format;
   f.formatTag = LoadLE16(&body[0]);
@@ -280,13 +280,13 @@ WavOutcome ReadFormatChunk(ByteSource& source, const ChunkHeader& chunk, WavLayo
   layout.chunkFormatBytes = chunk.size;
 
   if (f.formatTag == kWaveFormatExtensible) {
-    if (WavOutcome ext = ReadExtensible(std::span(body.data(), wanted), f); !ext.Ok()) return ext;
+    if (Outcome ext = ReadExtensible(std::span(body.data(), wanted), f); !ext.Ok()) return ext;
   } else if (f.formatTag == kWaveFormatPcm || f.formatTag == kWaveFormatFloat) {
     f.subFormat = f.formatTag;
   } else {
     return UnsupportedFormat(f.formatTag);
   }
-  if (WavOutcome check = CheckFormat(f); !check.Ok()) return check;
+  if (Outcome check = CheckFormat(f); !check.Ok()) return check;
   layout.coding = CodingOf(f);
   layout.bytesPerSample = SampleBytes(layout.coding);
   return {};
@@ -330,9 +330,9 @@ void SkipFormatRest(ByteSource& source, const ChunkHeader& chunk) {
 
 // Any other chunk: its size must stay inside the file; after an odd size
 // the pad byte is taken where the exact end holds no chunk tag.
-WavOutcome SkipChunk(ByteSource& source, const ChunkHeader& chunk) {
+Outcome SkipChunk(ByteSource& source, const ChunkHeader& chunk) {
   if (chunk.size > source.Remaining()) {
-    return Problem(WavStatus::Malformed,
+    return Problem(Status::Malformed,
                    Format("%sチャンクの長さ（%u バイト）がファイルの終わりを越えています。",
                           TagText(chunk.tag).c_str(), chunk.size));
   }
@@ -347,7 +347,7 @@ WavOutcome SkipChunk(ByteSource& source, const ChunkHeader& chunk) {
 
 // The "data" chunk, whose header has been read; the source stands at the
 // first sample byte.
-WavOutcome ReadDataChunk(ByteSource& source, const ChunkHeader& chunk, WavLayout& layout) {
+Outcome ReadDataChunk(ByteSource& source, const ChunkHeader& chunk, WavLayout& layout) {
   layout.dataOffset = chunk.bodyOffset;
   layout.declaredDataBytes = chunk.size;
   const std::uint64_t inFile = source.Remaining();
@@ -356,7 +356,7 @@ WavOutcome ReadDataChunk(ByteSource& source, const ChunkHeader& chunk, WavLayout
     // The writer did not know the size when it began; the file does.
     taken = inFile;
     if (taken > static_cast<std::uint64_t>(INT32_MAX)) {
-      return Problem(WavStatus::TooLarge, "サンプルデータが 2 GB 以上あるため読み込めません。");
+      return Problem(Status::TooLarge, "サンプルデータが 2 GB 以上あるため読み込めません。");
     }
   }
   const std::uint64_t frameBytes =
@@ -364,7 +364,7 @@ WavOutcome ReadDataChunk(ByteSource& source, const ChunkHeader& chunk, WavLayout
   const std::uint64_t frames = taken / frameBytes;
   if (frames > static_cast<std::uint64_t>(kMaxWavFrames)) {
     return Problem(
-        WavStatus::TooLarge,
+        Status::TooLarge,
         Format("サンプル数が多すぎます（1 チャンネルあたり %llu、読み込めるのは %lld まで）。",
                static_cast<unsigned long long>(frames), static_cast<long long>(kMaxWavFrames)));
   }
@@ -385,59 +385,59 @@ ChunkHeader ReadChunkHeader(ByteSource& source) {
 // Where fewer bytes than a chunk header are left: what the scan was
 // looking for, and whether the file ends inside the header of the chunk
 // it was about to read.
-WavOutcome EndOfChunks(ByteSource& source, bool haveFormat) {
-  if (source.Failed()) return Problem(WavStatus::ReadError, source.FailureReason());
+Outcome EndOfChunks(ByteSource& source, bool haveFormat) {
+  if (source.Failed()) return Problem(Status::ReadError, source.FailureReason());
   Tag tag{};
   const bool tagWhole = source.Peek(tag) == tag.size();
   if (tagWhole && IsDataTag(tag) && haveFormat) {
-    return Problem(WavStatus::Malformed,
+    return Problem(Status::Malformed,
                    "「data」チャンクの長さの途中でファイルが終わっています。");
   }
   if (tagWhole && IsAnyCase(tag, "fmt ") && !haveFormat) {
-    return Problem(WavStatus::Malformed, "「fmt 」チャンクの途中でファイルが終わっています。");
+    return Problem(Status::Malformed, "「fmt 」チャンクの途中でファイルが終わっています。");
   }
-  if (!haveFormat) return Problem(WavStatus::Malformed, "「fmt 」チャンクがありません。");
-  return Problem(WavStatus::Malformed, "「data」チャンクがありません。");
+  if (!haveFormat) return Problem(Status::Malformed, "「fmt 」チャンクがありません。");
+  return Problem(Status::Malformed, "「data」チャンクがありません。");
 }
 
 // A "data" chunk came before any "fmt " chunk: says whether one follows
 // (the chunks are in the wrong order) or none is there at all. The scan
 // goes on by the chunk sizes while they stay inside the file.
-WavOutcome DataWithoutFormat(ByteSource& source, const ChunkHeader& data) {
+Outcome DataWithoutFormat(ByteSource& source, const ChunkHeader& data) {
   ChunkHeader chunk = data;
   for (;;) {
     if (chunk.size > source.Remaining()) break;
     source.Skip(std::uint64_t{chunk.size} + chunk.size % 2);
     if (source.Remaining() < 8) break;
     chunk = ReadChunkHeader(source);
-    if (source.Failed()) return Problem(WavStatus::ReadError, source.FailureReason());
+    if (source.Failed()) return Problem(Status::ReadError, source.FailureReason());
     if (IsAnyCase(chunk.tag, "fmt ")) {
-      return Problem(WavStatus::Malformed, "「data」チャンクが「fmt 」チャンクより前にあります。");
+      return Problem(Status::Malformed, "「data」チャンクが「fmt 」チャンクより前にあります。");
     }
   }
-  return Problem(WavStatus::Malformed, "「fmt 」チャンクがありません。");
+  return Problem(Status::Malformed, "「fmt 」チャンクがありません。");
 }
 
 // From byte 12 to the "data" chunk: "fmt " must come first, whatever other
 // chunks stand around it. Every step moves forward by at least the 8 bytes
 // of a chunk header, and the scan stops where the file ends.
-WavOutcome ScanChunks(ByteSource& source, WavLayout& layout) {
+Outcome ScanChunks(ByteSource& source, WavLayout& layout) {
   bool haveFormat = false;
   for (;;) {
     if (source.Remaining() < 8) return EndOfChunks(source, haveFormat);
     const ChunkHeader chunk = ReadChunkHeader(source);
-    if (source.Failed()) return Problem(WavStatus::ReadError, source.FailureReason());
+    if (source.Failed()) return Problem(Status::ReadError, source.FailureReason());
     if (IsDataTag(chunk.tag)) {
       if (!haveFormat) return DataWithoutFormat(source, chunk);
       return ReadDataChunk(source, chunk, layout);
     }
     if (IsAnyCase(chunk.tag, "fmt ") && !haveFormat) {
-      if (WavOutcome format = ReadFormatChunk(source, chunk, layout); !format.Ok()) return format;
+      if (Outcome format = ReadFormatChunk(source, chunk, layout); !format.Ok()) return format;
       haveFormat = true;
       SkipFormatRest(source, chunk);
       continue;
     }
-    if (WavOutcome skip = SkipChunk(source, chunk); !skip.Ok()) return skip;
+    if (Outcome skip = SkipChunk(source, chunk); !skip.Ok()) return skip;
   }
 }
 
@@ -454,9 +454,9 @@ SampleCoding CodingOf(const WavFormat& format) {
 
 WavHeaderResult ParseWavHeader(ByteSource& source) {
   WavHeaderResult result;
-  WavOutcome riff = ReadRiffHeader(source);
+  Outcome riff = ReadRiffHeader(source);
   if (riff.Ok()) riff = ScanChunks(source, result.layout);
-  static_cast<WavOutcome&>(result) = std::move(riff);
+  static_cast<Outcome&>(result) = std::move(riff);
   return result;
 }
 
@@ -508,16 +508,16 @@ std::uint64_t AvailableMemoryBytes() {
   return std::min(available, PhysicalMemoryBytes());
 }
 
-WavOutcome CheckWavMemory(const WavLayout& layout, std::uint64_t memoryBytes) {
+Outcome CheckWavMemory(const WavLayout& layout, std::uint64_t memoryBytes) {
   const std::uint64_t needed = WavBufferBytes(layout.frameCount);
   if (needed <= memoryBytes) return {};
-  return Problem(WavStatus::TooLarge,
+  return Problem(Status::TooLarge,
                  "この WAV ファイルの信号を扱うには " + BytesText(needed) +
                      " のメモリが必要ですが、このコンピュータで使えるメモリは " +
                      BytesText(memoryBytes) + " です。");
 }
 
-WavOutcome DecodeWavSamples(ByteSource& source, const WavLayout& layout, double* left,
+Outcome DecodeWavSamples(ByteSource& source, const WavLayout& layout, double* left,
                             double* right, std::uint64_t* bytesFound) {
   const auto sampleBytes = static_cast<std::size_t>(layout.bytesPerSample);
   const int channels = layout.format.channels == 2 ? 2 : 1;
@@ -563,7 +563,7 @@ WavOutcome DecodeWavSamples(ByteSource& source, const WavLayout& layout, double*
   std::fill(left + leftDone, left + frames, 0.0);
   std::fill(right + (channels == 2 ? done : 0), right + frames, 0.0);
   if (bytesFound) *bytesFound = cut ? done * frameBytes + tailBytes : layout.storedBytes;
-  if (source.Failed()) return Problem(WavStatus::ReadError, source.FailureReason());
+  if (source.Failed()) return Problem(Status::ReadError, source.FailureReason());
   return {};
 }
 
@@ -585,24 +585,24 @@ WavReadResult ReadWavSamples(ByteSource& source, const WavLayout& layout,
                              const WavReadOptions& options) {
   WavReadResult result;
   const std::uint64_t memory = options.memoryBytes ? options.memoryBytes : AvailableMemoryBytes();
-  if (WavOutcome fits = CheckWavMemory(layout, memory); !fits.Ok()) {
-    static_cast<WavOutcome&>(result) = std::move(fits);
+  if (Outcome fits = CheckWavMemory(layout, memory); !fits.Ok()) {
+    static_cast<Outcome&>(result) = std::move(fits);
     return result;
   }
   const auto frames = static_cast<std::size_t>(layout.frameCount);
   SampleBuffer left = AllocateSamples(frames);
   SampleBuffer right = left ? AllocateSamples(frames) : nullptr;
   if (!left || !right) {
-    result.status = WavStatus::TooLarge;
+    result.status = Status::TooLarge;
     result.reason =
         "信号を格納するメモリを確保できませんでした。\n"
         "他のアプリケーションを終了してから、もう一度読み込んでください。";
     return result;
   }
   std::uint64_t found = 0;
-  if (WavOutcome decoded = DecodeWavSamples(source, layout, left.get(), right.get(), &found);
+  if (Outcome decoded = DecodeWavSamples(source, layout, left.get(), right.get(), &found);
       !decoded.Ok()) {
-    static_cast<WavOutcome&>(result) = std::move(decoded);
+    static_cast<Outcome&>(result) = std::move(decoded);
     return result;
   }
   result.audio.layout = layout;
@@ -617,7 +617,7 @@ WavReadResult ParseWav(ByteSource& source, const WavReadOptions& options) {
   WavHeaderResult header = ParseWavHeader(source);
   if (!header.Ok()) {
     WavReadResult result;
-    static_cast<WavOutcome&>(result) = std::move(header);
+    static_cast<Outcome&>(result) = std::move(header);
     return result;
   }
   return ReadWavSamples(source, header.layout, options);

@@ -50,10 +50,8 @@ namespace io {
 // kOutputMarginSamples frames longer than the signal.
 inline constexpr std::int64_t kMaxWavFrames = INT32_MAX - kOutputMarginSamples;
 
-// The outcome of a step: Ok, or a category (CannotOpen, Malformed,
+// The outcome of each step below: Ok, or a category (CannotOpen, Malformed,
 // Unsupported, TooLarge, ReadError) and the reason for the user.
-using WavStatus = Status;
-using WavOutcome = Outcome;
 
 // The highest sample rate read [Hz]: the workspace keeps it in an int.
 inline constexpr std::uint32_t kMaxSampleRate = INT32_MAX;
@@ -103,7 +101,7 @@ struct WavLayout {
   int frameCount = 0;
 };
 
-struct WavHeaderResult : WavOutcome {
+struct WavHeaderResult : Outcome {
   WavLayout layout;
 };
 
@@ -127,7 +125,7 @@ std::uint64_t AvailableMemoryBytes();
 std::uint64_t MemAvailableFromText(std::string_view meminfo);
 // Ok when the four sample buffers of `layout` fit into `memoryBytes`;
 // TooLarge with the amounts otherwise.
-WavOutcome CheckWavMemory(const WavLayout& layout, std::uint64_t memoryBytes);
+Outcome CheckWavMemory(const WavLayout& layout, std::uint64_t memoryBytes);
 
 // Decodes layout.storedBytes of samples from the source, which must stand
 // at layout.dataOffset, into `left` and `right` (frameCount elements each;
@@ -136,7 +134,7 @@ WavOutcome CheckWavMemory(const WavLayout& layout, std::uint64_t memoryBytes);
 // is set to 0.0. ReadError when the source failed. `bytesFound`, when
 // given, gets the bytes of the data there were: layout.storedBytes, or
 // fewer when the source ended before them (a stream).
-WavOutcome DecodeWavSamples(ByteSource& source, const WavLayout& layout, double* left,
+Outcome DecodeWavSamples(ByteSource& source, const WavLayout& layout, double* left,
                             double* right, std::uint64_t* bytesFound = nullptr);
 
 // True when the data ended before the whole frames of its stated size
@@ -153,7 +151,7 @@ struct WavAudio {
   SampleBuffer right;  // layout.frameCount samples, 0.0 for mono
 };
 
-struct WavReadResult : WavOutcome {
+struct WavReadResult : Outcome {
   WavAudio audio;
 };
 

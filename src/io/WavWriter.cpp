@@ -124,15 +124,15 @@ std::size_t WavHeaderBytes(const WavFormat& format) {
   return BuildHeader(format, 0, 0, header);
 }
 
-WavWriteResult CheckWavSignal(const WavSignal& signal) {
+Outcome CheckWavSignal(const WavSignal& signal) {
   if (!Supported(signal.format)) {
-    return {WavWriteStatus::Unsupported,
+    return {Status::Unsupported,
             "書き込めるのは 8、16、24、32 ビットの PCM か 32、64 ビットの浮動小数点の、"
             "モノラルかステレオの信号だけです。"};
   }
   const std::uint64_t maxDataBytes = 0xFFFFFFFFull - (WavHeaderBytes(signal.format) - 8);
   if (WavDataBytes(signal) > maxDataBytes) {
-    return {WavWriteStatus::TooLarge, "信号が長すぎて WAV ファイルに書き込めません（4 GB 以上）。"};
+    return {Status::TooLarge, "信号が長すぎて WAV ファイルに書き込めません（4 GB 以上）。"};
   }
   return {};
 }
@@ -146,28 +146,28 @@ bool WriteWavHeader(ByteSink& sink, const WavSignal& signal) {
   return sink.Write(std::span(header.data(), headerBytes));
 }
 
-WavWriteResult WriteWav(ByteSink& sink, const WavSignal& signal) {
-  if (WavWriteResult check = CheckWavSignal(signal); !check.Ok()) return check;
+Outcome WriteWav(ByteSink& sink, const WavSignal& signal) {
+  if (Outcome check = CheckWavSignal(signal); !check.Ok()) return check;
   const bool ok = WriteWavHeader(sink, signal) && WriteSamples(sink, signal);
   if (!ok || sink.Failed()) {
     std::string reason = sink.FailureReason();
     if (reason.empty()) reason = "書き込みに失敗しました。";
-    return {WavWriteStatus::WriteFailed, std::move(reason)};
+    return {Status::WriteFailed, std::move(reason)};
   }
   return {};
 }
 
-WavWriteResult WriteWavFile(const std::string& path, const WavSignal& signal) {
+Outcome WriteWavFile(const std::string& path, const WavSignal& signal) {
   // Checked before the file is touched, so that an existing file stays.
-  if (WavWriteResult check = CheckWavSignal(signal); !check.Ok()) return check;
-  WavWriteResult written;
-  const SaveResult saved = SaveFile(path, [&](ByteSink& sink) {
+  if (Outcome check = CheckWavSignal(signal); !check.Ok()) return check;
+  Outcome written;
+  const Outcome saved = SaveFile(path, [&](ByteSink& sink) {
     written = WriteWav(sink, signal);
     return written.Ok();
   });
-  if (saved.status == SaveStatus::CannotOpen) return {WavWriteStatus::CannotOpen, saved.reason};
+  if (saved.status == Status::CannotOpen) return {Status::CannotOpen, saved.reason};
   if (!written.Ok()) return written;
-  if (saved.status != SaveStatus::Ok) return {WavWriteStatus::WriteFailed, saved.reason};
+  if (saved.status != Status::Ok) return {Status::WriteFailed, saved.reason};
   return {};
 }
 

@@ -44,12 +44,11 @@ struct WavSignal {
   const double* right = nullptr;  // frameCount samples of channel 2; unused for mono
 };
 
-// Ok, or Unsupported (a channel count or sample width the writer does not
-// write), TooLarge (the data would not fit the 32-bit sizes of the header),
-// CannotOpen (the file: nothing was written) or WriteFailed (the sink or
-// the file failed; an existing file is untouched), with the reason.
-using WavWriteStatus = Status;
-using WavWriteResult = Outcome;
+// The writers below come to Ok, or Unsupported (a channel count or sample
+// width the writer does not write), TooLarge (the data would not fit the
+// 32-bit sizes of the header), CannotOpen (the file: nothing was written)
+// or WriteFailed (the sink or the file failed; an existing file is
+// untouched), with the reason.
 
 // Data size [bytes] of the samples of `signal`: whole frames only.
 std::uint64_t WavDataBytes(const WavSignal& signal);
@@ -61,7 +60,7 @@ std::size_t WavHeaderBytes(const WavFormat& format);
 // What the writer can write (the format and the data size of `signal`;
 // its samples are not looked at): Ok, or Unsupported or TooLarge with the
 // reason. Every writer checks this before it writes anything.
-WavWriteResult CheckWavSignal(const WavSignal& signal);
+Outcome CheckWavSignal(const WavSignal& signal);
 
 // The header of `signal` (its format and frame count) up to the first
 // sample, for a writer that encodes the samples itself, block by block,
@@ -83,10 +82,10 @@ void EncodeWavFrames(const WavSignal& signal, std::size_t first, std::size_t fra
                      std::uint8_t* out);
 
 // Writes the header and the samples into the sink, in blocks.
-WavWriteResult WriteWav(ByteSink& sink, const WavSignal& signal);
+Outcome WriteWav(ByteSink& sink, const WavSignal& signal);
 
 // Writes the file at `path` (UTF-8) through SaveFile: a regular file is
 // replaced only once it has been written whole (io/SaveFile.h).
-WavWriteResult WriteWavFile(const std::string& path, const WavSignal& signal);
+Outcome WriteWavFile(const std::string& path, const WavSignal& signal);
 
 }  // namespace io

@@ -318,7 +318,7 @@ StreamResult Pipeline::Run() {
   io::WavSignal signal;
   signal.format = m_layout.format;
   signal.frameCount = m_totalFrames;
-  if (io::WavWriteResult check = io::CheckWavSignal(signal); !check.Ok()) {
+  if (io::Outcome check = io::CheckWavSignal(signal); !check.Ok()) {
     return {check};
   }
   if (!io::WriteWavHeader(m_sink, signal)) {

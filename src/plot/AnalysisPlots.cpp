@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fw/Format.h"
 #include "plot/Draw.h"
-#include "plot/Label.h"
 #include "plot/Mapping.h"
 
 namespace plot {
@@ -272,7 +272,7 @@ void DrawZeros(fw::Surface& surface, int x0, int y0, const ZeroPlotInput& in) {
   if (in.poles > 0) {
     Line(surface, cx - 4, cy - 4, cx + 5, cy + 5);
     Line(surface, cx - 4, cy + 4, cx + 5, cy - 5);
-    surface.TextOut(cx + 6, cy + 2, FormatLabel("%d", in.poles));
+    surface.TextOut(cx + 6, cy + 2, fw::Format("%d", in.poles));
   }
   DrawLegend(surface, x0 + 250, y0 - 40, "Poles");
   surface.SelectPen(kept);
@@ -297,21 +297,21 @@ void DrawZeros(fw::Surface& surface, int x0, int y0, const ZeroPlotInput& in) {
 // --- Read-outs -----------------------------------------------------------------------------
 
 std::string PhaseReadout(double freqHz, double phaseRad) {
-  return FormatLabel("f=%.3f Hz  phase=%.4f rad", freqHz, phaseRad);
+  return fw::Format("f=%.3f Hz  phase=%.4f rad", freqHz, phaseRad);
 }
 
 std::string DelayReadout(double freqHz, double groupDelay, double fs, double phaseDelay) {
-  return FormatLabel("f=%.3f Hz  group delay=%.4f samples (%.6f ms)  phase delay=%.4f samples",
-                     freqHz, groupDelay, groupDelay / fs * 1000.0, phaseDelay);
+  return fw::Format("f=%.3f Hz  group delay=%.4f samples (%.6f ms)  phase delay=%.4f samples",
+                    freqHz, groupDelay, groupDelay / fs * 1000.0, phaseDelay);
 }
 
 std::string SequenceReadout(long long n, double value, bool step) {
-  return FormatLabel(step ? "n=%lld  s=%.9g" : "n=%lld  h=%.9g", n, value);
+  return fw::Format(step ? "n=%lld  s=%.9g" : "n=%lld  h=%.9g", n, value);
 }
 
 std::string ZeroReadout(std::complex<double> z, double fs) {
   const double f = std::atan2(z.imag(), z.real()) * fs / (2 * M_PI);
-  return FormatLabel("z=%.6f%+.6fj  |z|=%.6f  f=%.3f Hz", z.real(), z.imag(), std::abs(z), f);
+  return fw::Format("z=%.6f%+.6fj  |z|=%.6f  f=%.3f Hz", z.real(), z.imag(), std::abs(z), f);
 }
 
 }  // namespace plot

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fw/Format.h"
 #include "plot/Draw.h"
-#include "plot/Label.h"
 #include "plot/Mapping.h"
 
 namespace plot {
@@ -99,7 +99,7 @@ std::string TickLabel(double value, double step) {
   const int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
   // A tick computed as k * step may be a hair off zero.
   if (std::fabs(value) < step * 1e-6) value = 0.0;
-  return FormatLabel("%.*f", decimals, value);
+  return fw::Format("%.*f", decimals, value);
 }
 
 void DrawAxes(fw::Surface& surface, int x0, int y0, int width, int height, const Axis& x,

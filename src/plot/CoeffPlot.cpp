@@ -2,8 +2,8 @@
 #include <array>
 #include <optional>
 
+#include "fw/Format.h"
 #include "plot/Draw.h"
-#include "plot/Label.h"
 #include "plot/Mapping.h"
 #include "plot/Plots.h"
 
@@ -68,13 +68,13 @@ void DrawCoeff(fw::Surface& surface, int a, int b, const CoeffPlotInput& in) {
   // The index labels are computed in long long so that no offset can
   // overflow them; the texts are those of "%d".
   const long long first = in.xOffset;
-  surface.TextOut(a - 10, b + 110, plot::FormatLabel("h[%lld]", first));
-  surface.TextOut(a + 190, b + 110, plot::FormatLabel("h[%lld]", first + 50));
-  surface.TextOut(a + 390, b + 110, plot::FormatLabel("h[%lld]", first + 99));
-  surface.TextOut(a - 50, b - 110, plot::FormatLabel("%6.3f", in.yMax));
-  surface.TextOut(a - 50, b - 60, plot::FormatLabel("%6.3f", in.yMax / 2.0));
-  surface.TextOut(a - 60, b + 90, plot::FormatLabel("-%6.3f", in.yMax));
-  surface.TextOut(a - 60, b + 40, plot::FormatLabel("-%6.3f", in.yMax / 2.0));
+  surface.TextOut(a - 10, b + 110, fw::Format("h[%lld]", first));
+  surface.TextOut(a + 190, b + 110, fw::Format("h[%lld]", first + 50));
+  surface.TextOut(a + 390, b + 110, fw::Format("h[%lld]", first + 99));
+  surface.TextOut(a - 50, b - 110, fw::Format("%6.3f", in.yMax));
+  surface.TextOut(a - 50, b - 60, fw::Format("%6.3f", in.yMax / 2.0));
+  surface.TextOut(a - 60, b + 90, fw::Format("-%6.3f", in.yMax));
+  surface.TextOut(a - 60, b + 40, fw::Format("-%6.3f", in.yMax / 2.0));
   surface.TextOut(a - 45, b - 10, "0.00");
 }
 

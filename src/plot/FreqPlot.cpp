@@ -2,8 +2,8 @@
 #include <array>
 #include <optional>
 
+#include "fw/Format.h"
 #include "plot/Draw.h"
-#include "plot/Label.h"
 #include "plot/Mapping.h"
 #include "plot/Plots.h"
 
@@ -45,9 +45,9 @@ void DrawFreqResponse(fw::Surface& surface, int x0, int y0, const FreqPlotInput&
   surface.TextOut(x0 + 370, y0 + 212, " -pi ");
 
   // Frequency axis.
-  surface.TextOut(x0 - 50, y0 + 250, plot::FormatLabel("%10.3f", 0.0));
-  surface.TextOut(x0 + 140, y0 + 250, plot::FormatLabel("%10.3f", in.nyquist / 2));
-  surface.TextOut(x0 + 320, y0 + 250, plot::FormatLabel("%10.3f", in.nyquist));
+  surface.TextOut(x0 - 50, y0 + 250, fw::Format("%10.3f", 0.0));
+  surface.TextOut(x0 + 140, y0 + 250, fw::Format("%10.3f", in.nyquist / 2));
+  surface.TextOut(x0 + 320, y0 + 250, fw::Format("%10.3f", in.nyquist));
   surface.TextOut(x0 + 400, y0 + 250, "[Hz]");
 
   // One pen object, created afresh for each kind of line and deleted after it.
@@ -105,10 +105,10 @@ void DrawFreqResponse(fw::Surface& surface, int x0, int y0, const FreqPlotInput&
     }
   }
   surface.TextOut(x0 - 50, y0 - 28, "Gain [dB]");
-  surface.TextOut(x0 - 50, y0 - 8, plot::FormatLabel("%5.1f", in.freqYMax / 5 + in.freqYOffset));
+  surface.TextOut(x0 - 50, y0 - 8, fw::Format("%5.1f", in.freqYMax / 5 + in.freqYOffset));
   if (in.freqYOffset == 0) surface.TextOut(x0 - 30, y0 + 32, " 0");
-  surface.TextOut(x0 - 60, y0 + 132, plot::FormatLabel("%5.1f", -in.freqYMax / 2 + in.freqYOffset));
-  surface.TextOut(x0 - 60, y0 + 225, plot::FormatLabel("%5.1f", in.freqYOffset - in.freqYMax));
+  surface.TextOut(x0 - 60, y0 + 132, fw::Format("%5.1f", -in.freqYMax / 2 + in.freqYOffset));
+  surface.TextOut(x0 - 60, y0 + 225, fw::Format("%5.1f", in.freqYOffset - in.freqYMax));
   surface.TextOut(x0 + 100, y0 - 40, "Gain");
   Line(surface, x0 + 140, y0 - 30, x0 + 160, y0 - 30);
   surface.SelectPen(kept);

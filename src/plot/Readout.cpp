@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "plot/Label.h"
+#include "fw/Format.h"
 
 namespace plot {
 
@@ -12,19 +12,17 @@ double FreqOfPoint(int i, double gridPi, double fs) {
 }
 
 std::string FreqReadout(double freqHz, double gainDb, double phaseRad) {
-  return FormatLabel("f=%.3f Hz  gain=%.3f dB  phase=%.4f rad", freqHz, gainDb, phaseRad);
+  return fw::Format("f=%.3f Hz  gain=%.3f dB  phase=%.4f rad", freqHz, gainDb, phaseRad);
 }
 
-std::string CoeffReadout(long long index, double h) {
-  return FormatLabel("h[%lld]=%.9g", index, h);
-}
+std::string CoeffReadout(long long index, double h) { return fw::Format("h[%lld]=%.9g", index, h); }
 
 std::string WaveReadout(std::optional<int> channel, long long n, double fs, double in,
                         std::optional<double> out) {
   std::string text;
-  if (channel) text += FormatLabel("ch=%d  ", *channel);
-  text += FormatLabel("n=%lld  t=%.6f s  in=%.9g", n, static_cast<double>(n) / fs, in);
-  if (out) text += FormatLabel("  out=%.9g", *out);
+  if (channel) text += fw::Format("ch=%d  ", *channel);
+  text += fw::Format("n=%lld  t=%.6f s  in=%.9g", n, static_cast<double>(n) / fs, in);
+  if (out) text += fw::Format("  out=%.9g", *out);
   return text;
 }
 

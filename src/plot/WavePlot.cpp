@@ -1,8 +1,8 @@
 // The waveform plot.
 #include <optional>
 
+#include "fw/Format.h"
 #include "plot/Draw.h"
-#include "plot/Label.h"
 #include "plot/Mapping.h"
 #include "plot/Plots.h"
 
@@ -36,21 +36,20 @@ void DrawWave(fw::Surface& surface, int a, int b, const WavePlotInput& in) {
   const double fullScale = isFloat ? in.floatFullScale : in.ampFullScale;
   if (isFloat) {
     const int decimals = FloatLabelDecimals(in.floatFullScale);
-    surface.TextOut(a - 55, b - 108, plot::FormatLabel("%7.*f", decimals, in.floatFullScale));
-    surface.TextOut(a - 55, b + 92, plot::FormatLabel("%6.*f", decimals, -in.floatFullScale));
+    surface.TextOut(a - 55, b - 108, fw::Format("%7.*f", decimals, in.floatFullScale));
+    surface.TextOut(a - 55, b + 92, fw::Format("%6.*f", decimals, -in.floatFullScale));
   } else {
-    surface.TextOut(a - 55, b - 108, plot::FormatLabel("%7d", in.ampFullScale));
-    surface.TextOut(a - 55, b + 92,
-                    plot::FormatLabel("%6lld", -static_cast<long long>(in.ampFullScale)));
+    surface.TextOut(a - 55, b - 108, fw::Format("%7d", in.ampFullScale));
+    surface.TextOut(a - 55, b + 92, fw::Format("%6lld", -static_cast<long long>(in.ampFullScale)));
   }
   surface.TextOut(a - 20, b - 8, "0");
   // The time labels give the times of the window's middle and end within
   // the signal; at the start 0 that is half the window and the whole.
   const long long start = plot::WaveStart(in.startPct, in.frameCount) + in.startSample;
   surface.TextOut(a + 220, b + 108,
-                  plot::FormatLabel("%7.4f", static_cast<double>(start + in.span / 2) / in.fs));
+                  fw::Format("%7.4f", static_cast<double>(start + in.span / 2) / in.fs));
   surface.TextOut(a + 470, b + 108,
-                  plot::FormatLabel("%7.4f", static_cast<double>(start + in.span) / in.fs));
+                  fw::Format("%7.4f", static_cast<double>(start + in.span) / in.fs));
 
   fw::Pen pen(surface);
 

@@ -136,7 +136,8 @@ class CTapwrightView : public fw::View {
   void LoadCoefficientFile(const std::string& path);
   void ReadWavePath(const std::string& path);
   // Loads each file by its content, in order: a RIFF file as WAV, anything
-  // else as coefficients.
+  // else as coefficients. Files that cannot be opened are named in one
+  // message box, each with the system's reason, and the others load.
   void LoadFiles(const std::vector<std::string>& paths);
 
   // --- Reads off the window's thread ------------------------------------------

@@ -3,6 +3,7 @@
 
 #include "io/CoeffFile.h"
 #include "io/CoeffReport.h"
+#include "io/PathName.h"
 #include "view/TapwrightView.h"
 
 namespace {
@@ -15,11 +16,6 @@ constexpr const char* kReadErrorMessage =
 constexpr const char* kSilentMessage =
     "係数ファイルから数値が届かないため、読み込みをやめました。係数は変更していません。\n"
     "パイプやデバイスから読み込むときは、書き込む側が数値を送っているかを確かめてください。";
-
-std::string NameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 }  // namespace
 
@@ -51,11 +47,13 @@ void CTapwrightView::StartCoefficientLoad(const std::string& path) {
   // At most 400 numbers: the reader ends on its own soon after a cancel,
   // when the numbers or the stream's patience end.
   m_reads.coeff.Start<io::CoeffFileResult>(
-      std::move(tasks), NameOf(path),
+      std::move(tasks), io::NameOf(path),
       [path](view::ReadJob&) { return io::ReadCoefficientFile(path); },
       [this, path](io::CoeffFileResult file) {
-        CommitCoefficientFile(path, std::move(file));
+        // The load is over before its message box, if any, comes up.
         ShowStatus();
+        GetHost().UpdateCommandUi();
+        CommitCoefficientFile(path, std::move(file));
         ShowReadout();
         GetHost().UpdateCommandUi();
       },
@@ -69,8 +67,8 @@ void CTapwrightView::CommitCoefficientFile(const std::string& path, io::CoeffFil
   m_coeffFileName = path;
   // A file that cannot be opened is passed over without a word, as the user
   // sees at once that nothing changed.
-  if (file.status == io::CoeffFileStatus::CannotOpen) return;
-  if (file.status == io::CoeffFileStatus::ReadError) {
+  if (file.status == io::Status::CannotOpen) return;
+  if (file.status == io::Status::ReadError) {
     GetHost().MessageBox(
         file.coefficients.stop == io::CoeffStop::Silent ? kSilentMessage : kReadErrorMessage,
         fw::MB_ICONEXCLAMATION);
@@ -86,7 +84,8 @@ void CTapwrightView::CommitCoefficientFile(const std::string& path, io::CoeffFil
   CommitCoefficients(m_coeffFileName);
   // The coefficients are those read; the user learns what was left behind.
   if (const std::optional<std::string> report = io::CoeffStopReport(parsed)) {
-    GetHost().MessageBox("「" + NameOf(m_coeffFileName) + "」\n" + *report, fw::MB_ICONINFORMATION);
+    GetHost().MessageBox("「" + io::NameOf(m_coeffFileName) + "」\n" + *report,
+                         fw::MB_ICONINFORMATION);
   }
   Invalidate(true);
 }

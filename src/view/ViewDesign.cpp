@@ -107,7 +107,7 @@ void CTapwrightView::OnFirSave() {
   const std::optional<std::string> path = GetHost().RunFileDialog(request);
   if (!path) return;
 
-  io::CoeffWriteResult written;
+  io::Outcome written;
   {
     fw::WaitCursor wait(GetHost());
     written = io::WriteCoefficientFile(

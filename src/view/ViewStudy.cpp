@@ -3,8 +3,9 @@
 // outside the menus (the command line, drops).
 #include <cstdio>
 
+#include "fw/Format.h"
 #include "io/FileKind.h"
-#include "plot/Label.h"
+#include "io/PathName.h"
 #include "plot/Mapping.h"
 #include "plot/Pick.h"
 #include "plot/Readout.h"
@@ -12,15 +13,6 @@
 #include "view/ScreenLayout.h"
 #include "view/TapwrightView.h"
 #include "view/WaveNavigation.h"
-
-namespace {
-
-std::string NameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
 
 bool CTapwrightView::WaveScreenShown() const {
   return m_coeffLoaded && m_displayMode != 0 && m_displayMode != 1 &&
@@ -93,16 +85,16 @@ std::string CTapwrightView::LoadedFilesText() const {
     if (m_coeffFacts.sourceName.find('/') == std::string::npos) {
       text += m_coeffFacts.sourceName;
     } else {
-      text += NameOf(m_coeffFacts.sourceName) + plot::FormatLabel("（%d タップ）", m_tapCount);
+      text += io::NameOf(m_coeffFacts.sourceName) + fw::Format("（%d タップ）", m_tapCount);
     }
   }
   if (m_waveLoaded && !m_waveFacts.sourceName.empty()) {
     if (!text.empty()) text += "  ";
     const double seconds =
         m_sampleRate > 0 ? static_cast<double>(m_frameCount) / m_sampleRate : 0.0;
-    text += NameOf(m_waveFacts.sourceName) +
-            plot::FormatLabel("（%d Hz・%d ビット・%d チャンネル・%.3f 秒）", m_sampleRate,
-                              m_bitsPerSample, m_channels, seconds);
+    text += io::NameOf(m_waveFacts.sourceName) +
+            fw::Format("（%d Hz・%d ビット・%d チャンネル・%.3f 秒）", m_sampleRate,
+                       m_bitsPerSample, m_channels, seconds);
   }
   return text;
 }
@@ -187,7 +179,17 @@ void CTapwrightView::OnDrawChannel() {
 }
 
 void CTapwrightView::LoadFiles(const std::vector<std::string>& paths) {
+  // The menu commands pass over a chosen file that cannot be opened, as the
+  // user sees at once that nothing changed; a file named from outside the
+  // window would vanish without a word. It is told in the words of the
+  // command line, and the other files load.
+  std::string cannotOpen;
   for (const std::string& path : paths) {
+    if (const std::optional<std::string> reason = io::WhyCannotOpen(path)) {
+      if (!cannotOpen.empty()) cannotOpen += "\n";
+      cannotOpen += "「" + NameOf(path) + "」を読み込めませんでした。\n" + *reason;
+      continue;
+    }
     // Each read cancels the one of its kind before it, so that of several
     // files of a kind the last one stays, as reading them in order leaves it.
     if (io::SniffFile(path) == io::FileKind::Wave) {
@@ -200,6 +202,7 @@ void CTapwrightView::LoadFiles(const std::vector<std::string>& paths) {
       StartCoefficientLoad(path);
     }
   }
+  if (!cannotOpen.empty()) GetHost().MessageBox(cannotOpen, fw::MB_ICONEXCLAMATION);
   ShowReadout();
 }
 

@@ -6,6 +6,7 @@
 
 #include "dialogs/DlgWrErr.h"
 #include "io/ByteSource.h"
+#include "io/PathName.h"
 #include "io/WatchedSource.h"
 #include "io/WavOpen.h"
 #include "io/WavReader.h"
@@ -55,11 +56,6 @@ double FloatFullScaleOf(io::SampleCoding coding) {
   return io::IsFloatCoding(coding) ? 10000.0 / 32768.0 : 0.0;
 }
 
-std::string NameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Commits what the WAV reader read to the view, whose input buffers become
 // the reader's. On a refusal, the reason for the user; nothing in the view
 // has changed then.
@@ -101,9 +97,9 @@ std::optional<std::string> LoadWave(CTapwrightView& v, io::WavReadResult&& read)
 void CommitWaveRead(CTapwrightView& v, const std::string& path, io::WavReadResult&& read) {
   // A file that cannot be opened is passed over without a word: the user
   // sees at once that nothing changed.
-  if (read.status == io::WavStatus::CannotOpen) return;
+  if (read.status == io::Status::CannotOpen) return;
   if (!read.Ok()) {
-    v.GetHost().MessageBox("「" + NameOf(path) + "」を読み込めませんでした。\n" + read.reason,
+    v.GetHost().MessageBox("「" + io::NameOf(path) + "」を読み込めませんでした。\n" + read.reason,
                            fw::MB_ICONEXCLAMATION);
     return;
   }
@@ -116,7 +112,7 @@ void CommitWaveRead(CTapwrightView& v, const std::string& path, io::WavReadResul
   LoadWave(v, std::move(read));
   v.m_waveFacts.sourceName = path;
   if (shortData) {
-    v.GetHost().MessageBox("「" + NameOf(path) + "」の" + *shortData, fw::MB_ICONINFORMATION);
+    v.GetHost().MessageBox("「" + io::NameOf(path) + "」の" + *shortData, fw::MB_ICONINFORMATION);
   }
 }
 
@@ -161,10 +157,13 @@ void CTapwrightView::StartWaveRead(const std::string& path) {
     return;
   }
   m_reads.wave.Start<io::WavReadResult>(
-      std::move(tasks), NameOf(path), [path](view::ReadJob& job) { return ReadWatched(path, job); },
+      std::move(tasks), io::NameOf(path),
+      [path](view::ReadJob& job) { return ReadWatched(path, job); },
       [this, path](io::WavReadResult read) {
-        CommitWaveRead(*this, path, std::move(read));
+        // The read is over before its message box, if any, comes up.
         ShowStatus();
+        GetHost().UpdateCommandUi();
+        CommitWaveRead(*this, path, std::move(read));
         ShowReadout();
         GetHost().UpdateCommandUi();
         Invalidate(true);
@@ -226,7 +225,7 @@ void CTapwrightView::WriteWaveFile() {
   signal.left = m_outL.get();
   signal.right = m_outR.get();
 
-  io::WavWriteResult written;
+  io::Outcome written;
   {
     fw::WaitCursor wait(GetHost());
     written = io::WriteWavFile(*path, signal);

@@ -228,4 +228,17 @@ TEST_F(CliDesignTest, RefusesWithTheReasonAndItsExitStatus) {
   }
 }
 
+// "-o -" is standard output, as without -o: no file named "-" is made.
+TEST_F(CliDesignTest, ADashAsTheOutputIsStandardOutput) {
+  const std::vector<std::string> args = {"design",  "lowpass", "--taps", "7",
+                                         "--edges", "3000",    "--fs",   "22050"};
+  const Result plain = Run(args);
+  std::vector<std::string> dash = args;
+  dash.insert(dash.end(), {"-o", "-"});
+  const Result r = Run(dash);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, plain.out);
+  EXPECT_FALSE(fs::exists(Path("-")));
+}
+
 }  // namespace

@@ -1106,6 +1106,43 @@ INSTANTIATE_TEST_SUITE_P(
                    "mine", "", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// "-" as the input is the program's own standard input, read from where it
+// stands: the parent may have opened a file the program could not, and may
+// have taken bytes of it already.
+struct StdinCase {
+  const char* name;
+  std::string script;  // for bash, through WithInputs; the output goes to out.wav
+  bool needsRoot = false;
+};
+
+std::ostream& operator<<(std::ostream& out, const StdinCase& c) { return out << c.name; }
+
+class StandardInput : public CliTest, public ::testing::WithParamInterface<StdinCase> {};
+
+TEST_P(StandardInput, IsReadFromWhereItStands) {
+  const StdinCase& c = GetParam();
+  if (c.needsRoot && !Root()) GTEST_SKIP() << "needs root to run the command as another user";
+  const std::string window =
+      WindowWrite(kExamples + "coeff0.txt", kExamples + "chirp8.wav", Path("window.wav"));
+  const Result r = RunBash(Dir(), WithInputs(c.script));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(ReadFile(Dir() / "out.wav") == window);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StandardInput,
+    ::testing::Values(
+        StdinCase{"BehindBytesAlreadyTaken",
+                  "(printf JUNK!; cat \"$W\") > in.wav; "
+                  "{ dd bs=5 count=1 of=/dev/null status=none; \"$CLI\" filter \"$C\" - out.wav; } "
+                  "< in.wav"},
+        StdinCase{"AFileOnlyTheParentMayOpen",
+                  "chmod 755 .; cp \"$W\" secret.wav; chmod 600 secret.wav; setpriv --reuid=65534 "
+                  "--regid=65534 --clear-groups \"$CLI\" filter \"$C\" - - < secret.wav > out.wav",
+                  true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // --- The reason of a failed write ---------------------------------------------
 
 struct WriteFailureCase {
@@ -1144,6 +1181,9 @@ std::vector<WriteFailureCase> WriteFailureCases() {
   const std::string closedPipe = "mkfifo q; exec 4<>q 5>q; exec 4<&-; ";
   return {
       {"ADiskThatIsFull", "\"$CLI\" filter \"$C\" \"$W\" /dev/full", line("/dev/full", full)},
+      {"ADesignOntoAFullDisk",
+       "\"$CLI\" design lowpass --taps 3 --edges 3000 --fs 22050 -o /dev/full",
+       line("/dev/full", full)},
       {"StandardOutputOnAFullDisk", "\"$CLI\" filter \"$C\" \"$W\" - > /dev/full",
        line("standard output", full)},
       {"TheFileSizeLimit", "ulimit -f 8; \"$CLI\" filter \"$C\" \"" + tones + "\" old.wav",

@@ -19,7 +19,7 @@ namespace {
 
 std::string Text(const std::vector<double>& h) {
   io::MemorySink sink;
-  const io::CoeffWriteResult r = io::WriteCoefficients(sink, h);
+  const io::Outcome r = io::WriteCoefficients(sink, h);
   EXPECT_TRUE(r.Ok()) << r.reason;
   return std::string(sink.Bytes().begin(), sink.Bytes().end());
 }
@@ -91,8 +91,7 @@ TEST(CoeffWriter, RoundsADoubleOnceToItsFloat) {
 
 TEST(CoeffWriter, ANaNIsRefusedBeforeAnythingIsWritten) {
   io::MemorySink sink;
-  const io::CoeffWriteResult r =
-      io::WriteCoefficients(sink, std::vector<double>{1.0, std::nan("")});
+  const io::Outcome r = io::WriteCoefficients(sink, std::vector<double>{1.0, std::nan("")});
   EXPECT_EQ(r.status, io::Status::Unsupported);
   EXPECT_FALSE(r.reason.empty());
   EXPECT_TRUE(sink.Bytes().empty());
@@ -118,7 +117,7 @@ class FullSink final : public io::ByteSink {
 
 TEST(CoeffWriter, ASinkThatFailsIsReportedWithItsReason) {
   FullSink sink;
-  const io::CoeffWriteResult r = io::WriteCoefficients(sink, std::vector<double>{0.5});
+  const io::Outcome r = io::WriteCoefficients(sink, std::vector<double>{0.5});
   EXPECT_EQ(r.status, io::Status::WriteFailed);
   EXPECT_EQ(r.reason, "いっぱいです（テスト）");
 }
@@ -128,10 +127,10 @@ TEST(CoeffWriterFile, ReplacesAFileAndReadsBackTheSameBits) {
   const std::string path = dir / "coeff.txt";
   wavtest::WriteBytes(path, wavtest::Bytes(5000, 'x'));
   const std::vector<double> h{0.1, -0.25, 1e-30, 3.0};
-  const io::CoeffWriteResult r = io::WriteCoefficientFile(path, h);
+  const io::Outcome r = io::WriteCoefficientFile(path, h);
   ASSERT_TRUE(r.Ok()) << r.reason;
   const io::CoeffFileResult back = io::ReadCoefficientFile(path);
-  ASSERT_EQ(back.status, io::CoeffFileStatus::Ok);
+  ASSERT_EQ(back.status, io::Status::Ok);
   ASSERT_EQ(back.coefficients.count, 4);
   for (std::size_t i = 0; i < h.size(); ++i)
     EXPECT_EQ(Bits(back.coefficients.values[i]), Bits(h[i]));
@@ -141,7 +140,7 @@ TEST(CoeffWriterFile, ReplacesAFileAndReadsBackTheSameBits) {
 
 TEST(CoeffWriterFile, AFolderThatDoesNotExistCannotBeOpened) {
   wavtest::TempDir dir;
-  const io::CoeffWriteResult r =
+  const io::Outcome r =
       io::WriteCoefficientFile(dir / "missing/coeff.txt", std::vector<double>{0.5});
   EXPECT_EQ(r.status, io::Status::CannotOpen);
   EXPECT_FALSE(r.reason.empty());

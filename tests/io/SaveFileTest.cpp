@@ -38,7 +38,7 @@ using wavtest::WriteBytes;
 
 const Bytes kNew(5000, 'n');
 
-io::SaveResult SaveBytes(const std::string& path, const Bytes& bytes) {
+io::Outcome SaveBytes(const std::string& path, const Bytes& bytes) {
   return io::SaveFile(path, [&](io::ByteSink& sink) { return sink.Write(bytes); });
 }
 
@@ -80,7 +80,7 @@ TEST_P(Links, AreFollowedAndStay) {
   }
   const std::vector<std::string> before = Listing(dir.Path());
   const std::vector<std::string> subBefore = Listing(dir / "sub");
-  const io::SaveResult saved = SaveBytes(dir / c.links.front().first, kNew);
+  const io::Outcome saved = SaveBytes(dir / c.links.front().first, kNew);
 
   for (const auto& [name, text] : c.links) {
     EXPECT_TRUE(S_ISLNK(StatOf(dir / name).st_mode)) << name << " is no longer a link";
@@ -88,7 +88,7 @@ TEST_P(Links, AreFollowedAndStay) {
   }
   EXPECT_EQ(Listing(dir.Path()), before);
   if (c.written) {
-    ASSERT_EQ(saved.status, io::SaveStatus::Ok) << saved.reason;
+    ASSERT_EQ(saved.status, io::Status::Ok) << saved.reason;
     EXPECT_EQ(ReadBytes(dir / *c.written), kNew);
     const mode_t umask = ::umask(022);
     ::umask(umask);
@@ -98,7 +98,7 @@ TEST_P(Links, AreFollowedAndStay) {
     std::sort(subAfter.begin(), subAfter.end());
     EXPECT_EQ(Listing(dir / "sub"), subAfter);
   } else {
-    EXPECT_EQ(saved.status, io::SaveStatus::CannotOpen);
+    EXPECT_EQ(saved.status, io::Status::CannotOpen);
     EXPECT_FALSE(saved.reason.empty());
     EXPECT_EQ(Listing(dir / "sub"), subBefore);
   }
@@ -185,8 +185,8 @@ class WrittenInPlace : public ::testing::TestWithParam<InPlaceCase> {
 
 TEST_P(WrittenInPlace, GetsTheNewBytesAndKeepsItsOwnerAndPermissions) {
   const int code = AsOrdinaryUser([&] {
-    const io::SaveResult saved = SaveBytes(file, kNew);
-    return saved.status == io::SaveStatus::Ok ? 0 : 1 + static_cast<int>(saved.status);
+    const io::Outcome saved = SaveBytes(file, kNew);
+    return saved.status == io::Status::Ok ? 0 : 1 + static_cast<int>(saved.status);
   });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(ReadBytes(file), kNew) << "cut to the new length, or grown to it";
@@ -195,11 +195,11 @@ TEST_P(WrittenInPlace, GetsTheNewBytesAndKeepsItsOwnerAndPermissions) {
 
 TEST_P(WrittenInPlace, KeepsTheOldBytesWhenTheNewOnesCannotBeMadeWhole) {
   const int code = AsOrdinaryUser([&] {
-    const io::SaveResult saved = io::SaveFile(file, [](io::ByteSink& sink) {
+    const io::Outcome saved = io::SaveFile(file, [](io::ByteSink& sink) {
       // Half of the bytes, more than the file's buffer holds, then a failure.
       return sink.Write(Bytes(400000, 'h')) && false;
     });
-    return saved.status == io::SaveStatus::WriteFailed ? 0 : 1;
+    return saved.status == io::Status::WriteFailed ? 0 : 1;
   });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(ReadBytes(file), Bytes(GetParam().oldLength, 'o'));
@@ -208,13 +208,13 @@ TEST_P(WrittenInPlace, KeepsTheOldBytesWhenTheNewOnesCannotBeMadeWhole) {
 
 TEST_P(WrittenInPlace, TakesAFileProducersFileToo) {
   const int code = AsOrdinaryUser([&] {
-    const io::SaveResult saved = io::SaveFileFrom(file, [](const std::string& scratch) {
+    const io::Outcome saved = io::SaveFileFrom(file, [](const std::string& scratch) {
       std::ofstream out(scratch, std::ios::binary | std::ios::trunc);
       out << std::string(kNew.begin(), kNew.end());
       out.close();
       return out ? std::nullopt : std::optional<std::string>("not written");
     });
-    return saved.status == io::SaveStatus::Ok ? 0 : 1;
+    return saved.status == io::Status::Ok ? 0 : 1;
   });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(ReadBytes(file), kNew);
@@ -238,8 +238,8 @@ TEST_P(WrittenInPlace, IsRefusedWhileAnotherSaveHoldsTheFile) {
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
   const int code = AsOrdinaryUser([&] {
-    const io::SaveResult saved = SaveBytes(file, kNew);
-    if (saved.status != io::SaveStatus::CannotOpen) return 1;
+    const io::Outcome saved = SaveBytes(file, kNew);
+    if (saved.status != io::Status::CannotOpen) return 1;
     return saved.reason.find("ロック") != std::string::npos ? 0 : 2;
   });
   ::close(held);
@@ -258,9 +258,8 @@ TEST(SaveFile, AReadOnlyFileInAReadOnlyFolderIsRefused) {
   WriteBytes(box + "/out.wav", Bytes(10, 'o'));
   ASSERT_EQ(::chmod((box + "/out.wav").c_str(), 0444), 0);
   ASSERT_EQ(::chmod(box.c_str(), 0555), 0);
-  const int code = AsOrdinaryUser([&] {
-    return SaveBytes(box + "/out.wav", kNew).status == io::SaveStatus::CannotOpen ? 0 : 1;
-  });
+  const int code = AsOrdinaryUser(
+      [&] { return SaveBytes(box + "/out.wav", kNew).status == io::Status::CannotOpen ? 0 : 1; });
   ::chmod(box.c_str(), 0755);
   EXPECT_EQ(code, 0);
   EXPECT_EQ(ReadBytes(box + "/out.wav"), Bytes(10, 'o'));
@@ -272,7 +271,7 @@ TEST(SaveFile, AFileProducerWritesTheTemporaryBesideTheTarget) {
   wavtest::TempDir dir;
   WriteBytes(dir / "page.pdf", Bytes(10, 'o'));
   std::string scratchFolder;
-  const io::SaveResult saved = io::SaveFileFrom(dir / "page.pdf", [&](const std::string& scratch) {
+  const io::Outcome saved = io::SaveFileFrom(dir / "page.pdf", [&](const std::string& scratch) {
     char resolved[4096] = {};
     const ssize_t n = ::readlink(scratch.c_str(), resolved, sizeof resolved - 1);
     const std::string real = n > 0 ? std::string(resolved, static_cast<std::size_t>(n)) : scratch;
@@ -280,7 +279,7 @@ TEST(SaveFile, AFileProducerWritesTheTemporaryBesideTheTarget) {
     std::ofstream(scratch, std::ios::binary | std::ios::trunc) << "%PDF-1.4 new";
     return std::nullopt;
   });
-  ASSERT_EQ(saved.status, io::SaveStatus::Ok) << saved.reason;
+  ASSERT_EQ(saved.status, io::Status::Ok) << saved.reason;
   EXPECT_EQ(scratchFolder, dir.Path());
   const std::string expected = "%PDF-1.4 new";
   EXPECT_EQ(ReadBytes(dir / "page.pdf"), Bytes(expected.begin(), expected.end()));
@@ -290,11 +289,11 @@ TEST(SaveFile, AFileProducerWritesTheTemporaryBesideTheTarget) {
 TEST(SaveFile, AFileProducersFailureKeepsTheOldFileAndLeavesNoTemporary) {
   wavtest::TempDir dir;
   WriteBytes(dir / "page.pdf", Bytes(10, 'o'));
-  const io::SaveResult saved = io::SaveFileFrom(dir / "page.pdf", [](const std::string& scratch) {
+  const io::Outcome saved = io::SaveFileFrom(dir / "page.pdf", [](const std::string& scratch) {
     std::ofstream(scratch, std::ios::binary) << "half a page";
     return std::optional<std::string>("ページを印刷できませんでした。");
   });
-  EXPECT_EQ(saved.status, io::SaveStatus::WriteFailed);
+  EXPECT_EQ(saved.status, io::Status::WriteFailed);
   EXPECT_EQ(saved.reason, "ページを印刷できませんでした。");
   EXPECT_EQ(ReadBytes(dir / "page.pdf"), Bytes(10, 'o'));
   EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{"page.pdf"});
@@ -306,12 +305,12 @@ TEST(SaveFile, AFileProducerCanWriteToADevice) {
     GTEST_SKIP() << "/dev/null is not available here";
   }
   bool called = false;
-  const io::SaveResult saved = io::SaveFileFrom("/dev/null", [&](const std::string& scratch) {
+  const io::Outcome saved = io::SaveFileFrom("/dev/null", [&](const std::string& scratch) {
     called = true;
     std::ofstream(scratch, std::ios::binary) << "page";
     return std::nullopt;
   });
-  EXPECT_EQ(saved.status, io::SaveStatus::Ok) << saved.reason;
+  EXPECT_EQ(saved.status, io::Status::Ok) << saved.reason;
   EXPECT_TRUE(called);
   ASSERT_EQ(::stat("/dev/null", &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode));
@@ -405,14 +404,14 @@ TEST(SaveFile, ASignalTheProgramIgnoresStaysIgnored) {
     ::close(gate[1]);
     ::signal(SIGHUP, SIG_IGN);
     io::RemoveTemporariesOnSignals();
-    const io::SaveResult saved = io::SaveFile(dir / "out.wav", [&](io::ByteSink& sink) {
+    const io::Outcome saved = io::SaveFile(dir / "out.wav", [&](io::ByteSink& sink) {
       if (::write(ready[1], "r", 1) != 1) _exit(4);
       char c;
       while (::read(gate[0], &c, 1) < 0) {
       }
       return sink.Write(kNew);
     });
-    _exit(saved.status == io::SaveStatus::Ok ? 0 : 5);
+    _exit(saved.status == io::Status::Ok ? 0 : 5);
   }
   ::close(ready[1]);
   ::close(gate[0]);
@@ -474,10 +473,10 @@ TEST_P(SharedFolders, RefuseWhatAnotherUserPlanted) {
   }
   ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
 
-  const io::SaveResult saved = SaveBytes(name, kNew);
+  const io::Outcome saved = SaveBytes(name, kNew);
   const std::string written = c.kind == SharedCase::File ? name : aside;
   if (c.refused) {
-    EXPECT_EQ(saved.status, io::SaveStatus::CannotOpen);
+    EXPECT_EQ(saved.status, io::Status::CannotOpen);
     EXPECT_NE(saved.reason.find("ほかのユーザー"), std::string::npos) << saved.reason;
     if (c.kind == SharedCase::DanglingLink) {
       EXPECT_FALSE(std::filesystem::exists(aside)) << "the planted target was created";
@@ -485,7 +484,7 @@ TEST_P(SharedFolders, RefuseWhatAnotherUserPlanted) {
       EXPECT_EQ(ReadBytes(written), old);
     }
   } else {
-    ASSERT_EQ(saved.status, io::SaveStatus::Ok) << saved.reason;
+    ASSERT_EQ(saved.status, io::Status::Ok) << saved.reason;
     EXPECT_EQ(ReadBytes(written), kNew);
   }
   if (c.kind != SharedCase::File) {
@@ -560,8 +559,8 @@ TEST(SaveFile, AReplacedFileKeepsItsAclAndExtendedAttributes) {
     GTEST_SKIP() << "the file system of " << dir.Path() << " keeps no ACL or user attributes";
   }
   const struct stat before = StatOf(file);
-  const io::SaveResult saved = SaveBytes(file, kNew);
-  ASSERT_EQ(saved.status, io::SaveStatus::Ok) << saved.reason;
+  const io::Outcome saved = SaveBytes(file, kNew);
+  ASSERT_EQ(saved.status, io::Status::Ok) << saved.reason;
   EXPECT_EQ(ReadBytes(file), kNew);
   EXPECT_EQ(Attribute(file, "system.posix_acl_access"), acl) << "the ACL was lost";
   EXPECT_EQ(Attribute(file, "user.note"), "take-me");
@@ -579,12 +578,12 @@ TEST(SaveFile, AReplacementTakesNothingFromTheFoldersDefaultAcl) {
   if (!SetAttribute(dir.Path(), "system.posix_acl_default", AccessAcl(12347))) {
     GTEST_SKIP() << "the file system of " << dir.Path() << " keeps no default ACL";
   }
-  const io::SaveResult saved = SaveBytes(file, kNew);
-  ASSERT_EQ(saved.status, io::SaveStatus::Ok) << saved.reason;
+  const io::Outcome saved = SaveBytes(file, kNew);
+  ASSERT_EQ(saved.status, io::Status::Ok) << saved.reason;
   EXPECT_EQ(Attribute(file, "system.posix_acl_access"), std::nullopt);
   EXPECT_EQ(StatOf(file).st_mode & 07777, 0644u);
   // A new file gets what the folder gives, as a shell's ">" would.
-  ASSERT_EQ(SaveBytes(dir / "new.wav", kNew).status, io::SaveStatus::Ok);
+  ASSERT_EQ(SaveBytes(dir / "new.wav", kNew).status, io::Status::Ok);
   EXPECT_NE(Attribute(dir / "new.wav", "system.posix_acl_access"), std::nullopt);
 }
 
@@ -609,8 +608,8 @@ TEST(SaveFile, AnAttributeTheWriterCannotSetMakesTheSaveWriteInPlace) {
   }
   const ino_t inode = StatOf(file).st_ino;
   const int code = AsOrdinaryUser([&] {
-    const io::SaveResult saved = SaveBytes(file, kNew);
-    return saved.status == io::SaveStatus::Ok ? 0 : 1 + static_cast<int>(saved.status);
+    const io::Outcome saved = SaveBytes(file, kNew);
+    return saved.status == io::Status::Ok ? 0 : 1 + static_cast<int>(saved.status);
   });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(ReadBytes(file), kNew);
@@ -639,12 +638,12 @@ TEST(WriteToDescriptor, WaitsForRoomOnANonBlockingPipe) {
       if (n > 0) got.insert(got.end(), block, block + n);
     }
   });
-  const io::SaveResult written =
+  const io::Outcome written =
       io::WriteToDescriptor(ends[1], [&](io::ByteSink& sink) { return sink.Write(big); });
   ::close(ends[1]);
   reader.join();
   ::close(ends[0]);
-  EXPECT_EQ(written.status, io::SaveStatus::Ok) << written.reason;
+  EXPECT_EQ(written.status, io::Status::Ok) << written.reason;
   EXPECT_TRUE(got == big) << got.size() << " bytes";
 }
 
@@ -655,12 +654,12 @@ TEST(WriteToDescriptor, TakesAFileProducer) {
   const int fd = ::open((dir / "out").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::write(fd, "HDR\n", 4), 4);
-  const io::SaveResult written = io::WriteToDescriptorFrom(fd, [](const std::string& scratch) {
+  const io::Outcome written = io::WriteToDescriptorFrom(fd, [](const std::string& scratch) {
     std::ofstream(scratch, std::ios::binary | std::ios::trunc) << "page";
     return std::nullopt;
   });
   ::close(fd);
-  EXPECT_EQ(written.status, io::SaveStatus::Ok) << written.reason;
+  EXPECT_EQ(written.status, io::Status::Ok) << written.reason;
   const std::string expected = "HDR\npage";
   EXPECT_EQ(ReadBytes(dir / "out"), Bytes(expected.begin(), expected.end()));
 }

@@ -52,7 +52,7 @@ TEST(WavRead, MemoryCheckCountsAllFourBuffers) {
   EXPECT_EQ(needed, 2u * 8u * 100u + 2u * 8u * 1100u);
   EXPECT_TRUE(io::ParseWav(file, {needed}).Ok());
   const io::WavReadResult refused = io::ParseWav(file, {needed - 1});
-  EXPECT_EQ(refused.status, io::WavStatus::TooLarge);
+  EXPECT_EQ(refused.status, io::Status::TooLarge);
 }
 
 TEST(WavRead, AStreamedDataChunkOfMoreThan2GBIsRefused) {
@@ -66,7 +66,7 @@ TEST(WavRead, AStreamedDataChunkOfMoreThan2GBIsRefused) {
   io::FileSource::OpenResult opened = io::FileSource::Open(path);
   ASSERT_TRUE(opened.Ok());
   const io::WavHeaderResult header = io::ParseWavHeader(*opened.source);
-  EXPECT_EQ(header.status, io::WavStatus::TooLarge);
+  EXPECT_EQ(header.status, io::Status::TooLarge);
   EXPECT_NE(header.reason.find("2 GB"), std::string::npos) << header.reason;
 }
 
@@ -132,7 +132,7 @@ TEST(WavRead, AReadErrorInsideTheSamplesIsNotSilence) {
   const Bytes file = wavtest::Canonical(1, 8000, 16, wavtest::Samples16(wavtest::Ramp16(100)));
   FailingSource source(file, 100);
   const io::WavReadResult result = io::ParseWav(source);
-  EXPECT_EQ(result.status, io::WavStatus::ReadError);
+  EXPECT_EQ(result.status, io::Status::ReadError);
   EXPECT_EQ(result.reason, "読み込みエラー（テスト）");
   EXPECT_EQ(result.audio.left, nullptr);
 }

@@ -21,7 +21,7 @@ using wavtest::Signal;
 
 Bytes Write(const io::WavSignal& signal) {
   io::MemorySink sink;
-  const io::WavWriteResult result = io::WriteWav(sink, signal);
+  const io::Outcome result = io::WriteWav(sink, signal);
   EXPECT_TRUE(result.Ok()) << result.reason;
   return sink.Bytes();
 }
@@ -119,14 +119,12 @@ TEST(WavWriter, StereoBlocksInterleaveLeftBeforeRightAcrossBlockEdges) {
 TEST(WavWriter, RefusesWhatTheReaderWouldNotRead) {
   const std::vector<double> left = {1};
   io::MemorySink sink;
-  EXPECT_EQ(io::WriteWav(sink, Signal(3, 8000, 16, left, left)).status,
-            io::WavWriteStatus::Unsupported);
-  EXPECT_EQ(io::WriteWav(sink, Signal(1, 8000, 20, left, left)).status,
-            io::WavWriteStatus::Unsupported);
+  EXPECT_EQ(io::WriteWav(sink, Signal(3, 8000, 16, left, left)).status, io::Status::Unsupported);
+  EXPECT_EQ(io::WriteWav(sink, Signal(1, 8000, 20, left, left)).status, io::Status::Unsupported);
   io::WavSignal float16 = Signal(1, 8000, 16, left, left);
   float16.format.formatTag = io::kWaveFormatFloat;
   float16.format.subFormat = io::kWaveFormatFloat;
-  EXPECT_EQ(io::WriteWav(sink, float16).status, io::WavWriteStatus::Unsupported);
+  EXPECT_EQ(io::WriteWav(sink, float16).status, io::Status::Unsupported);
   EXPECT_TRUE(sink.Bytes().empty());
 }
 
@@ -273,8 +271,8 @@ TEST(WavWriter, ASinkThatFailsHalfWayIsReported) {
   for (std::size_t limit :
        {std::size_t{0}, std::size_t{20}, std::size_t{44}, std::size_t{100000}}) {
     FullSink sink(limit);
-    const io::WavWriteResult result = io::WriteWav(sink, Signal(2, 8000, 16, left, left));
-    EXPECT_EQ(result.status, io::WavWriteStatus::WriteFailed) << limit;
+    const io::Outcome result = io::WriteWav(sink, Signal(2, 8000, 16, left, left));
+    EXPECT_EQ(result.status, io::Status::WriteFailed) << limit;
     EXPECT_EQ(result.reason, "いっぱいです（テスト）");
   }
 }

@@ -95,7 +95,7 @@ LiteralWrite WriteThroughTheLiteralLoop(const Bytes& wav, const std::vector<doub
   signal.left = left.data();
   signal.right = right.data();
   io::MemorySink sink;
-  const io::WavWriteResult written = io::WriteWav(sink, signal);
+  const io::Outcome written = io::WriteWav(sink, signal);
   EXPECT_TRUE(written.Ok()) << written.reason;
   out.file = sink.Bytes();
   return out;

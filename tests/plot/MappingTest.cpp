@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "plot/Label.h"
 #include "plot/Mapping.h"
 
 namespace {
@@ -142,24 +141,5 @@ TEST(WaveStart, IsThePercentOfTheLengthTruncated) {
   EXPECT_EQ(plot::WaveStart(-10, 1000), -100);
   EXPECT_EQ(plot::WaveStart(INT_MAX, INT_MAX), 46116860141324200LL);
 }
-
-struct LabelCase {
-  std::string text, expected;
-};
-
-class FormatLabelTest : public ::testing::TestWithParam<LabelCase> {};
-
-TEST_P(FormatLabelTest, GivesTheWholeText) { EXPECT_EQ(GetParam().text, GetParam().expected); }
-
-INSTANTIATE_TEST_SUITE_P(Cases, FormatLabelTest,
-                         ::testing::Values(LabelCase{plot::FormatLabel("%10.3f", 5512.5),
-                                                     "  5512.500"},
-                                           LabelCase{plot::FormatLabel("%5.1f", 20.0), " 20.0"},
-                                           LabelCase{plot::FormatLabel("%7d", 10000), "  10000"},
-                                           LabelCase{plot::FormatLabel("%10.3f", 1e30),
-                                                     "1000000000000000019884624838656.000"},
-                                           LabelCase{plot::FormatLabel("%7.4f", kInf), "    inf"},
-                                           LabelCase{plot::FormatLabel("h[%d]", 350), "h[350]"},
-                                           LabelCase{plot::FormatLabel("0.00"), "0.00"}));
 
 }  // namespace

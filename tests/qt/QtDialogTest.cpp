@@ -17,7 +17,9 @@
 #include <QTest>
 #include <QTimer>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
+#include <string>
 
 #include "fw/DataExchange.h"
 #include "qt/Fonts.h"
@@ -92,6 +94,46 @@ TEST_P(TemplateLayout, EveryControlAndTheDialogSitWhereTheirDialogUnitsSay) {
 
 INSTANTIATE_TEST_SUITE_P(AllTemplates, TemplateLayout,
                          ::testing::Values(IDD_ABOUTBOX, IDD_RANGE, IDD_DISP, IDD_FS, IDD_WRERR));
+
+// The write-error dialog shows the reason a save met under its fixed text,
+// whole: the label is below that text and tall enough for the reason's
+// wrapped lines.
+TEST(WriteErrorDialog, ShowsTheReasonWholeUnderItsText) {
+  const fw::DialogTemplate* t = res::FindDialogTemplate(IDD_WRERR);
+  ASSERT_NE(t, nullptr);
+  const std::string reason = "ファイルに書き込めませんでした（ディスクの空き容量がありません）。";
+  class Reason : public fw::Dialog {
+   public:
+    explicit Reason(std::string text) : fw::Dialog(IDD_WRERR), m_text(std::move(text)) {}
+    void OnInitDialog(fw::DialogControls& controls) override {
+      controls.SetControlText(IDC_STATIC_WRERR_REASON, m_text);
+    }
+
+   private:
+    std::string m_text;
+  } probe(reason);
+  fwqt::QtDialog dialog(probe, *t);
+  RunWith(dialog, [&] {
+    if (const char* keep = std::getenv("TAPWRIGHT_SAVE_PICTURES")) {
+      dialog.grab().save(QString::fromLocal8Bit(keep) + "/write-error.png");
+    }
+    dialog.accept();
+  });
+  auto* shown = qobject_cast<QLabel*>(dialog.Control(IDC_STATIC_WRERR_REASON));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->text(), fwqt::FromUtf8(reason));
+  EXPECT_EQ(shown->textFormat(), Qt::PlainText);
+  QLabel* fixed = nullptr;
+  for (QLabel* label : dialog.findChildren<QLabel*>()) {
+    if (label != shown && label->text().startsWith(QStringLiteral("書き込みに失敗しました")))
+      fixed = label;
+  }
+  ASSERT_NE(fixed, nullptr);
+  EXPECT_GT(shown->geometry().top(), fixed->geometry().bottom());
+  EXPECT_LE(shown->heightForWidth(shown->width()), shown->height()) << "the reason is cut";
+  EXPECT_LE(shown->geometry().right(), dialog.width());
+  EXPECT_LE(shown->geometry().bottom(), dialog.height());
+}
 
 fw::DialogTemplate KindsTemplate() {
   return {900,

@@ -24,7 +24,7 @@ TEST(CoeffFileReadTest, ReadsAFile) {
   TempFolder folder("coeff");
   ASSERT_TRUE(folder.ok());
   const io::CoeffFileResult r = io::ReadCoefficientFile(folder.Write("h.txt", "0.5\n-0.25\n"));
-  EXPECT_EQ(r.status, io::CoeffFileStatus::Ok);
+  EXPECT_EQ(r.status, io::Status::Ok);
   EXPECT_EQ(r.coefficients.count, 2);
   EXPECT_EQ(r.coefficients.values[1], -0.25);
 }
@@ -39,7 +39,7 @@ TEST(CoeffFileReadTest, AFifoReadsLikeAFile) {
   const io::CoeffFileResult r = io::ReadCoefficientFile(fifo);
   writer.join();
   const io::CoeffFileResult file = io::ReadCoefficientFile(folder.Write("h.txt", "0.5\n-0.25\n"));
-  EXPECT_EQ(r.status, io::CoeffFileStatus::Ok);
+  EXPECT_EQ(r.status, io::Status::Ok);
   EXPECT_EQ(r.coefficients.count, 2);
   EXPECT_EQ(r.coefficients.values, file.coefficients.values);
   EXPECT_EQ(r.coefficients.stop, file.coefficients.stop);
@@ -50,20 +50,20 @@ TEST(CoeffFileReadTest, MissingFileCannotBeOpenedAndSaysWhy) {
   TempFolder folder("coeff");
   ASSERT_TRUE(folder.ok());
   const io::CoeffFileResult r = io::ReadCoefficientFile(folder.Path("missing.txt"));
-  EXPECT_EQ(r.status, io::CoeffFileStatus::CannotOpen);
+  EXPECT_EQ(r.status, io::Status::CannotOpen);
   EXPECT_EQ(r.reason, "ファイルを開けませんでした（そのようなファイルやフォルダはありません）。");
 }
 
 TEST(CoeffFileReadTest, FolderCannotBeOpened) {
   TempFolder folder("coeff");
   ASSERT_TRUE(folder.ok());
-  EXPECT_EQ(io::ReadCoefficientFile(folder.Path("")).status, io::CoeffFileStatus::CannotOpen);
+  EXPECT_EQ(io::ReadCoefficientFile(folder.Path("")).status, io::Status::CannotOpen);
 }
 
 TEST(CoeffFileReadTest, EndlessDeviceIsReadOnlyToItsFirstText) {
   // /dev/zero never ends: a NUL is not a number, so the reading stops there.
   const io::CoeffFileResult r = io::ReadCoefficientFile("/dev/zero");
-  EXPECT_EQ(r.status, io::CoeffFileStatus::Ok);
+  EXPECT_EQ(r.status, io::Status::Ok);
   EXPECT_EQ(r.coefficients.stop, io::CoeffStop::NotANumber);
   EXPECT_EQ(r.coefficients.count, 0);
 }
@@ -72,7 +72,7 @@ TEST(CoeffFileReadTest, FileThatFailsWhileReadingIsAReadError) {
   // The kernel refuses to read the unmapped page at address 0 of the
   // process's memory with an I/O error, also for root.
   const io::CoeffFileResult r = io::ReadCoefficientFile("/proc/self/mem");
-  EXPECT_EQ(r.status, io::CoeffFileStatus::ReadError);
+  EXPECT_EQ(r.status, io::Status::ReadError);
   EXPECT_FALSE(r.reason.empty());
 }
 

@@ -277,6 +277,23 @@ TEST_F(Study, TheFilesPaneIsEmptyUntilSomethingIsLoaded) {
   EXPECT_EQ(view.m_coeffLoaded, 0);
 }
 
+TEST_F(Study, FilesThatCannotBeOpenedAreToldAndTheOthersLoad) {
+  // Not a permission: the tests run as root, who may read anything.
+  fs::create_directory(dir_ / "folder.txt");
+  const std::string good = Make("c.txt", "0.5 0.5\n");
+  view.LoadFiles({(dir_ / "missing.txt").string(), good, (dir_ / "folder.txt").string()});
+  EXPECT_EQ(view.m_coeffLoaded, 1);
+  EXPECT_EQ(view.m_tapCount, 2);
+  EXPECT_EQ(view.m_coeffFileName, good);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].type, fw::MB_ICONEXCLAMATION);
+  EXPECT_EQ(host.messages[0].text,
+            "「missing.txt」を読み込めませんでした。\n"
+            "ファイルを開けませんでした（そのようなファイルやフォルダはありません）。\n"
+            "「folder.txt」を読み込めませんでした。\n"
+            "ファイルを開けませんでした（フォルダです）。");
+}
+
 TEST_F(Study, TheFilesPaneNamesADesignByItsOwnName) {
   // A design names its coefficients (and their taps) where a file has a path.
   view.m_coeffLoaded = 1;

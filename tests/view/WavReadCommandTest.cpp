@@ -331,14 +331,14 @@ INSTANTIATE_TEST_SUITE_P(Layouts, WellFormed, ::testing::ValuesIn(WellFormedCase
 struct RefusedCase {
   const char* name;
   Bytes file;
-  io::WavStatus status;
+  io::Status status;
   const char* reason;  // a part of the message that names the fault
 };
 
 std::ostream& operator<<(std::ostream& out, const RefusedCase& c) { return out << c.name; }
 
 std::vector<RefusedCase> RefusedCases() {
-  using S = io::WavStatus;
+  using S = io::Status;
   const Bytes data = wavtest::Samples16({1, 2, 3, 4});
   const auto withFmt = [&](const Bytes& fmt) {
     return Riff(Cat({Chunk("fmt ", fmt), Chunk("data", data)}));
@@ -527,7 +527,7 @@ TEST(WavRead, RefusesASignalThatFitsThePhysicalButNotTheAvailableMemory) {
             std::string::npos)
       << host.messages[0].text;
   EXPECT_EQ(wavtest::Describe(v), before);
-  EXPECT_EQ(io::ParseWav(file).status, io::WavStatus::TooLarge);
+  EXPECT_EQ(io::ParseWav(file).status, io::Status::TooLarge);
 }
 
 TEST(WavRead, CancelledChooserAndUnopenableFileChangeNothingAndSayNothing) {
