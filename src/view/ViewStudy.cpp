@@ -187,7 +187,7 @@ void CTapwrightView::LoadFiles(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
     if (const std::optional<std::string> reason = io::WhyCannotOpen(path)) {
       if (!cannotOpen.empty()) cannotOpen += "\n";
-      cannotOpen += "「" + NameOf(path) + "」を読み込めませんでした。\n" + *reason;
+      cannotOpen += "「" + io::NameOf(path) + "」を読み込めませんでした。\n" + *reason;
       continue;
     }
     // Each read cancels the one of its kind before it, so that of several
