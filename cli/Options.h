@@ -17,6 +17,8 @@ enum class Command {
   Readout,
   Design,
   Play,
+  Import,
+  Export,
   Analyze
 };
 
@@ -78,6 +80,10 @@ struct Options {
   bool print = false;  // render: the printed page as a PDF
   bool hz = false;     // response: each point's frequency [Hz] after its number
   DesignArgs design;
+  // import and export: the file written (-o FILE; standard output without)
+  // and export's --format (csv, c, matlab, python, json).
+  std::optional<std::string> textOutput;
+  std::optional<std::string> exportFormat;
   AnalyzeArgs analyze;
   // play: the side (--input or --output; unset: the output when
   // coefficients are given) and where to begin [s].
