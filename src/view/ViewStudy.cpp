@@ -199,7 +199,7 @@ void CTapwrightView::LoadFiles(const std::vector<std::string>& paths) {
         ReadWavePath(path);
       }
     } else {
-      StartCoefficientLoad(path);
+      LoadGivenCoefficientFile(path);
     }
   }
   if (!cannotOpen.empty()) GetHost().MessageBox(cannotOpen, fw::MB_ICONEXCLAMATION);
