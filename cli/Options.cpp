@@ -71,7 +71,7 @@ const char* UsageText() {
          "       tapwright-cli response [--hz [--fs HZ]] COEFF\n"
          "       tapwright-cli info [--coeff FILE] [--wave FILE] [SETTINGS]\n"
          "       tapwright-cli render [--coeff FILE] [--wave FILE] [SETTINGS] [--size WxH]\n"
-         "                            [--print] OUT.png|OUT.pdf\n"
+         "                            [--print] OUT.png|OUT.svg|OUT.pdf\n"
          "       tapwright-cli readout [--coeff FILE] [--wave FILE] [SETTINGS] X Y\n"
          "       tapwright-cli design BAND --taps N --edges F1[,F2...] --fs HZ\n"
          "                            [--window NAME [--beta B]] [--method window|remez|ls]\n"
@@ -105,8 +105,9 @@ const char* UsageText() {
          "             point's frequency [Hz] at --fs HZ (default 22050) after the point\n"
          "  info       prints the workspace as name=value lines, and what the\n"
          "             coefficient file holds (where reading stopped, gains, symmetry)\n"
-         "  render     paints the client area into a PNG (default 640x520), or with\n"
-         "             --print the printed page into a one-page PDF\n"
+         "  render     paints the client area into a PNG (default 640x520) or, the\n"
+         "             same paint, an SVG drawing, or with --print the printed page into\n"
+         "             a one-page PDF\n"
          "  readout    prints what the status bar shows with the mouse at client\n"
          "             point X Y (nothing outside the plots)\n"
          "  design     designs a filter as the window's \"フィルタ設計\" does and prints its\n"
@@ -416,9 +417,10 @@ Problem TakeOperands(Options& options, const std::vector<std::string>& operands)
     case Command::Render:
       if (operands.size() != 1) return "render needs one OUT.png or OUT.pdf";
       options.output = operands[0];
-      if (options.print ? !EndsWith(options.output, ".pdf") : !EndsWith(options.output, ".png")) {
+      if (options.print ? !EndsWith(options.output, ".pdf")
+                        : !EndsWith(options.output, ".png") && !EndsWith(options.output, ".svg")) {
         return options.print ? "render --print writes a .pdf file"
-                             : "render writes a .png file (or a .pdf with --print)";
+                             : "render writes a .png or .svg file (or a .pdf with --print)";
       }
       break;
     case Command::Readout: {
