@@ -66,14 +66,16 @@ bool EndsWith(std::string_view text, std::string_view tail) {
 
 const char* UsageText() {
   return "Usage: tapwright-cli filter COEFF IN.wav OUT.wav\n"
+         "       tapwright-cli filter COEFF IN.wav OUT.wav --fixed B,F [--round MODE]\n"
+         "                            [--overflow saturate|wrap] [--acc-bits A]\n"
          "       tapwright-cli response [--hz [--fs HZ]] COEFF\n"
          "       tapwright-cli info [--coeff FILE] [--wave FILE] [SETTINGS]\n"
          "       tapwright-cli render [--coeff FILE] [--wave FILE] [SETTINGS] [--size WxH]\n"
-         "                            [--print] OUT.png|OUT.pdf\n"
+         "                            [--print] OUT.png|OUT.svg|OUT.pdf\n"
          "       tapwright-cli readout [--coeff FILE] [--wave FILE] [SETTINGS] X Y\n"
          "       tapwright-cli design BAND --taps N --edges F1[,F2...] --fs HZ\n"
-         "                            [--window NAME [--beta B]] [--method window|remez]\n"
-         "                            [--ripple DB --atten DB] [-o FILE]\n"
+         "                            [--window NAME [--beta B]] [--method window|remez|ls]\n"
+         "                            [--ripple DB --atten DB] [--report] [-o FILE]\n"
          "       tapwright-cli design BAND --window kaiser --atten DB --width HZ\n"
          "                            --edges F1[,F2] --fs HZ [-o FILE]\n"
          "       tapwright-cli play [--coeff FILE] --wave FILE [--input|--output]\n"
@@ -84,29 +86,41 @@ const char* UsageText() {
          "                             [--fs HZ] [--points N] [--csv]\n"
          "       tapwright-cli analyze measure --coeff FILE --band BAND\n"
          "                             --edges F1,F2[,F3,F4] [--fs HZ]\n"
+         "       tapwright-cli quantize --coeff FILE --bits B --frac F [--round MODE]\n"
+         "                              [--overflow saturate|wrap]\n"
          "       tapwright-cli --help | --version\n"
          "\n"
          "Runs the Tapwright window's own commands without a window: loads the\n"
          "coefficient file, reads the WAV file, applies the settings as their dialogs\n"
          "would, and paints, which computes the response and filters.\n"
          "\n"
-         "  filter     writes the filtered signal as the window's \"Wave書き込み\" does\n"
+         "  filter     writes the filtered signal as the window's \"Wave書き込み\" does;\n"
+         "             --fixed B,F filters bit-true in fixed point: the taps quantised\n"
+         "             as quantize does, the integer samples (8-bit: v - 128) multiplied\n"
+         "             exactly, summed in order in an accumulator of A bits (default:\n"
+         "             one that never overflows; --overflow: saturating after each\n"
+         "             addition or wrapping), divided by 2^F with --round and held to\n"
+         "             the file's range; float files are refused\n"
          "  response   prints 360 lines: point, gain [dB], phase [rad]; --hz adds each\n"
          "             point's frequency [Hz] at --fs HZ (default 22050) after the point\n"
          "  info       prints the workspace as name=value lines, and what the\n"
          "             coefficient file holds (where reading stopped, gains, symmetry)\n"
-         "  render     paints the client area into a PNG (default 640x520), or with\n"
-         "             --print the printed page into a one-page PDF\n"
+         "  render     paints the client area into a PNG (default 640x520) or, the\n"
+         "             same paint, an SVG drawing, or with --print the printed page into\n"
+         "             a one-page PDF\n"
          "  readout    prints what the status bar shows with the mouse at client\n"
          "             point X Y (nothing outside the plots)\n"
          "  design     designs a filter as the window's \"フィルタ設計\" does and prints its\n"
          "             coefficient file (or writes it to FILE), one number per line.\n"
          "             BAND: lowpass, highpass, bandpass, bandstop. --edges: the cutoffs\n"
-         "             (window method: 1 or 2) or both edges of each transition (remez:\n"
-         "             2 or 4) [Hz]. --window: rectangular, hann, hamming (default),\n"
+         "             (window method: 1 or 2) or both edges of each transition (remez,\n"
+         "             ls: 2 or 4) [Hz]. --window: rectangular, hann, hamming (default),\n"
          "             blackman, kaiser (--beta, default 0). --width with --atten: Kaiser's\n"
          "             formulas choose beta and the tap count. --ripple and --atten [dB]:\n"
-         "             the equiripple design weighs its bands by them and must meet them.\n"
+         "             the equiripple design weighs its bands by them and must meet them;\n"
+         "             ls (least squares, odd tap counts) weighs its bands by them.\n"
+         "             --report: taps=, beta= (Kaiser) and the figures of analyze measure\n"
+         "             for the design's own bands, as name=value lines on stderr.\n"
          "  play       plays the input or, with --output (the default when --coeff is\n"
          "             given), the filtered signal that \"Wave書き込み\" would write, from\n"
          "             --from SECONDS on, to the end, on the sound server's default output\n"
@@ -123,6 +137,10 @@ const char* UsageText() {
          "             zeros (real and imaginary parts of the zeros of H(z)); measure: the\n"
          "             passband and stopband figures of BAND (lowpass, highpass, bandpass,\n"
          "             bandstop) between the transition edges, as name=value lines\n"
+         "  quantize   prints the taps as B-bit integers with F fraction bits, one per\n"
+         "             line (value: q / 2^F); B 2 to 32, F 0 to B - 1. --round: nearest\n"
+         "             (ties away from zero, the default), even (ties to even), floor,\n"
+         "             zero; --overflow: saturate (the default) or wrap\n"
          "\n"
          "Settings, with the rules of the window's dialogs:\n"
          "  --mode N            display: 0 response, 1 coefficients, 2 input/output waves,\n"
@@ -159,11 +177,12 @@ struct CommandRow {
 };
 
 constexpr CommandRow kCommands[] = {
-    {"filter", Command::Filter, true},    {"response", Command::Response, true},
-    {"info", Command::Info, false},       {"render", Command::Render, false},
-    {"readout", Command::Readout, false}, {"design", Command::Design, false},
-    {"play", Command::Play, true},        {"import", Command::Import, true},
-    {"export", Command::Export, false},   {"analyze", Command::Analyze, false},
+    {"filter", Command::Filter, true},      {"response", Command::Response, true},
+    {"info", Command::Info, false},         {"render", Command::Render, false},
+    {"readout", Command::Readout, false},   {"design", Command::Design, false},
+    {"play", Command::Play, true},          {"import", Command::Import, true},
+    {"export", Command::Export, false},     {"analyze", Command::Analyze, false},
+    {"quantize", Command::Quantize, false},
 };
 
 // Takes an option's value into the options (a flag's value is empty), or
@@ -204,6 +223,14 @@ Problem DesignText(Options& options, const std::string& name, const std::string&
 template <std::optional<std::string> AnalyzeArgs::*Slot>
 Problem AnalyzeText(Options& options, const std::string& name, const std::string& value) {
   std::optional<std::string>& slot = options.analyze.*Slot;
+  if (slot) return name + " given twice";
+  slot = value;
+  return std::nullopt;
+}
+
+template <std::optional<std::string> FixedArgs::*Slot>
+Problem FixedText(Options& options, const std::string& name, const std::string& value) {
+  std::optional<std::string>& slot = options.fixed.*Slot;
   if (slot) return name + " given twice";
   slot = value;
   return std::nullopt;
@@ -254,6 +281,11 @@ Problem TakeHz(Options& options, const std::string&, const std::string&) {
   return std::nullopt;
 }
 
+Problem TakeReport(Options& options, const std::string&, const std::string&) {
+  options.design.report = true;
+  return std::nullopt;
+}
+
 // --input or --output: the side play plays.
 Problem TakeSide(Options& options, const std::string& name, const std::string&) {
   const bool output = name == "--output";
@@ -276,6 +308,8 @@ constexpr unsigned kDesign = Bit(Command::Design);
 constexpr unsigned kImport = Bit(Command::Import);
 constexpr unsigned kExport = Bit(Command::Export);
 constexpr unsigned kAnalyze = Bit(Command::Analyze);
+constexpr unsigned kQuantize = Bit(Command::Quantize);
+constexpr unsigned kFilter = Bit(Command::Filter);
 
 Problem TakeTextOutput(Options& options, const std::string& name, const std::string& value) {
   if (options.textOutput) return name + " given twice";
@@ -292,7 +326,8 @@ Problem TakeExportFormat(Options& options, const std::string&, const std::string
 }
 
 constexpr OptionRow kOptions[] = {
-    {"--coeff", kWorkspace | kPlay | kExport | kAnalyze, false, FileName<&Options::coeff>},
+    {"--coeff", kWorkspace | kPlay | kExport | kAnalyze | kQuantize, false,
+     FileName<&Options::coeff>},
     {"--wave", kWorkspace | kPlay, false, FileName<&Options::wave>},
     {"--fs", kWorkspace | Bit(Command::Response), false, SettingText<&Settings::fs>},
     {"--mode", kWorkspace, false, TakeMode},
@@ -318,6 +353,7 @@ constexpr OptionRow kOptions[] = {
     {"--atten", kDesign, false, DesignText<&DesignArgs::atten>},
     {"--width", kDesign, false, DesignText<&DesignArgs::width>},
     {"-o", kDesign, false, DesignText<&DesignArgs::output>},
+    {"--report", kDesign, true, TakeReport},
     {"-o", kImport | kExport, false, TakeTextOutput},
     {"--format", kExport, false, TakeExportFormat},
     {"--fs", kAnalyze, false, AnalyzeText<&AnalyzeArgs::fs>},
@@ -325,6 +361,12 @@ constexpr OptionRow kOptions[] = {
     {"--band", kAnalyze, false, AnalyzeText<&AnalyzeArgs::band>},
     {"--edges", kAnalyze, false, AnalyzeText<&AnalyzeArgs::edges>},
     {"--csv", kAnalyze, true, TakeCsv},
+    {"--bits", kQuantize, false, FixedText<&FixedArgs::bits>},
+    {"--frac", kQuantize, false, FixedText<&FixedArgs::frac>},
+    {"--fixed", kFilter, false, FixedText<&FixedArgs::fixed>},
+    {"--round", kQuantize | kFilter, false, FixedText<&FixedArgs::rounding>},
+    {"--overflow", kQuantize | kFilter, false, FixedText<&FixedArgs::overflow>},
+    {"--acc-bits", kFilter, false, FixedText<&FixedArgs::accBits>},
 };
 
 const OptionRow* FindOption(std::string_view name, Command command) {
@@ -358,6 +400,10 @@ Problem TakeOperands(Options& options, const std::vector<std::string>& operands)
       options.coeff = operands[0];
       options.wave = operands[1];
       options.output = operands[2];
+      if (!options.fixed.fixed &&
+          (options.fixed.rounding || options.fixed.overflow || options.fixed.accBits)) {
+        return "--round, --overflow and --acc-bits need --fixed B,F";
+      }
       break;
     case Command::Response:
       if (operands.size() != 1) return "response needs COEFF";
@@ -371,9 +417,10 @@ Problem TakeOperands(Options& options, const std::vector<std::string>& operands)
     case Command::Render:
       if (operands.size() != 1) return "render needs one OUT.png or OUT.pdf";
       options.output = operands[0];
-      if (options.print ? !EndsWith(options.output, ".pdf") : !EndsWith(options.output, ".png")) {
+      if (options.print ? !EndsWith(options.output, ".pdf")
+                        : !EndsWith(options.output, ".png") && !EndsWith(options.output, ".svg")) {
         return options.print ? "render --print writes a .pdf file"
-                             : "render writes a .png file (or a .pdf with --print)";
+                             : "render writes a .png or .svg file (or a .pdf with --print)";
       }
       break;
     case Command::Readout: {
@@ -411,6 +458,11 @@ Problem TakeOperands(Options& options, const std::vector<std::string>& operands)
       if (operands.size() != 1) return "analyze needs one KIND";
       options.analyze.kind = operands[0];
       if (!options.coeff) return "analyze needs --coeff FILE";
+      break;
+    case Command::Quantize:
+      if (!operands.empty()) return "quantize takes no operand '" + operands[0] + "'";
+      if (!options.coeff) return "quantize needs --coeff FILE";
+      if (!options.fixed.bits || !options.fixed.frac) return "quantize needs --bits B --frac F";
       break;
     case Command::Help:
     case Command::Version:

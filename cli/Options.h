@@ -19,7 +19,8 @@ enum class Command {
   Play,
   Import,
   Export,
-  Analyze
+  Analyze,
+  Quantize
 };
 
 // The settings, as typed: the window's dialogs read and check them.
@@ -49,11 +50,12 @@ struct DesignArgs {
   std::optional<std::string> fs;      // --fs HZ
   std::optional<std::string> window;  // --window NAME
   std::optional<std::string> beta;    // --beta B
-  std::optional<std::string> method;  // --method window|remez
+  std::optional<std::string> method;  // --method window|remez|ls
   std::optional<std::string> ripple;  // --ripple DB
   std::optional<std::string> atten;   // --atten DB
   std::optional<std::string> width;   // --width HZ: Kaiser's estimate
   std::optional<std::string> output;  // -o FILE; standard output without
+  bool report = false;                // --report: what the design achieved, on stderr
 };
 
 // analyze: the options as typed; RunAnalyze reads and checks them.
@@ -64,6 +66,17 @@ struct AnalyzeArgs {
   std::optional<std::string> band;    // --band BAND (measure)
   std::optional<std::string> edges;   // --edges F1,F2[,F3,F4] (measure)
   bool csv = false;                   // --csv
+};
+
+// The fixed-point options of quantize and filter, as typed; read and
+// checked by ParseFixedArgs (cli/Fixed.h).
+struct FixedArgs {
+  std::optional<std::string> bits;      // --bits B
+  std::optional<std::string> frac;      // --frac F
+  std::optional<std::string> fixed;     // --fixed B,F (filter)
+  std::optional<std::string> rounding;  // --round nearest|even|floor|zero
+  std::optional<std::string> overflow;  // --overflow saturate|wrap
+  std::optional<std::string> accBits;   // --acc-bits A (filter)
 };
 
 struct Options {
@@ -85,6 +98,7 @@ struct Options {
   std::optional<std::string> textOutput;
   std::optional<std::string> exportFormat;
   AnalyzeArgs analyze;
+  FixedArgs fixed;
   // play: the side (--input or --output; unset: the output when
   // coefficients are given) and where to begin [s].
   std::optional<bool> playOutput;
