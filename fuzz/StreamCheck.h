@@ -136,7 +136,7 @@ inline std::vector<std::uint8_t> WindowFile(const io::WavReadResult& read, std::
   signal.left = outL.data();
   signal.right = outR.data();
   io::MemorySink sink;
-  const io::WavWriteResult written = io::WriteWav(sink, signal);
+  const io::Outcome written = io::WriteWav(sink, signal);
   if (!written.Ok()) failure = "the window's write failed: " + written.reason;
   return sink.Bytes();
 }

@@ -8,8 +8,18 @@ namespace res {
 namespace {
 
 constexpr MenuItem kFirMenu[] = {
-    {ID_FIR_LOAD, "係数読み込み(&L)"},   {ID_FIR_FS, "サンプリング周波数(&S)"}, {0, ""},
-    {ID_FIR_DESIGN, "フィルタ設計(&D)"}, {ID_FIR_SAVE, "係数書き込み(&W)"},
+    {ID_FIR_LOAD, "係数読み込み(&L)"},
+    {ID_FIR_FS, "サンプリング周波数(&S)"},
+    {0, ""},
+    {ID_FIR_DESIGN, "フィルタ設計(&D)"},
+    {ID_FIR_SAVE, "係数書き込み(&W)"},
+    {0, ""},
+    {ID_FIR_REF_KEEP, "比較用に保持(&K)"},
+    {ID_FIR_REF_DROP, "比較の解除(&R)"},
+    {ID_FIR_REF_SWAP, "入れ替え(&X)"},
+    {0, ""},
+    {ID_EDIT_UNDO, "元に戻す(&U)\tCtrl+Z"},
+    {ID_EDIT_REDO, "やり直し(&Y)\tCtrl+Y"},
 };
 
 constexpr MenuItem kWaveMenu[] = {
@@ -62,6 +72,7 @@ constexpr Accelerator kAccelerators[] = {
     {'S', kVirtCtrl, ID_FILE_SAVE},
     {'P', kVirtCtrl, ID_FILE_PRINT},
     {'Z', kVirtCtrl, ID_EDIT_UNDO},
+    {'Y', kVirtCtrl, ID_EDIT_REDO},
     {'X', kVirtCtrl, ID_EDIT_CUT},
     {'C', kVirtCtrl, ID_EDIT_COPY},
     {'V', kVirtCtrl, ID_EDIT_PASTE},
