@@ -66,6 +66,8 @@ bool EndsWith(std::string_view text, std::string_view tail) {
 
 const char* UsageText() {
   return "Usage: tapwright-cli filter COEFF IN.wav OUT.wav\n"
+         "       tapwright-cli filter COEFF IN.wav OUT.wav --fixed B,F [--round MODE]\n"
+         "                            [--overflow saturate|wrap] [--acc-bits A]\n"
          "       tapwright-cli response [--hz [--fs HZ]] COEFF\n"
          "       tapwright-cli info [--coeff FILE] [--wave FILE] [SETTINGS]\n"
          "       tapwright-cli render [--coeff FILE [--ref-coeff FILE]] [--wave FILE] [SETTINGS]\n"
@@ -79,17 +81,27 @@ const char* UsageText() {
          "                            --edges F1[,F2] --fs HZ [-o FILE]\n"
          "       tapwright-cli play [--coeff FILE] --wave FILE [--input|--output]\n"
          "                          [--from SECONDS]\n"
+         "       tapwright-cli import FILE [-o OUT]\n"
+         "       tapwright-cli export --coeff FILE --format csv|c|matlab|python|json [-o OUT]\n"
          "       tapwright-cli analyze phase|delay|impulse|step|zeros --coeff FILE\n"
          "                             [--fs HZ] [--points N] [--csv]\n"
          "       tapwright-cli analyze measure --coeff FILE --band BAND\n"
          "                             --edges F1,F2[,F3,F4] [--fs HZ]\n"
+         "       tapwright-cli quantize --coeff FILE --bits B --frac F [--round MODE]\n"
+         "                              [--overflow saturate|wrap]\n"
          "       tapwright-cli --help | --version\n"
          "\n"
          "Runs the Tapwright window's own commands without a window: loads the\n"
          "coefficient file, reads the WAV file, applies the settings as their dialogs\n"
          "would, and paints, which computes the response and filters.\n"
          "\n"
-         "  filter     writes the filtered signal as the window's \"Wave書き込み\" does\n"
+         "  filter     writes the filtered signal as the window's \"Wave書き込み\" does;\n"
+         "             --fixed B,F filters bit-true in fixed point: the taps quantised\n"
+         "             as quantize does, the integer samples (8-bit: v - 128) multiplied\n"
+         "             exactly, summed in order in an accumulator of A bits (default:\n"
+         "             one that never overflows; --overflow: saturating after each\n"
+         "             addition or wrapping), divided by 2^F with --round and held to\n"
+         "             the file's range; float files are refused\n"
          "  response   prints 360 lines: point, gain [dB], phase [rad]; --hz adds each\n"
          "             point's frequency [Hz] at --fs HZ (default 22050) after the point\n"
          "  info       prints the workspace as name=value lines, and what the\n"
@@ -111,6 +123,12 @@ const char* UsageText() {
          "  play       plays the input or, with --output (the default when --coeff is\n"
          "             given), the filtered signal that \"Wave書き込み\" would write, from\n"
          "             --from SECONDS on, to the end, on the sound server's default output\n"
+         "  import     reads a coefficient file as other tools write it (CSV, MATLAB/Octave,\n"
+         "             numpy .npy, C, Python, JSON) as the window's \"係数のインポート\" does\n"
+         "             and prints its taps one %.9g per line (or writes them to OUT), or\n"
+         "             says why it cannot\n"
+         "  export     writes the coefficient file's taps in another tool's form, as the\n"
+         "             window's \"係数のエクスポート\" does\n"
          "  analyze    prints the textbook views of the taps as loaded, at f = k fs / (2N)\n"
          "             for k = 0..N (N: --points, default 512; fs: --fs, default 22050):\n"
          "             phase (f, gain [dB], wrapped and continuous phase [rad]), delay (f,\n"
@@ -118,6 +136,10 @@ const char* UsageText() {
          "             zeros (real and imaginary parts of the zeros of H(z)); measure: the\n"
          "             passband and stopband figures of BAND (lowpass, highpass, bandpass,\n"
          "             bandstop) between the transition edges, as name=value lines\n"
+         "  quantize   prints the taps as B-bit integers with F fraction bits, one per\n"
+         "             line (value: q / 2^F); B 2 to 32, F 0 to B - 1. --round: nearest\n"
+         "             (ties away from zero, the default), even (ties to even), floor,\n"
+         "             zero; --overflow: saturate (the default) or wrap\n"
          "\n"
          "Settings, with the rules of the window's dialogs:\n"
          "  --mode N            display: 0 response, 1 coefficients, 2 input/output waves,\n"
@@ -154,10 +176,12 @@ struct CommandRow {
 };
 
 constexpr CommandRow kCommands[] = {
-    {"filter", Command::Filter, true},    {"response", Command::Response, true},
-    {"info", Command::Info, false},       {"render", Command::Render, false},
-    {"readout", Command::Readout, false}, {"design", Command::Design, false},
-    {"play", Command::Play, true},        {"analyze", Command::Analyze, false},
+    {"filter", Command::Filter, true},      {"response", Command::Response, true},
+    {"info", Command::Info, false},         {"render", Command::Render, false},
+    {"readout", Command::Readout, false},   {"design", Command::Design, false},
+    {"play", Command::Play, true},          {"import", Command::Import, true},
+    {"export", Command::Export, false},     {"analyze", Command::Analyze, false},
+    {"quantize", Command::Quantize, false},
 };
 
 // Takes an option's value into the options (a flag's value is empty), or
@@ -198,6 +222,14 @@ Problem DesignText(Options& options, const std::string& name, const std::string&
 template <std::optional<std::string> AnalyzeArgs::*Slot>
 Problem AnalyzeText(Options& options, const std::string& name, const std::string& value) {
   std::optional<std::string>& slot = options.analyze.*Slot;
+  if (slot) return name + " given twice";
+  slot = value;
+  return std::nullopt;
+}
+
+template <std::optional<std::string> FixedArgs::*Slot>
+Problem FixedText(Options& options, const std::string& name, const std::string& value) {
+  std::optional<std::string>& slot = options.fixed.*Slot;
   if (slot) return name + " given twice";
   slot = value;
   return std::nullopt;
@@ -267,10 +299,29 @@ Problem TakeFrom(Options& options, const std::string&, const std::string& value)
 
 constexpr unsigned kPlay = Bit(Command::Play);
 constexpr unsigned kDesign = Bit(Command::Design);
+constexpr unsigned kImport = Bit(Command::Import);
+constexpr unsigned kExport = Bit(Command::Export);
 constexpr unsigned kAnalyze = Bit(Command::Analyze);
+constexpr unsigned kQuantize = Bit(Command::Quantize);
+constexpr unsigned kFilter = Bit(Command::Filter);
+
+Problem TakeTextOutput(Options& options, const std::string& name, const std::string& value) {
+  if (options.textOutput) return name + " given twice";
+  options.textOutput = value;
+  return std::nullopt;
+}
+
+Problem TakeExportFormat(Options& options, const std::string&, const std::string& value) {
+  if (value != "csv" && value != "c" && value != "matlab" && value != "python" && value != "json") {
+    return "--format: give csv, c, matlab, python or json, not '" + value + "'";
+  }
+  options.exportFormat = value;
+  return std::nullopt;
+}
 
 constexpr OptionRow kOptions[] = {
-    {"--coeff", kWorkspace | kPlay | kAnalyze, false, FileName<&Options::coeff>},
+    {"--coeff", kWorkspace | kPlay | kExport | kAnalyze | kQuantize, false,
+     FileName<&Options::coeff>},
     {"--wave", kWorkspace | kPlay, false, FileName<&Options::wave>},
     {"--ref-coeff", Bit(Command::Render) | Bit(Command::Readout), false,
      FileName<&Options::refCoeff>},
@@ -298,11 +349,19 @@ constexpr OptionRow kOptions[] = {
     {"--atten", kDesign, false, DesignText<&DesignArgs::atten>},
     {"--width", kDesign, false, DesignText<&DesignArgs::width>},
     {"-o", kDesign, false, DesignText<&DesignArgs::output>},
+    {"-o", kImport | kExport, false, TakeTextOutput},
+    {"--format", kExport, false, TakeExportFormat},
     {"--fs", kAnalyze, false, AnalyzeText<&AnalyzeArgs::fs>},
     {"--points", kAnalyze, false, AnalyzeText<&AnalyzeArgs::points>},
     {"--band", kAnalyze, false, AnalyzeText<&AnalyzeArgs::band>},
     {"--edges", kAnalyze, false, AnalyzeText<&AnalyzeArgs::edges>},
     {"--csv", kAnalyze, true, TakeCsv},
+    {"--bits", kQuantize, false, FixedText<&FixedArgs::bits>},
+    {"--frac", kQuantize, false, FixedText<&FixedArgs::frac>},
+    {"--fixed", kFilter, false, FixedText<&FixedArgs::fixed>},
+    {"--round", kQuantize | kFilter, false, FixedText<&FixedArgs::rounding>},
+    {"--overflow", kQuantize | kFilter, false, FixedText<&FixedArgs::overflow>},
+    {"--acc-bits", kFilter, false, FixedText<&FixedArgs::accBits>},
 };
 
 const OptionRow* FindOption(std::string_view name, Command command) {
@@ -336,6 +395,10 @@ Problem TakeOperands(Options& options, const std::vector<std::string>& operands)
       options.coeff = operands[0];
       options.wave = operands[1];
       options.output = operands[2];
+      if (!options.fixed.fixed &&
+          (options.fixed.rounding || options.fixed.overflow || options.fixed.accBits)) {
+        return "--round, --overflow and --acc-bits need --fixed B,F";
+      }
       break;
     case Command::Response:
       if (operands.size() != 1) return "response needs COEFF";
@@ -376,10 +439,24 @@ Problem TakeOperands(Options& options, const std::vector<std::string>& operands)
         return "play --output needs --coeff FILE";
       }
       break;
+    case Command::Import:
+      if (operands.size() != 1) return "import needs one FILE";
+      options.coeff = operands[0];
+      break;
+    case Command::Export:
+      if (!operands.empty()) return "export takes no operand '" + operands[0] + "'";
+      if (!options.coeff) return "export needs --coeff FILE";
+      if (!options.exportFormat) return "export needs --format csv|c|matlab|python|json";
+      break;
     case Command::Analyze:
       if (operands.size() != 1) return "analyze needs one KIND";
       options.analyze.kind = operands[0];
       if (!options.coeff) return "analyze needs --coeff FILE";
+      break;
+    case Command::Quantize:
+      if (!operands.empty()) return "quantize takes no operand '" + operands[0] + "'";
+      if (!options.coeff) return "quantize needs --coeff FILE";
+      if (!options.fixed.bits || !options.fixed.frac) return "quantize needs --bits B --frac F";
       break;
     case Command::Help:
     case Command::Version:

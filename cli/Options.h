@@ -17,7 +17,10 @@ enum class Command {
   Readout,
   Design,
   Play,
-  Analyze
+  Import,
+  Export,
+  Analyze,
+  Quantize
 };
 
 // The settings, as typed: the window's dialogs read and check them.
@@ -64,6 +67,17 @@ struct AnalyzeArgs {
   bool csv = false;                   // --csv
 };
 
+// The fixed-point options of quantize and filter, as typed; read and
+// checked by ParseFixedArgs (cli/Fixed.h).
+struct FixedArgs {
+  std::optional<std::string> bits;      // --bits B
+  std::optional<std::string> frac;      // --frac F
+  std::optional<std::string> fixed;     // --fixed B,F (filter)
+  std::optional<std::string> rounding;  // --round nearest|even|floor|zero
+  std::optional<std::string> overflow;  // --overflow saturate|wrap
+  std::optional<std::string> accBits;   // --acc-bits A (filter)
+};
+
 struct Options {
   Command command = Command::Help;
   std::optional<std::string> coeff;  // coefficient file
@@ -80,7 +94,12 @@ struct Options {
   bool print = false;  // render: the printed page as a PDF
   bool hz = false;     // response: each point's frequency [Hz] after its number
   DesignArgs design;
+  // import and export: the file written (-o FILE; standard output without)
+  // and export's --format (csv, c, matlab, python, json).
+  std::optional<std::string> textOutput;
+  std::optional<std::string> exportFormat;
   AnalyzeArgs analyze;
+  FixedArgs fixed;
   // play: the side (--input or --output; unset: the output when
   // coefficients are given) and where to begin [s].
   std::optional<bool> playOutput;

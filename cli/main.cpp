@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "cli/Commands.h"
+#include "cli/Fixed.h"
 #include "cli/Options.h"
 #include "qt/QtAudioOutput.h"
 
@@ -35,8 +36,14 @@ int main(int argc, char** argv) {
       return cli::RunReadout(options);
     case cli::Command::Design:
       return cli::RunDesign(options);
+    case cli::Command::Import:
+      return cli::RunImport(options);
+    case cli::Command::Export:
+      return cli::RunExport(options);
     case cli::Command::Analyze:
       return cli::RunAnalyze(options);
+    case cli::Command::Quantize:
+      return cli::RunQuantize(options);
     case cli::Command::Render:
       return cli::RunRender(options, argc, argv);
     case cli::Command::Play:

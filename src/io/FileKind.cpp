@@ -89,3 +89,12 @@ FileKind SniffFile(const std::string& path) {
 }
 
 }  // namespace io
+
+namespace io {
+
+bool CanReadAgain(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace io

@@ -45,4 +45,8 @@ std::optional<std::string> WhyCannotOpen(const std::string& path);
 // menu command would.
 FileKind SniffFile(const std::string& path);
 
+// True for a regular file, which a second read gives again (a pipe or a
+// device would give other bytes, or none).
+bool CanReadAgain(const std::string& path);
+
 }  // namespace io

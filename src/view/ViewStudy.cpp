@@ -205,7 +205,7 @@ void CTapwrightView::LoadFiles(const std::vector<std::string>& paths) {
         ReadWavePath(path);
       }
     } else {
-      StartCoefficientLoad(path);
+      LoadGivenCoefficientFile(path);
     }
   }
   if (!cannotOpen.empty()) GetHost().MessageBox(cannotOpen, fw::MB_ICONEXCLAMATION);
