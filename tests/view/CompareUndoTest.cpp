@@ -121,6 +121,12 @@ std::vector<ChangeCase> ChangeCases() {
          t.view.OnFirDesign();
        },
        "フィルタ設計"},
+      {"Import", LoadA,
+       [](Changes& t) {
+         t.host.AnswerFile(t.folder.Write("h.csv", "n,h\n0,0.1\n1,0.2\n"));
+         t.view.OnFirImport();
+       },
+       "係数のインポート"},
       {"SamplingFrequency", LoadA,
        [](Changes& t) {
          t.host.QueueDialog(IDD_FS,
