@@ -71,11 +71,11 @@ const char* UsageText() {
          "       tapwright-cli response [--hz [--fs HZ]] COEFF\n"
          "       tapwright-cli info [--coeff FILE] [--wave FILE] [SETTINGS]\n"
          "       tapwright-cli render [--coeff FILE] [--wave FILE] [SETTINGS] [--size WxH]\n"
-         "                            [--print] OUT.png|OUT.pdf\n"
+         "                            [--print] OUT.png|OUT.svg|OUT.pdf\n"
          "       tapwright-cli readout [--coeff FILE] [--wave FILE] [SETTINGS] X Y\n"
          "       tapwright-cli design BAND --taps N --edges F1[,F2...] --fs HZ\n"
-         "                            [--window NAME [--beta B]] [--method window|remez]\n"
-         "                            [--ripple DB --atten DB] [-o FILE]\n"
+         "                            [--window NAME [--beta B]] [--method window|remez|ls]\n"
+         "                            [--ripple DB --atten DB] [--report] [-o FILE]\n"
          "       tapwright-cli design BAND --window kaiser --atten DB --width HZ\n"
          "                            --edges F1[,F2] --fs HZ [-o FILE]\n"
          "       tapwright-cli play [--coeff FILE] --wave FILE [--input|--output]\n"
@@ -108,18 +108,22 @@ const char* UsageText() {
          "             point's frequency [Hz] at --fs HZ (default 22050) after the point\n"
          "  info       prints the workspace as name=value lines, and what the\n"
          "             coefficient file holds (where reading stopped, gains, symmetry)\n"
-         "  render     paints the client area into a PNG (default 640x520), or with\n"
-         "             --print the printed page into a one-page PDF\n"
+         "  render     paints the client area into a PNG (default 640x520) or, the\n"
+         "             same paint, an SVG drawing, or with --print the printed page into\n"
+         "             a one-page PDF\n"
          "  readout    prints what the status bar shows with the mouse at client\n"
          "             point X Y (nothing outside the plots)\n"
          "  design     designs a filter as the window's \"フィルタ設計\" does and prints its\n"
          "             coefficient file (or writes it to FILE), one number per line.\n"
          "             BAND: lowpass, highpass, bandpass, bandstop. --edges: the cutoffs\n"
-         "             (window method: 1 or 2) or both edges of each transition (remez:\n"
-         "             2 or 4) [Hz]. --window: rectangular, hann, hamming (default),\n"
+         "             (window method: 1 or 2) or both edges of each transition (remez,\n"
+         "             ls: 2 or 4) [Hz]. --window: rectangular, hann, hamming (default),\n"
          "             blackman, kaiser (--beta, default 0). --width with --atten: Kaiser's\n"
          "             formulas choose beta and the tap count. --ripple and --atten [dB]:\n"
-         "             the equiripple design weighs its bands by them and must meet them.\n"
+         "             the equiripple design weighs its bands by them and must meet them;\n"
+         "             ls (least squares, odd tap counts) weighs its bands by them.\n"
+         "             --report: taps=, beta= (Kaiser) and the figures of analyze measure\n"
+         "             for the design's own bands, as name=value lines on stderr.\n"
          "  play       plays the input or, with --output (the default when --coeff is\n"
          "             given), the filtered signal that \"Wave書き込み\" would write, from\n"
          "             --from SECONDS on, to the end, on the sound server's default output\n"
@@ -281,6 +285,11 @@ Problem TakeHz(Options& options, const std::string&, const std::string&) {
   return std::nullopt;
 }
 
+Problem TakeReport(Options& options, const std::string&, const std::string&) {
+  options.design.report = true;
+  return std::nullopt;
+}
+
 // --input or --output: the side play plays.
 Problem TakeSide(Options& options, const std::string& name, const std::string&) {
   const bool output = name == "--output";
@@ -356,6 +365,7 @@ constexpr OptionRow kOptions[] = {
     {"--atten", kDesign, false, DesignText<&DesignArgs::atten>},
     {"--width", kDesign, false, DesignText<&DesignArgs::width>},
     {"-o", kDesign, false, DesignText<&DesignArgs::output>},
+    {"--report", kDesign, true, TakeReport},
     {"-o", kImport | kExport, false, TakeTextOutput},
     {"--format", kExport, false, TakeExportFormat},
     {"--fs", kAnalyze, false, AnalyzeText<&AnalyzeArgs::fs>},
@@ -419,9 +429,10 @@ Problem TakeOperands(Options& options, const std::vector<std::string>& operands)
     case Command::Render:
       if (operands.size() != 1) return "render needs one OUT.png or OUT.pdf";
       options.output = operands[0];
-      if (options.print ? !EndsWith(options.output, ".pdf") : !EndsWith(options.output, ".png")) {
+      if (options.print ? !EndsWith(options.output, ".pdf")
+                        : !EndsWith(options.output, ".png") && !EndsWith(options.output, ".svg")) {
         return options.print ? "render --print writes a .pdf file"
-                             : "render writes a .png file (or a .pdf with --print)";
+                             : "render writes a .png or .svg file (or a .pdf with --print)";
       }
       break;
     case Command::Readout: {
