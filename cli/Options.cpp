@@ -83,6 +83,9 @@ const char* UsageText() {
          "                          [--from SECONDS]\n"
          "       tapwright-cli import FILE [-o OUT]\n"
          "       tapwright-cli export --coeff FILE --format csv|c|matlab|python|json [-o OUT]\n"
+         "       tapwright-cli export --coeff FILE --format c-int|coe|hex|verilog|vhdl\n"
+         "                            --bits B --frac F [--round MODE]\n"
+         "                            [--overflow saturate|wrap] [-o OUT]\n"
          "       tapwright-cli analyze phase|delay|impulse|step|zeros --coeff FILE\n"
          "                             [--fs HZ] [--points N] [--csv]\n"
          "       tapwright-cli analyze measure --coeff FILE --band BAND\n"
@@ -132,7 +135,8 @@ const char* UsageText() {
          "             and prints its taps one %.9g per line (or writes them to OUT), or\n"
          "             says why it cannot\n"
          "  export     writes the coefficient file's taps in another tool's form, as the\n"
-         "             window's \"係数のエクスポート\" does\n"
+         "             window's \"係数のエクスポート\" does; c-int, coe, hex, verilog and\n"
+         "             vhdl write the taps quantised as quantize prints them, for hardware\n"
          "  analyze    prints the textbook views of the taps as loaded, at f = k fs / (2N)\n"
          "             for k = 0..N (N: --points, default 512; fs: --fs, default 22050):\n"
          "             phase (f, gain [dB], wrapped and continuous phase [rad]), delay (f,\n"
@@ -320,9 +324,17 @@ Problem TakeTextOutput(Options& options, const std::string& name, const std::str
   return std::nullopt;
 }
 
+// The forms of the taps as they are, then those of the quantised taps.
+bool IsHardwareFormat(std::string_view value) {
+  return value == "c-int" || value == "coe" || value == "hex" || value == "verilog" ||
+         value == "vhdl";
+}
+
 Problem TakeExportFormat(Options& options, const std::string&, const std::string& value) {
-  if (value != "csv" && value != "c" && value != "matlab" && value != "python" && value != "json") {
-    return "--format: give csv, c, matlab, python or json, not '" + value + "'";
+  if (value != "csv" && value != "c" && value != "matlab" && value != "python" && value != "json" &&
+      !IsHardwareFormat(value)) {
+    return "--format: give csv, c, matlab, python, json, c-int, coe, hex, verilog or vhdl, not '" +
+           value + "'";
   }
   options.exportFormat = value;
   return std::nullopt;
@@ -366,11 +378,11 @@ constexpr OptionRow kOptions[] = {
     {"--band", kAnalyze, false, AnalyzeText<&AnalyzeArgs::band>},
     {"--edges", kAnalyze, false, AnalyzeText<&AnalyzeArgs::edges>},
     {"--csv", kAnalyze, true, TakeCsv},
-    {"--bits", kQuantize, false, FixedText<&FixedArgs::bits>},
-    {"--frac", kQuantize, false, FixedText<&FixedArgs::frac>},
+    {"--bits", kQuantize | kExport, false, FixedText<&FixedArgs::bits>},
+    {"--frac", kQuantize | kExport, false, FixedText<&FixedArgs::frac>},
     {"--fixed", kFilter, false, FixedText<&FixedArgs::fixed>},
-    {"--round", kQuantize | kFilter, false, FixedText<&FixedArgs::rounding>},
-    {"--overflow", kQuantize | kFilter, false, FixedText<&FixedArgs::overflow>},
+    {"--round", kQuantize | kFilter | kExport, false, FixedText<&FixedArgs::rounding>},
+    {"--overflow", kQuantize | kFilter | kExport, false, FixedText<&FixedArgs::overflow>},
     {"--acc-bits", kFilter, false, FixedText<&FixedArgs::accBits>},
 };
 
@@ -457,7 +469,18 @@ Problem TakeOperands(Options& options, const std::vector<std::string>& operands)
     case Command::Export:
       if (!operands.empty()) return "export takes no operand '" + operands[0] + "'";
       if (!options.coeff) return "export needs --coeff FILE";
-      if (!options.exportFormat) return "export needs --format csv|c|matlab|python|json";
+      if (!options.exportFormat) {
+        return "export needs --format csv|c|matlab|python|json|c-int|coe|hex|verilog|vhdl";
+      }
+      if (IsHardwareFormat(*options.exportFormat)) {
+        if (!options.fixed.bits || !options.fixed.frac) {
+          return "export --format " + *options.exportFormat + " needs --bits B --frac F";
+        }
+      } else if (options.fixed.bits || options.fixed.frac || options.fixed.rounding ||
+                 options.fixed.overflow) {
+        return "--bits, --frac, --round and --overflow belong to the formats c-int, coe, hex, "
+               "verilog and vhdl";
+      }
       break;
     case Command::Analyze:
       if (operands.size() != 1) return "analyze needs one KIND";
