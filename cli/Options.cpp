@@ -70,9 +70,10 @@ const char* UsageText() {
          "                            [--overflow saturate|wrap] [--acc-bits A]\n"
          "       tapwright-cli response [--hz [--fs HZ]] COEFF\n"
          "       tapwright-cli info [--coeff FILE] [--wave FILE] [SETTINGS]\n"
-         "       tapwright-cli render [--coeff FILE] [--wave FILE] [SETTINGS] [--size WxH]\n"
-         "                            [--print] OUT.png|OUT.svg|OUT.pdf\n"
-         "       tapwright-cli readout [--coeff FILE] [--wave FILE] [SETTINGS] X Y\n"
+         "       tapwright-cli render [--coeff FILE [--ref-coeff FILE]] [--wave FILE] [SETTINGS]\n"
+         "                            [--size WxH] [--print] OUT.png|OUT.svg|OUT.pdf\n"
+         "       tapwright-cli readout [--coeff FILE [--ref-coeff FILE]] [--wave FILE]\n"
+         "                             [SETTINGS] X Y\n"
          "       tapwright-cli design BAND --taps N --edges F1[,F2...] --fs HZ\n"
          "                            [--window NAME [--beta B]] [--method window|remez|ls]\n"
          "                            [--ripple DB --atten DB] [--report] [-o FILE]\n"
@@ -82,6 +83,9 @@ const char* UsageText() {
          "                          [--from SECONDS]\n"
          "       tapwright-cli import FILE [-o OUT]\n"
          "       tapwright-cli export --coeff FILE --format csv|c|matlab|python|json [-o OUT]\n"
+         "       tapwright-cli export --coeff FILE --format c-int|coe|hex|verilog|vhdl\n"
+         "                            --bits B --frac F [--round MODE]\n"
+         "                            [--overflow saturate|wrap] [-o OUT]\n"
          "       tapwright-cli analyze phase|delay|impulse|step|zeros --coeff FILE\n"
          "                             [--fs HZ] [--points N] [--csv]\n"
          "       tapwright-cli analyze measure --coeff FILE --band BAND\n"
@@ -110,6 +114,8 @@ const char* UsageText() {
          "             a one-page PDF\n"
          "  readout    prints what the status bar shows with the mouse at client\n"
          "             point X Y (nothing outside the plots)\n"
+         "             (render and readout: --ref-coeff FILE is loaded first and kept\n"
+         "             for comparison, as \"比較用に保持\" keeps it, in grey under --coeff)\n"
          "  design     designs a filter as the window's \"フィルタ設計\" does and prints its\n"
          "             coefficient file (or writes it to FILE), one number per line.\n"
          "             BAND: lowpass, highpass, bandpass, bandstop. --edges: the cutoffs\n"
@@ -129,7 +135,8 @@ const char* UsageText() {
          "             and prints its taps one %.9g per line (or writes them to OUT), or\n"
          "             says why it cannot\n"
          "  export     writes the coefficient file's taps in another tool's form, as the\n"
-         "             window's \"係数のエクスポート\" does\n"
+         "             window's \"係数のエクスポート\" does; c-int, coe, hex, verilog and\n"
+         "             vhdl write the taps quantised as quantize prints them, for hardware\n"
          "  analyze    prints the textbook views of the taps as loaded, at f = k fs / (2N)\n"
          "             for k = 0..N (N: --points, default 512; fs: --fs, default 22050):\n"
          "             phase (f, gain [dB], wrapped and continuous phase [rad]), delay (f,\n"
@@ -317,9 +324,17 @@ Problem TakeTextOutput(Options& options, const std::string& name, const std::str
   return std::nullopt;
 }
 
+// The forms of the taps as they are, then those of the quantised taps.
+bool IsHardwareFormat(std::string_view value) {
+  return value == "c-int" || value == "coe" || value == "hex" || value == "verilog" ||
+         value == "vhdl";
+}
+
 Problem TakeExportFormat(Options& options, const std::string&, const std::string& value) {
-  if (value != "csv" && value != "c" && value != "matlab" && value != "python" && value != "json") {
-    return "--format: give csv, c, matlab, python or json, not '" + value + "'";
+  if (value != "csv" && value != "c" && value != "matlab" && value != "python" && value != "json" &&
+      !IsHardwareFormat(value)) {
+    return "--format: give csv, c, matlab, python, json, c-int, coe, hex, verilog or vhdl, not '" +
+           value + "'";
   }
   options.exportFormat = value;
   return std::nullopt;
@@ -329,6 +344,8 @@ constexpr OptionRow kOptions[] = {
     {"--coeff", kWorkspace | kPlay | kExport | kAnalyze | kQuantize, false,
      FileName<&Options::coeff>},
     {"--wave", kWorkspace | kPlay, false, FileName<&Options::wave>},
+    {"--ref-coeff", Bit(Command::Render) | Bit(Command::Readout), false,
+     FileName<&Options::refCoeff>},
     {"--fs", kWorkspace | Bit(Command::Response), false, SettingText<&Settings::fs>},
     {"--mode", kWorkspace, false, TakeMode},
     {"--freq-ymax", kWorkspace, false, SettingText<&Settings::freqYMax>},
@@ -361,11 +378,11 @@ constexpr OptionRow kOptions[] = {
     {"--band", kAnalyze, false, AnalyzeText<&AnalyzeArgs::band>},
     {"--edges", kAnalyze, false, AnalyzeText<&AnalyzeArgs::edges>},
     {"--csv", kAnalyze, true, TakeCsv},
-    {"--bits", kQuantize, false, FixedText<&FixedArgs::bits>},
-    {"--frac", kQuantize, false, FixedText<&FixedArgs::frac>},
+    {"--bits", kQuantize | kExport, false, FixedText<&FixedArgs::bits>},
+    {"--frac", kQuantize | kExport, false, FixedText<&FixedArgs::frac>},
     {"--fixed", kFilter, false, FixedText<&FixedArgs::fixed>},
-    {"--round", kQuantize | kFilter, false, FixedText<&FixedArgs::rounding>},
-    {"--overflow", kQuantize | kFilter, false, FixedText<&FixedArgs::overflow>},
+    {"--round", kQuantize | kFilter | kExport, false, FixedText<&FixedArgs::rounding>},
+    {"--overflow", kQuantize | kFilter | kExport, false, FixedText<&FixedArgs::overflow>},
     {"--acc-bits", kFilter, false, FixedText<&FixedArgs::accBits>},
 };
 
@@ -452,7 +469,18 @@ Problem TakeOperands(Options& options, const std::vector<std::string>& operands)
     case Command::Export:
       if (!operands.empty()) return "export takes no operand '" + operands[0] + "'";
       if (!options.coeff) return "export needs --coeff FILE";
-      if (!options.exportFormat) return "export needs --format csv|c|matlab|python|json";
+      if (!options.exportFormat) {
+        return "export needs --format csv|c|matlab|python|json|c-int|coe|hex|verilog|vhdl";
+      }
+      if (IsHardwareFormat(*options.exportFormat)) {
+        if (!options.fixed.bits || !options.fixed.frac) {
+          return "export --format " + *options.exportFormat + " needs --bits B --frac F";
+        }
+      } else if (options.fixed.bits || options.fixed.frac || options.fixed.rounding ||
+                 options.fixed.overflow) {
+        return "--bits, --frac, --round and --overflow belong to the formats c-int, coe, hex, "
+               "verilog and vhdl";
+      }
       break;
     case Command::Analyze:
       if (operands.size() != 1) return "analyze needs one KIND";
@@ -468,6 +496,7 @@ Problem TakeOperands(Options& options, const std::vector<std::string>& operands)
     case Command::Version:
       break;
   }
+  if (options.refCoeff && !options.coeff) return "--ref-coeff needs --coeff FILE";
   if ((options.waveView.start || options.waveView.channel) && !options.wave) {
     return "--wave-start and --channel need --wave";
   }
