@@ -41,8 +41,8 @@ class StateCommand : public view::Command {
 };
 
 // The taps in use of a table, h[0..count-1].
-std::vector<double> TapsOf(const std::array<double, pass::kMaxTaps>& coeff, int count) {
-  const auto n = static_cast<std::size_t>(std::clamp(count, 0, pass::kMaxTaps));
+std::vector<double> TapsOf(const std::array<double, fw::kMaxTaps>& coeff, int count) {
+  const auto n = static_cast<std::size_t>(std::clamp(count, 0, fw::kMaxTaps));
   return std::vector<double>(coeff.begin(), coeff.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
@@ -133,7 +133,7 @@ void CTapwrightView::ChangeSettings(const std::string& undoName,
 
 void CTapwrightView::SetReference(std::span<const double> taps, const view::CoeffFacts& facts) {
   ChangeFilter(kKeepName, [&]() {
-    const std::size_t n = std::min<std::size_t>(taps.size(), pass::kMaxTaps);
+    const std::size_t n = std::min<std::size_t>(taps.size(), fw::kMaxTaps);
     m_reference = view::ReferenceFilter{std::vector<double>(taps.begin(), taps.begin() + n), facts};
     Invalidate(true);
     ShowReadout();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fw/Host.h"
+#include "fw/Limits.h"
 #include "io/CoeffFile.h"
 #include "io/PlaybackStream.h"
 #include "pass/FilterPass.h"
@@ -51,23 +52,23 @@ struct ReferenceFilter {
 
 // The reference's response, at the points of the current one's.
 struct ReferenceResponse {
-  std::array<double, pass::kMaxTaps> gainDb{};  // [dB], entries 0..359 used
-  std::array<double, pass::kMaxTaps> phase{};   // [rad], entries 0..359 used
+  std::array<double, fw::kMaxTaps> gainDb{};  // [dB], entries 0..359 used
+  std::array<double, fw::kMaxTaps> phase{};   // [rad], entries 0..359 used
 };
 
 // Everything a change of the coefficients changes, as the undo history
 // keeps it before and after: the taps in use, whether any are loaded, what
 // they came from, and the reference.
 struct FilterState {
-  std::array<double, pass::kMaxTaps> coeff{};
+  std::array<double, fw::kMaxTaps> coeff{};
   int tapCount = 0;
   int coeffLoaded = 0;
   CoeffFacts facts;
   std::string coeffFileName;  // the coefficient file chosen last
   // The response as it stood: before the first load nothing has computed
   // it, and undoing that load brings back those values too.
-  std::array<double, pass::kMaxTaps> gainDb{};
-  std::array<double, pass::kMaxTaps> phase{};
+  std::array<double, fw::kMaxTaps> gainDb{};
+  std::array<double, fw::kMaxTaps> phase{};
   std::optional<ReferenceFilter> reference;
   bool operator==(const FilterState&) const = default;
 };
