@@ -82,6 +82,8 @@ const char* UsageText() {
          "                             [--fs HZ] [--points N] [--csv]\n"
          "       tapwright-cli analyze measure --coeff FILE --band BAND\n"
          "                             --edges F1,F2[,F3,F4] [--fs HZ]\n"
+         "       tapwright-cli spectrum --wave FILE [--coeff FILE] [--channel 1|2]\n"
+         "                              [--nfft N] [--from SAMPLE] [--frames COUNT] [--csv]\n"
          "       tapwright-cli --help | --version\n"
          "\n"
          "Runs the Tapwright window's own commands without a window: loads the\n"
@@ -115,6 +117,13 @@ const char* UsageText() {
          "             zeros (real and imaginary parts of the zeros of H(z)); measure: the\n"
          "             passband and stopband figures of BAND (lowpass, highpass, bandpass,\n"
          "             bandstop) between the transition edges, as name=value lines\n"
+         "  spectrum   prints the power spectrum of the input and, with --coeff, of the\n"
+         "             output \"Wave書き込み\" would write, of --channel (default 1), by\n"
+         "             Welch's method: Hann-windowed segments of N samples (--nfft, a\n"
+         "             power of two from 64 to 65536, default 4096) every N/2, from\n"
+         "             --from SAMPLE for --frames COUNT (default the whole file); lines of\n"
+         "             f [Hz], input and output [dBFS], with --csv comma-separated under a\n"
+         "             header line\n"
          "\n"
          "Settings, with the rules of the window's dialogs:\n"
          "  --mode N            display: 0 response, 1 coefficients, 2 input/output waves,\n"
@@ -151,10 +160,11 @@ struct CommandRow {
 };
 
 constexpr CommandRow kCommands[] = {
-    {"filter", Command::Filter, true},    {"response", Command::Response, true},
-    {"info", Command::Info, false},       {"render", Command::Render, false},
-    {"readout", Command::Readout, false}, {"design", Command::Design, false},
-    {"play", Command::Play, true},        {"analyze", Command::Analyze, false},
+    {"filter", Command::Filter, true},      {"response", Command::Response, true},
+    {"info", Command::Info, false},         {"render", Command::Render, false},
+    {"readout", Command::Readout, false},   {"design", Command::Design, false},
+    {"play", Command::Play, true},          {"analyze", Command::Analyze, false},
+    {"spectrum", Command::Spectrum, false},
 };
 
 // Takes an option's value into the options (a flag's value is empty), or
@@ -262,13 +272,53 @@ Problem TakeFrom(Options& options, const std::string&, const std::string& value)
   return std::nullopt;
 }
 
+// A count of frames or a frame number: up to 19 digits.
+std::optional<std::uint64_t> ParseFrames(std::string_view text) {
+  if (text.empty() || text.size() > 19) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return value;
+}
+
+Problem TakeNfft(Options& options, const std::string&, const std::string& value) {
+  const auto n = ParseWholeNumber(value);
+  if (!n || *n < 64 || *n > 65536 || (*n & (*n - 1)) != 0) {
+    return "--nfft: give a power of two from 64 to 65536, not '" + value + "'";
+  }
+  options.spectrum.nfft = *n;
+  return std::nullopt;
+}
+
+Problem TakeFromSample(Options& options, const std::string&, const std::string& value) {
+  const auto from = ParseFrames(value);
+  if (!from) return "--from: give a sample number 0 or more, not '" + value + "'";
+  options.spectrum.from = *from;
+  return std::nullopt;
+}
+
+Problem TakeFrames(Options& options, const std::string&, const std::string& value) {
+  const auto frames = ParseFrames(value);
+  if (!frames || *frames == 0) return "--frames: give a count 1 or more, not '" + value + "'";
+  options.spectrum.frames = *frames;
+  return std::nullopt;
+}
+
+Problem TakeSpectrumCsv(Options& options, const std::string&, const std::string&) {
+  options.spectrum.csv = true;
+  return std::nullopt;
+}
+
 constexpr unsigned kPlay = Bit(Command::Play);
 constexpr unsigned kDesign = Bit(Command::Design);
 constexpr unsigned kAnalyze = Bit(Command::Analyze);
+constexpr unsigned kSpectrum = Bit(Command::Spectrum);
 
 constexpr OptionRow kOptions[] = {
-    {"--coeff", kWorkspace | kPlay | kAnalyze, false, FileName<&Options::coeff>},
-    {"--wave", kWorkspace | kPlay, false, FileName<&Options::wave>},
+    {"--coeff", kWorkspace | kPlay | kAnalyze | kSpectrum, false, FileName<&Options::coeff>},
+    {"--wave", kWorkspace | kPlay | kSpectrum, false, FileName<&Options::wave>},
     {"--fs", kWorkspace | Bit(Command::Response), false, SettingText<&Settings::fs>},
     {"--mode", kWorkspace, false, TakeMode},
     {"--freq-ymax", kWorkspace, false, SettingText<&Settings::freqYMax>},
@@ -276,7 +326,7 @@ constexpr OptionRow kOptions[] = {
     {"--coeff-ymax", kWorkspace, false, SettingText<&Settings::coeffYMax>},
     {"--coeff-xoffset", kWorkspace, false, SettingText<&Settings::coeffXOffset>},
     {"--wave-start", kWorkspace, false, TakeWaveStart},
-    {"--channel", kWorkspace, false, TakeChannel},
+    {"--channel", kWorkspace | kSpectrum, false, TakeChannel},
     {"--size", Bit(Command::Render), false, TakeSize},
     {"--print", Bit(Command::Render), true, TakePrint, "--print belongs to render"},
     {"--hz", Bit(Command::Response), true, TakeHz},
@@ -298,6 +348,10 @@ constexpr OptionRow kOptions[] = {
     {"--band", kAnalyze, false, AnalyzeText<&AnalyzeArgs::band>},
     {"--edges", kAnalyze, false, AnalyzeText<&AnalyzeArgs::edges>},
     {"--csv", kAnalyze, true, TakeCsv},
+    {"--nfft", kSpectrum, false, TakeNfft},
+    {"--from", kSpectrum, false, TakeFromSample},
+    {"--frames", kSpectrum, false, TakeFrames},
+    {"--csv", kSpectrum, true, TakeSpectrumCsv},
 };
 
 const OptionRow* FindOption(std::string_view name, Command command) {
@@ -375,6 +429,10 @@ Problem TakeOperands(Options& options, const std::vector<std::string>& operands)
       if (operands.size() != 1) return "analyze needs one KIND";
       options.analyze.kind = operands[0];
       if (!options.coeff) return "analyze needs --coeff FILE";
+      break;
+    case Command::Spectrum:
+      if (!operands.empty()) return "spectrum takes no operand '" + operands[0] + "'";
+      if (!options.wave) return "spectrum needs --wave FILE";
       break;
     case Command::Help:
     case Command::Version:

@@ -1,6 +1,7 @@
 // The command line of tapwright-cli, parsed.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
@@ -17,7 +18,8 @@ enum class Command {
   Readout,
   Design,
   Play,
-  Analyze
+  Analyze,
+  Spectrum
 };
 
 // The settings, as typed: the window's dialogs read and check them.
@@ -64,6 +66,15 @@ struct AnalyzeArgs {
   bool csv = false;                   // --csv
 };
 
+// spectrum: the options as typed; RunSpectrum reads and checks them (the
+// channel is the wave view's).
+struct SpectrumArgs {
+  std::optional<int> nfft;              // --nfft N: a power of two, 64..65536
+  std::optional<std::uint64_t> from;    // --from SAMPLE: the first frame
+  std::optional<std::uint64_t> frames;  // --frames COUNT: 1 or more
+  bool csv = false;                     // --csv
+};
+
 struct Options {
   Command command = Command::Help;
   std::optional<std::string> coeff;  // coefficient file
@@ -79,6 +90,7 @@ struct Options {
   bool hz = false;     // response: each point's frequency [Hz] after its number
   DesignArgs design;
   AnalyzeArgs analyze;
+  SpectrumArgs spectrum;
   // play: the side (--input or --output; unset: the output when
   // coefficients are given) and where to begin [s].
   std::optional<bool> playOutput;

@@ -37,6 +37,8 @@ int main(int argc, char** argv) {
       return cli::RunDesign(options);
     case cli::Command::Analyze:
       return cli::RunAnalyze(options);
+    case cli::Command::Spectrum:
+      return cli::RunSpectrum(options);
     case cli::Command::Render:
       return cli::RunRender(options, argc, argv);
     case cli::Command::Play:
