@@ -14,6 +14,7 @@
 #include "dsp/CoeffStats.h"
 #include "dsp/FreqResponse.h"
 #include "io/CoeffFile.h"
+#include "io/FileKind.h"
 #include "io/SystemError.h"
 #include "io/WavSamples.h"
 #include "plot/Readout.h"
@@ -42,31 +43,13 @@ bool ReportProblems(const Workspace& ws, const std::string& path, bool warn) {
 
 namespace {
 
-// The window says nothing about an input it cannot open; the command line
-// does, with the reason the readers give. Only a regular file is opened for
-// the check: opening a pipe would take its writer's data or leave it
-// without a reader, and the reader opens it once, without blocking.
+// An input that cannot be opened is refused before it is read, with the
+// words the window gives a file of its command line.
 bool CheckReadable(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    PrintError(path, io::CannotOpenReason(errno));
+  if (const std::optional<std::string> reason = io::WhyCannotOpen(path)) {
+    PrintError(path, *reason);
     return false;
   }
-  if (S_ISDIR(st.st_mode)) {
-    PrintError(path, io::CannotOpenReason(EISDIR));
-    return false;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    if (::access(path.c_str(), R_OK) == 0) return true;
-    PrintError(path, io::CannotOpenReason(errno));
-    return false;
-  }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
-    PrintError(path, io::CannotOpenReason(errno));
-    return false;
-  }
-  ::close(fd);
   return true;
 }
 

@@ -73,6 +73,9 @@ int RunReadout(const Options& options);
 // Designs a filter and prints or writes its coefficient file: 1 when the
 // design cannot meet its bands.
 int RunDesign(const Options& options);
+// import FILE [-o OUT] and export --coeff FILE --format F [-o OUT].
+int RunImport(const Options& options);
+int RunExport(const Options& options);
 // Prints a textbook view of the taps the coefficient file gives.
 int RunAnalyze(const Options& options);
 // Prints the power spectra of the WAV file and of its filtered output.

@@ -78,6 +78,8 @@ const char* UsageText() {
          "                            --edges F1[,F2] --fs HZ [-o FILE]\n"
          "       tapwright-cli play [--coeff FILE] --wave FILE [--input|--output]\n"
          "                          [--from SECONDS]\n"
+         "       tapwright-cli import FILE [-o OUT]\n"
+         "       tapwright-cli export --coeff FILE --format csv|c|matlab|python|json [-o OUT]\n"
          "       tapwright-cli analyze phase|delay|impulse|step|zeros --coeff FILE\n"
          "                             [--fs HZ] [--points N] [--csv]\n"
          "       tapwright-cli analyze measure --coeff FILE --band BAND\n"
@@ -110,6 +112,12 @@ const char* UsageText() {
          "  play       plays the input or, with --output (the default when --coeff is\n"
          "             given), the filtered signal that \"Wave書き込み\" would write, from\n"
          "             --from SECONDS on, to the end, on the sound server's default output\n"
+         "  import     reads a coefficient file as other tools write it (CSV, MATLAB/Octave,\n"
+         "             numpy .npy, C, Python, JSON) as the window's \"係数のインポート\" does\n"
+         "             and prints its taps one %.9g per line (or writes them to OUT), or\n"
+         "             says why it cannot\n"
+         "  export     writes the coefficient file's taps in another tool's form, as the\n"
+         "             window's \"係数のエクスポート\" does\n"
          "  analyze    prints the textbook views of the taps as loaded, at f = k fs / (2N)\n"
          "             for k = 0..N (N: --points, default 512; fs: --fs, default 22050):\n"
          "             phase (f, gain [dB], wrapped and continuous phase [rad]), delay (f,\n"
@@ -163,7 +171,8 @@ constexpr CommandRow kCommands[] = {
     {"filter", Command::Filter, true},      {"response", Command::Response, true},
     {"info", Command::Info, false},         {"render", Command::Render, false},
     {"readout", Command::Readout, false},   {"design", Command::Design, false},
-    {"play", Command::Play, true},          {"analyze", Command::Analyze, false},
+    {"play", Command::Play, true},          {"import", Command::Import, true},
+    {"export", Command::Export, false},     {"analyze", Command::Analyze, false},
     {"spectrum", Command::Spectrum, false},
 };
 
@@ -313,11 +322,28 @@ Problem TakeSpectrumCsv(Options& options, const std::string&, const std::string&
 
 constexpr unsigned kPlay = Bit(Command::Play);
 constexpr unsigned kDesign = Bit(Command::Design);
+constexpr unsigned kImport = Bit(Command::Import);
+constexpr unsigned kExport = Bit(Command::Export);
 constexpr unsigned kAnalyze = Bit(Command::Analyze);
 constexpr unsigned kSpectrum = Bit(Command::Spectrum);
 
+Problem TakeTextOutput(Options& options, const std::string& name, const std::string& value) {
+  if (options.textOutput) return name + " given twice";
+  options.textOutput = value;
+  return std::nullopt;
+}
+
+Problem TakeExportFormat(Options& options, const std::string&, const std::string& value) {
+  if (value != "csv" && value != "c" && value != "matlab" && value != "python" && value != "json") {
+    return "--format: give csv, c, matlab, python or json, not '" + value + "'";
+  }
+  options.exportFormat = value;
+  return std::nullopt;
+}
+
 constexpr OptionRow kOptions[] = {
-    {"--coeff", kWorkspace | kPlay | kAnalyze | kSpectrum, false, FileName<&Options::coeff>},
+    {"--coeff", kWorkspace | kPlay | kExport | kAnalyze | kSpectrum, false,
+     FileName<&Options::coeff>},
     {"--wave", kWorkspace | kPlay | kSpectrum, false, FileName<&Options::wave>},
     {"--fs", kWorkspace | Bit(Command::Response), false, SettingText<&Settings::fs>},
     {"--mode", kWorkspace, false, TakeMode},
@@ -343,6 +369,8 @@ constexpr OptionRow kOptions[] = {
     {"--atten", kDesign, false, DesignText<&DesignArgs::atten>},
     {"--width", kDesign, false, DesignText<&DesignArgs::width>},
     {"-o", kDesign, false, DesignText<&DesignArgs::output>},
+    {"-o", kImport | kExport, false, TakeTextOutput},
+    {"--format", kExport, false, TakeExportFormat},
     {"--fs", kAnalyze, false, AnalyzeText<&AnalyzeArgs::fs>},
     {"--points", kAnalyze, false, AnalyzeText<&AnalyzeArgs::points>},
     {"--band", kAnalyze, false, AnalyzeText<&AnalyzeArgs::band>},
@@ -424,6 +452,15 @@ Problem TakeOperands(Options& options, const std::vector<std::string>& operands)
       if (options.playOutput.value_or(false) && !options.coeff) {
         return "play --output needs --coeff FILE";
       }
+      break;
+    case Command::Import:
+      if (operands.size() != 1) return "import needs one FILE";
+      options.coeff = operands[0];
+      break;
+    case Command::Export:
+      if (!operands.empty()) return "export takes no operand '" + operands[0] + "'";
+      if (!options.coeff) return "export needs --coeff FILE";
+      if (!options.exportFormat) return "export needs --format csv|c|matlab|python|json";
       break;
     case Command::Analyze:
       if (operands.size() != 1) return "analyze needs one KIND";

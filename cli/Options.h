@@ -18,6 +18,8 @@ enum class Command {
   Readout,
   Design,
   Play,
+  Import,
+  Export,
   Analyze,
   Spectrum
 };
@@ -89,6 +91,10 @@ struct Options {
   bool print = false;  // render: the printed page as a PDF
   bool hz = false;     // response: each point's frequency [Hz] after its number
   DesignArgs design;
+  // import and export: the file written (-o FILE; standard output without)
+  // and export's --format (csv, c, matlab, python, json).
+  std::optional<std::string> textOutput;
+  std::optional<std::string> exportFormat;
   AnalyzeArgs analyze;
   SpectrumArgs spectrum;
   // play: the side (--input or --output; unset: the output when

@@ -35,6 +35,10 @@ int main(int argc, char** argv) {
       return cli::RunReadout(options);
     case cli::Command::Design:
       return cli::RunDesign(options);
+    case cli::Command::Import:
+      return cli::RunImport(options);
+    case cli::Command::Export:
+      return cli::RunExport(options);
     case cli::Command::Analyze:
       return cli::RunAnalyze(options);
     case cli::Command::Spectrum:

@@ -5,7 +5,7 @@
 # (default 1), all targets at the same time. Prints the executions and the
 # findings of each target and exits non-zero when any target found something.
 #
-#   fuzz/run.sh [SECONDS] [JOBS] [TARGET...]     (TARGET: wav, coeff; all when none)
+#   fuzz/run.sh [SECONDS] [JOBS] [TARGET...]     (TARGET: wav, coeff, pipe, stream; all when none)
 #
 # The seeds come from fuzz/corpus/<target>; what the fuzzer learns goes to
 # $TAPWRIGHT_FUZZ_OUT (default fuzz/out) and survives between local runs.

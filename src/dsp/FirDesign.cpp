@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <numbers>
 
 namespace dsp {
@@ -235,18 +236,25 @@ std::vector<double> WindowDesign(const FirDesignParams& params, int taps, double
 // The Remez exchange on a dense grid of frequencies f (cycles per sample,
 // 0..0.5), approximating des(f) by a sum of `nfcns` cosines in x = cos(2 pi f)
 // with the weights wt(f).
+//
+// Each step levels the error on nz = nfcns + 1 alternating points: that
+// level is a lower bound of the best error (de la Vallee Poussin), and the
+// largest error on the grid an upper bound. The exchange moves to the
+// extrema of the error, keeping the old points as candidates, so that nz
+// alternating points are always there. It stops when the two bounds meet;
+// the step with the smallest largest error is kept.
 class Remez {
  public:
-  Remez(std::vector<double> grid, std::vector<double> des, std::vector<double> wt, int nfcns)
+  Remez(std::vector<double> grid, std::vector<double> des, std::vector<double> wt,
+        std::vector<int> bandEnds, int nfcns)
       : m_grid(std::move(grid)),
         m_des(std::move(des)),
         m_wt(std::move(wt)),
+        m_bandEnds(std::move(bandEnds)),
         m_nfcns(nfcns),
         m_nz(nfcns + 1) {}
 
-  enum class Outcome { Converged, NotConverged };
-
-  Outcome Run(int& iterations) {
+  void Run() {
     const int ngrid = static_cast<int>(m_grid.size());
     // The initial extremal frequencies spread evenly over the grid.
     m_ext.resize(static_cast<std::size_t>(m_nz));
@@ -254,58 +262,58 @@ class Remez {
     for (int j = 0; j < m_nfcns; ++j)
       m_ext[static_cast<std::size_t>(j)] = static_cast<int>(j * spacing);
     m_ext[static_cast<std::size_t>(m_nfcns)] = ngrid - 1;
+    m_xgrid.resize(m_grid.size());
+    for (std::size_t i = 0; i < m_grid.size(); ++i) m_xgrid[i] = std::cos(kTwoPi * m_grid[i]);
 
     std::vector<double> error(static_cast<std::size_t>(ngrid));
-    double previous = -1.0;
-    for (iterations = 1; iterations <= kMaxIterations; ++iterations) {
-      Level();
+    int stale = 0;
+    for (m_iterations = 1; m_iterations <= kMaxIterations; ++m_iterations) {
+      if (!Level()) break;
+      double largest = 0.0;
       for (int i = 0; i < ngrid; ++i) {
         const std::size_t u = static_cast<std::size_t>(i);
-        error[u] = (Evaluate(std::cos(kTwoPi * m_grid[u])) - m_des[u]) * m_wt[u];
+        error[u] = (Evaluate(m_xgrid[u]) - m_des[u]) * m_wt[u];
+        largest = std::max(largest, std::abs(error[u]));
       }
+      if (!std::isfinite(largest)) break;
+      m_lower = std::max(m_lower, m_dev);
+      if (largest < m_bestLargest) {
+        m_bestLargest = largest;
+        m_bestX = m_x;
+        m_bestAd = m_ad;
+        m_bestY = m_y;
+        m_bestDev = m_dev;
+        m_bestScale = m_scale;
+        stale = 0;
+      } else if (++stale > 20) {
+        break;
+      }
+      if (largest <= m_dev * (1.0 + 1e-9)) break;
       std::vector<int> next = Exchange(error);
-      if (static_cast<int>(next.size()) < m_nz) return Outcome::NotConverged;
-      if (next == m_ext) return Outcome::Converged;
-      if (m_dev <= previous) {
-        // The levelled error stopped growing: settled within rounding when
-        // no error on the grid is noticeably larger than it.
-        double largest = 0.0;
-        for (double e : error) largest = std::max(largest, std::abs(e));
-        return largest <= m_dev * (1.0 + 1e-9) ? Outcome::Converged : Outcome::NotConverged;
-      }
-      previous = m_dev;
+      if (next == m_ext) break;
       m_ext = std::move(next);
     }
-    return Outcome::NotConverged;
+    m_x = m_bestX;
+    m_ad = m_bestAd;
+    m_y = m_bestY;
+    m_dev = m_bestDev;
+    m_scale = m_bestScale;
   }
 
-  double Deviation() const { return m_dev; }
+  double BestLargest() const { return m_bestLargest; }
+  bool HasResult() const { return !m_x.empty(); }
+  int Iterations() const { return m_iterations; }
+  // The largest level of the steps: no filter of this length does better on the grid.
+  double LowerBound() const { return m_lower; }
 
-  // The cosine coefficients alpha[0..nfcns-1] of the best approximation,
-  // by an inverse DFT of the response at nfcns equally spaced frequencies.
+  // The cosine coefficients alpha[0..nfcns-1] of the kept step, by an
+  // inverse DFT of its response at nfcns equally spaced frequencies.
   std::vector<double> Coefficients() const {
-    const double threshold = 1.0e-06;
     const int cn = 2 * m_nfcns - 1;
     const double delf = 1.0 / cn;
     std::vector<double> a(static_cast<std::size_t>(m_nfcns));
-    std::size_t l = 0;
     for (int j = 0; j < m_nfcns; ++j) {
-      const double xt = std::cos(kTwoPi * (j * delf));
-      // The nodes run down from near 1 to near -1; a sample next to a node
-      // takes the node's value.
-      for (;;) {
-        const double xe = l < m_x.size() ? m_x[l] : -2.0;
-        if (xt > xe) {
-          a[static_cast<std::size_t>(j)] = (xt - xe) < threshold ? m_y[l] : Evaluate(xt);
-          break;
-        }
-        if ((xe - xt) < threshold) {
-          a[static_cast<std::size_t>(j)] = m_y[l];
-          break;
-        }
-        ++l;
-      }
-      if (l > 0) --l;
+      a[static_cast<std::size_t>(j)] = EvaluateFirstForm(std::cos(kTwoPi * (j * delf)));
     }
     const double dden = kTwoPi / cn;
     std::vector<double> alpha(static_cast<std::size_t>(m_nfcns) + 2, 0.0);
@@ -323,25 +331,39 @@ class Remez {
 
  private:
   // The levelled approximation through the extremal set: its deviation
-  // and the values y it takes at the nodes x.
-  void Level() {
+  // and the values y it takes at the nodes x. False when the set is
+  // degenerate (two nodes on one frequency).
+  bool Level() {
     const std::size_t nz = static_cast<std::size_t>(m_nz);
     m_x.resize(nz);
     m_ad.resize(nz);
     m_y.resize(nz);
-    for (std::size_t j = 0; j < nz; ++j)
-      m_x[j] = std::cos(kTwoPi * m_grid[static_cast<std::size_t>(m_ext[j])]);
-    // The barycentric weights; the products run in `jet` interleaved
-    // strides so that they neither overflow nor underflow for long filters.
-    const std::size_t jet = static_cast<std::size_t>((m_nfcns - 1) / 15 + 1);
+    for (std::size_t j = 0; j < nz; ++j) m_x[j] = m_xgrid[static_cast<std::size_t>(m_ext[j])];
+    // The barycentric weights 1 / prod 2 (x_j - x_k), each product kept as
+    // a mantissa and a binary exponent so that it neither overflows nor
+    // underflows for long filters, then all scaled by one power of two
+    // (m_scale) that brings the largest near 1: the second form does not
+    // see a common factor, the first form puts it back.
+    std::vector<long> exponents(nz);
+    long largestExponent = std::numeric_limits<long>::min();
     for (std::size_t j = 0; j < nz; ++j) {
-      double product = 1.0;
-      for (std::size_t s = 0; s < jet; ++s) {
-        for (std::size_t k = s; k < nz; k += jet) {
-          if (k != j) product *= 2.0 * (m_x[j] - m_x[k]);
-        }
+      double mantissa = 1.0;
+      long exponent = 0;
+      for (std::size_t k = 0; k < nz; ++k) {
+        if (k == j) continue;
+        int e = 0;
+        mantissa = std::frexp(mantissa * (2.0 * (m_x[j] - m_x[k])), &e);
+        exponent += e;
       }
-      m_ad[j] = 1.0 / product;
+      if (mantissa == 0.0) return false;
+      m_ad[j] = 1.0 / mantissa;
+      exponents[j] = -exponent;
+      largestExponent = std::max(largestExponent, -exponent);
+    }
+    m_scale = largestExponent;
+    for (std::size_t j = 0; j < nz; ++j) {
+      const long shift = exponents[j] - largestExponent;
+      m_ad[j] = shift < -2000 ? 0.0 : std::ldexp(m_ad[j], static_cast<int>(shift));
     }
     double dnum = 0.0;
     double dden = 0.0;
@@ -353,13 +375,17 @@ class Remez {
       sign = -sign;
     }
     const double dev = dnum / dden;
+    if (!std::isfinite(dev)) return false;
     sign = dev > 0.0 ? -1.0 : 1.0;
     m_dev = std::abs(dev);
+    m_signs.resize(nz);
     for (std::size_t j = 0; j < nz; ++j) {
       const std::size_t l = static_cast<std::size_t>(m_ext[j]);
       m_y[j] = m_des[l] + sign * m_dev / m_wt[l];
+      m_signs[j] = sign;
       sign = -sign;
     }
+    return true;
   }
 
   // The approximation at x = cos(2 pi f), in barycentric form.
@@ -376,54 +402,96 @@ class Remez {
     return p / d;
   }
 
-  // The next extremal set: the local extrema of the error that reach the
-  // levelled deviation, one per run of equal sign (the largest), trimmed at
-  // the ends to nz points.
+  // The same value in the first barycentric form, l(x) sum ad y / (x - x_j):
+  // backward stable also between the bands, where the nodes leave a gap
+  // and the second form's sums cancel. The product l(x) keeps its binary
+  // exponent apart so that it neither overflows nor underflows.
+  double EvaluateFirstForm(double xf) const {
+    double sum = 0.0;
+    double mantissa = 1.0;
+    long exponent = 0;
+    for (std::size_t j = 0; j < m_x.size(); ++j) {
+      const double diff = 2.0 * (xf - m_x[j]);
+      if (diff == 0.0) return m_y[j];
+      sum += m_ad[j] * m_y[j] / diff;
+      mantissa *= diff;
+      int e = 0;
+      mantissa = std::frexp(mantissa, &e);
+      exponent += e;
+    }
+    int e = 0;
+    const double s = std::frexp(sum, &e);
+    return std::ldexp(s * mantissa, static_cast<int>(exponent + e + m_scale));
+  }
+
+  // The next extremal set: the local extrema of the error within each band
+  // (its ends included) that reach the level, with the old points; of each
+  // run of one sign the largest; then the smaller end dropped until nz are
+  // left. The old points alternate, so at least nz runs remain.
   std::vector<int> Exchange(const std::vector<double>& e) const {
-    const int n = static_cast<int>(e.size());
-    std::vector<int> found;
-    for (int i = 0; i < n; ++i) {
-      const std::size_t u = static_cast<std::size_t>(i);
-      const double v = e[u];
-      // The error at the old extremal points is the deviation less the
-      // rounding of A - des, which is relative to des when the deviation
-      // is tiny (early iterations of long filters).
-      const double rounding = 1e-12 * m_wt[u] * (std::abs(m_des[u]) + 1.0);
-      if (std::abs(v) < m_dev * (1.0 - 1e-9) - rounding) continue;
-      const double before = i > 0 ? e[static_cast<std::size_t>(i - 1)] : -v;
-      const double after = i + 1 < n ? e[static_cast<std::size_t>(i + 1)] : -v;
-      const bool peak = v > 0.0 && v >= before && v > after;
-      const bool trough = v < 0.0 && v <= before && v < after;
-      if (!peak && !trough) continue;
-      if (!found.empty()) {
-        const double last = e[static_cast<std::size_t>(found.back())];
-        if ((last > 0.0) == (v > 0.0)) {
-          if (std::abs(v) > std::abs(last)) found.back() = i;
-          continue;
+    struct Candidate {
+      int index;
+      double value;
+    };
+    std::vector<Candidate> candidates;
+    std::size_t old = 0;
+    int begin = 0;
+    for (int end : m_bandEnds) {
+      for (int i = begin; i < end; ++i) {
+        const std::size_t u = static_cast<std::size_t>(i);
+        const double v = std::abs(e[u]);
+        const bool extremum =
+            v >= m_dev && (i == begin || v >= std::abs(e[u - 1]) || (e[u - 1] > 0) != (e[u] > 0)) &&
+            (i + 1 == end || v >= std::abs(e[u + 1]) || (e[u + 1] > 0) != (e[u] > 0));
+        const bool wasExtremal = old < m_ext.size() && m_ext[old] == i;
+        if (extremum) {
+          candidates.push_back({i, e[u]});
+        } else if (wasExtremal) {
+          // An old point has the levelled error there; its sign is the
+          // alternation's even where rounding blurs the computed one.
+          candidates.push_back({i, m_signs[old] * std::max(v, m_dev)});
         }
+        if (wasExtremal) ++old;
       }
-      found.push_back(i);
+      begin = end;
+    }
+    std::vector<Candidate> found;
+    for (const Candidate& c : candidates) {
+      if (!found.empty() && (found.back().value > 0.0) == (c.value > 0.0)) {
+        if (std::abs(c.value) > std::abs(found.back().value)) found.back() = c;
+        continue;
+      }
+      found.push_back(c);
     }
     std::size_t first = 0;
     std::size_t end = found.size();
     while (end - first > static_cast<std::size_t>(m_nz)) {
-      if (std::abs(e[static_cast<std::size_t>(found[first])]) >
-          std::abs(e[static_cast<std::size_t>(found[end - 1])])) {
+      if (std::abs(found[first].value) > std::abs(found[end - 1].value)) {
         --end;
       } else {
         ++first;
       }
     }
-    return {found.begin() + static_cast<std::ptrdiff_t>(first),
-            found.begin() + static_cast<std::ptrdiff_t>(end)};
+    if (end - first < static_cast<std::size_t>(m_nz)) return m_ext;
+    std::vector<int> next;
+    for (std::size_t k = first; k < end; ++k) next.push_back(found[k].index);
+    return next;
   }
 
-  std::vector<double> m_grid, m_des, m_wt;
+  std::vector<double> m_grid, m_des, m_wt, m_xgrid;
+  std::vector<int> m_bandEnds;  // one past the last grid point of each band
   int m_nfcns;
   int m_nz;
   std::vector<int> m_ext;
-  std::vector<double> m_x, m_ad, m_y;
+  std::vector<double> m_x, m_ad, m_y, m_signs;
   double m_dev = 0.0;
+  long m_scale = 0;  // the binary exponent taken out of m_ad
+  int m_iterations = 0;
+  double m_lower = 0.0;
+  double m_bestLargest = INFINITY;
+  std::vector<double> m_bestX, m_bestAd, m_bestY;
+  double m_bestDev = 0.0;
+  long m_bestScale = 0;
 };
 
 struct Bands {
@@ -452,10 +520,12 @@ Bands EquirippleBands(const FirDesignParams& params) {
       bands.desired = {1.0, 0.0, 1.0};
       break;
   }
+  // With a ripple and an attenuation each band weighs 1 / its allowed
+  // deviation, so that a weighted error up to 1 meets both.
   const bool targets = params.rippleDb != 0.0;
-  const double stopWeight =
-      targets ? RippleDbToDeviation(params.rippleDb) / std::pow(10.0, -params.attenDb / 20.0) : 1.0;
-  for (double d : bands.desired) bands.weight.push_back(d == 1.0 ? 1.0 : stopWeight);
+  const double passWeight = targets ? 1.0 / RippleDbToDeviation(params.rippleDb) : 1.0;
+  const double stopWeight = targets ? 1.0 / std::pow(10.0, -params.attenDb / 20.0) : 1.0;
+  for (double d : bands.desired) bands.weight.push_back(d == 1.0 ? passWeight : stopWeight);
   return bands;
 }
 
@@ -529,14 +599,26 @@ FirDesignResult EquirippleDesign(const FirDesignParams& params) {
     }
     grid.back() = fup;
   }
+  // The bands' ends on the grid, and the plain desired values and weights
+  // that the finished taps are judged by.
+  std::vector<int> bandEnds;
+  for (std::size_t i = 1; i <= grid.size(); ++i) {
+    if (i == grid.size() || des[i] != des[i - 1]) bandEnds.push_back(static_cast<int>(i));
+  }
   // An even-length filter is zero at the Nyquist frequency: its last point
   // is dropped, and the problem becomes one for cos(pi f) times cosines.
-  if (!odd) {
-    if (grid.back() > 0.5 - delf) {
-      grid.pop_back();
-      des.pop_back();
-      wt.pop_back();
+  if (!odd && grid.back() > 0.5 - delf) {
+    grid.pop_back();
+    des.pop_back();
+    wt.pop_back();
+    if (bandEnds.back() > static_cast<int>(grid.size())) --bandEnds.back();
+    if (bandEnds.size() > 1 && bandEnds.back() == bandEnds[bandEnds.size() - 2]) {
+      bandEnds.pop_back();
     }
+  }
+  const std::vector<double> plainDes = des;
+  const std::vector<double> plainWt = wt;
+  if (!odd) {
     for (std::size_t i = 0; i < grid.size(); ++i) {
       const double change = std::cos(kPi * grid[i]);
       des[i] /= change;
@@ -548,38 +630,96 @@ FirDesignResult EquirippleDesign(const FirDesignParams& params) {
                 "帯域が狭すぎて等リップル設計ができません。");
   }
 
-  Remez remez(grid, des, wt, nfcns);
+  Remez remez(grid, des, wt, bandEnds, nfcns);
+  remez.Run();
   FirDesignResult result;
-  if (remez.Run(result.iterations) != Remez::Outcome::Converged) {
-    return Fail(FirDesignStatus::NotConverged, FirDesignField::Taps,
-                "等リップル設計が収束しませんでした。遷移幅を広げるか、タップ数を変えてください。");
-  }
-  const std::vector<double> alpha = remez.Coefficients();
-  const auto at = [&](int j) { return alpha[static_cast<std::size_t>(j - 1)]; };
-
-  // The impulse response from the cosine coefficients (1-based as in the
-  // derivation: h[1..nfcns], mirrored).
+  result.iterations = remez.Iterations();
   std::vector<double> h(static_cast<std::size_t>(taps) + 1, 0.0);
-  const int nz = nfcns + 1;
-  if (odd) {
-    for (int j = 1; j <= nfcns - 1; ++j) h[static_cast<std::size_t>(j)] = 0.5 * at(nz - j);
-    h[static_cast<std::size_t>(nfcns)] = at(1);
-  } else {
-    h[1] = 0.25 * at(nfcns);
-    for (int j = 2; j <= nfcns - 1; ++j) {
-      h[static_cast<std::size_t>(j)] = 0.25 * (at(nz - j) + at(nfcns + 2 - j));
+  if (remez.HasResult()) {
+    const std::vector<double> alpha = remez.Coefficients();
+    const auto at = [&](int j) { return alpha[static_cast<std::size_t>(j - 1)]; };
+    // The impulse response from the cosine coefficients (1-based as in the
+    // derivation: h[1..nfcns], mirrored).
+    const int nz = nfcns + 1;
+    if (odd) {
+      for (int j = 1; j <= nfcns - 1; ++j) h[static_cast<std::size_t>(j)] = 0.5 * at(nz - j);
+      h[static_cast<std::size_t>(nfcns)] = at(1);
+    } else {
+      h[1] = 0.25 * at(nfcns);
+      for (int j = 2; j <= nfcns - 1; ++j) {
+        h[static_cast<std::size_t>(j)] = 0.25 * (at(nz - j) + at(nfcns + 2 - j));
+      }
+      h[static_cast<std::size_t>(nfcns)] = 0.5 * at(1) + 0.25 * at(2);
     }
-    h[static_cast<std::size_t>(nfcns)] = 0.5 * at(1) + 0.25 * at(2);
+    for (int j = 1; j <= nfcns; ++j)
+      h[static_cast<std::size_t>(taps + 1 - j)] = h[static_cast<std::size_t>(j)];
   }
-  for (int j = 1; j <= nfcns; ++j)
-    h[static_cast<std::size_t>(taps + 1 - j)] = h[static_cast<std::size_t>(j)];
   result.taps.assign(h.begin() + 1, h.end());
-  result.deviation = remez.Deviation();
+
+  // The finished taps judged on the grid: their largest weighted error
+  // must come within 0.5 % of the lower bound, or the exchange has not
+  // found the best filter. The window filters with the taps rounded to
+  // float: where the taps grow huge, that rounding alone breaks the bands.
+  std::vector<double> rounded(result.taps.size());
+  double tallest = 0.0;
+  for (std::size_t i = 0; i < rounded.size(); ++i) {
+    rounded[i] = static_cast<float>(result.taps[i]);
+    tallest = std::max(tallest, std::abs(result.taps[i]));
+  }
+  double largest = 0.0;
+  double largestRounded = 0.0;
+  double heaviest = 0.0;
+  for (std::size_t i = 0; i < grid.size(); ++i) {
+    largest =
+        std::max(largest, std::abs(Amplitude(result.taps, grid[i]) - plainDes[i]) * plainWt[i]);
+    largestRounded =
+        std::max(largestRounded, std::abs(Amplitude(rounded, grid[i]) - plainDes[i]) * plainWt[i]);
+    heaviest = std::max(heaviest, plainWt[i]);
+  }
+  if (!remez.HasResult() || !std::isfinite(largest)) largest = INFINITY;
+  result.deviation = largest;
+  // Taps far above 1 mean a response that soars between the bands: a wide
+  // transition next to narrow ones, or more taps than the bands can use.
+  const bool soaring = !(tallest <= 1e3);
+  const char* narrower = "遷移幅を狭めるか、タップ数を減らしてください。";
+  if (!remez.HasResult() || !(remez.BestLargest() <= remez.LowerBound() * 1.005)) {
+    // Where the best error lies below what double arithmetic resolves, a
+    // wider transition only makes it smaller.
+    const bool belowRounding = remez.LowerBound() < 1e-11 * heaviest;
+    FirDesignResult failed =
+        Fail(FirDesignStatus::NotConverged, FirDesignField::Taps,
+             belowRounding ? std::string("等リップル設計が収束しませんでした（誤差が倍精度で扱える"
+                                         "大きさを下回ります）。") +
+                                 narrower
+             : soaring ? std::string("等リップル設計が収束しませんでした（帯域の間で応答が桁外れに"
+                                     "大きくなります）。") +
+                             narrower
+                       : std::string("等リップル設計が収束しませんでした。遷移幅を広げるか、タップ"
+                                     "数を変えてください。"));
+    failed.deviation = largest;
+    failed.iterations = result.iterations;
+    return failed;
+  }
+  if (params.rippleDb == 0.0 && std::max(largest, largestRounded) >= 1.0) {
+    FirDesignResult notMet = Fail(
+        FirDesignStatus::NotMet, FirDesignField::Taps,
+        "タップ数 " + std::to_string(taps) + " ではこの帯域を満たせません（帯域内の重み付き誤差 " +
+            Format("%.3g", std::max(largest, largestRounded)) +
+            (soaring ? std::string("、係数の最大 ") + Format("%.3g", tallest) + "）。" + narrower
+                     : std::string("）。タップ数を増やすか遷移幅を広げてください。")));
+    notMet.deviation = largest;
+    return notMet;
+  }
 
   if (params.rippleDb != 0.0) {
     double passDev = 0.0;
     double stopGain = 0.0;
     MeasureBands(bands, result.taps, nfcns, passDev, stopGain);
+    double roundedPassDev = 0.0;
+    double roundedStopGain = 0.0;
+    MeasureBands(bands, rounded, nfcns, roundedPassDev, roundedStopGain);
+    passDev = std::max(passDev, roundedPassDev);
+    stopGain = std::max(stopGain, roundedStopGain);
     result.rippleDb = passDev < 1.0 ? DeviationToRippleDb(passDev) : INFINITY;
     result.attenDb = -20.0 * std::log10(stopGain);
     // The dense grid sees a little more than the design grid: 1 % of the
@@ -622,6 +762,17 @@ FirDesignResult DesignFir(const FirDesignParams& params) {
   }
   FirDesignResult result;
   result.taps = WindowDesign(params, taps, beta);
+  // A window that is zero on every tap (Hann and Blackman of 2 taps) leaves
+  // nothing to scale: refused here rather than as NaN taps at the write.
+  const bool allZero = std::all_of(result.taps.begin(), result.taps.end(),
+                                   [](double v) { return v == 0.0 || !std::isfinite(v); });
+  if (allZero) {
+    static constexpr const char* kNames[] = {"矩形", "Hann", "Hamming", "Blackman", "Kaiser"};
+    return Fail(
+        FirDesignStatus::NotMet, FirDesignField::Taps,
+        std::string(kNames[static_cast<int>(params.window)]) + " 窓の " + std::to_string(taps) +
+            " タップでは係数がすべて 0 になります。タップ数を増やすか、別の窓を選んでください。");
+  }
   result.beta = params.window == FirWindow::Kaiser ? beta : 0.0;
   return result;
 }

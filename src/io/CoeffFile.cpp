@@ -27,7 +27,8 @@ bool IsSpace(int c) {
 // and column of the next byte.
 class Scanner {
  public:
-  explicit Scanner(ByteSource& source) : m_source(source), m_buffer(kChunkSize) {}
+  explicit Scanner(ByteSource& source, std::size_t chunkSize = kChunkSize)
+      : m_source(source), m_buffer(std::max<std::size_t>(chunkSize, 4)) {}
 
   // The byte `ahead` positions after the next one (ahead: 0..2, all that the
   // grammar looks ahead), or -1 when the source ends (or fails) before it.
@@ -378,6 +379,17 @@ CoeffParseResult ParseCoefficients(std::string_view text) {
   MemorySource source(std::span<const std::uint8_t>(
       reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   return ParseCoefficients(source);
+}
+
+std::optional<float> FloatFromText(std::string_view text) {
+  MemorySource source(std::span<const std::uint8_t>(
+      reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  Scanner in(source, text.size() + 1);
+  if (!BeginsNumber(in)) return std::nullopt;
+  NumberText ignored;
+  const float value = ReadNumber(in, ignored);
+  if (in.Peek(0) >= 0) return std::nullopt;
+  return value;
 }
 
 CoeffFileResult ReadCoefficientFile(const std::string& path, int patienceMs) {

@@ -25,6 +25,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,6 +112,10 @@ CoeffParseResult ParseCoefficients(std::string_view text);
 // source of unknown length (a FIFO, a device) is read alike. `onNumber`,
 // when given, is called after each number read.
 CoeffParseResult ParseCoefficients(ByteSource& source, const std::function<void()>& onNumber = {});
+
+// The value of `text` when the whole of it is one number of the form above,
+// rounded once to a float as the reading rounds it; nothing otherwise.
+std::optional<float> FloatFromText(std::string_view text);
 
 // The statuses a coefficient file comes to: Ok (the coefficients hold what
 // the file gave), CannotOpen (the path names no readable file, or a

@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
+
+#include "io/SystemError.h"
 
 namespace io {
 
@@ -50,6 +53,20 @@ FileKind SniffFileKind(std::span<const char> head) {
   return SniffRiff(bytes) == RiffSniff::NotRiff ? FileKind::Coefficients : FileKind::Wave;
 }
 
+std::optional<std::string> WhyCannotOpen(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return CannotOpenReason(errno);
+  if (S_ISDIR(st.st_mode)) return CannotOpenReason(EISDIR);
+  if (!S_ISREG(st.st_mode)) {
+    if (::access(path.c_str(), R_OK) != 0) return CannotOpenReason(errno);
+    return std::nullopt;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return CannotOpenReason(errno);
+  ::close(fd);
+  return std::nullopt;
+}
+
 FileKind SniffFile(const std::string& path) {
   // A pipe or a device is not opened here: the first bytes of a pipe, once
   // read, would be lost to the reader, and one without a writer would
@@ -69,6 +86,15 @@ FileKind SniffFile(const std::string& path) {
   }
   ::close(fd);
   return SniffFileKind(std::span<const char>(head, n));
+}
+
+}  // namespace io
+
+namespace io {
+
+bool CanReadAgain(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace io

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -31,9 +32,21 @@ enum class FileKind { Wave, Coefficients };
 // From the first bytes of a file (any number; fewer than four is not RIFF).
 FileKind SniffFileKind(std::span<const char> head);
 
+// Why a file from outside cannot be read, before any reader tries it: the
+// one wording of a file that cannot be opened (CannotOpenReason) with the
+// system's reason, or nothing when it can be opened. A folder cannot. Only
+// a regular file is opened for the check: opening a pipe would take its
+// writer's data or leave it without a reader, so a pipe or a device is
+// asked whether it may be read.
+std::optional<std::string> WhyCannotOpen(const std::string& path);
+
 // Opens `path` (UTF-8) and sniffs its first bytes; a file that cannot be
 // opened or read counts as coefficients, whose loader passes it over as the
 // menu command would.
 FileKind SniffFile(const std::string& path);
+
+// True for a regular file, which a second read gives again (a pipe or a
+// device would give other bytes, or none).
+bool CanReadAgain(const std::string& path);
 
 }  // namespace io

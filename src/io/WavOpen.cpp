@@ -16,7 +16,11 @@ namespace io {
 
 namespace {
 
-constexpr std::size_t kFirstPrefix = 64 * 1024;
+// The first bytes of a stream that the header is looked for in: a
+// canonical header and a few samples, so that a slow stream (a live
+// recording) is accepted as soon as its header has come. Each retry
+// doubles them.
+constexpr std::size_t kFirstPrefix = 128;
 // A spooled stream holds at most this much: a data size left open of more
 // than 2^31 - 1 bytes is refused by the reader whatever follows.
 constexpr std::uint64_t kMaxSpoolBytes = kMaxPipeHeaderBytes + (std::uint64_t{1} << 31) + 64;
@@ -123,7 +127,12 @@ WavInput OpenWav(std::unique_ptr<StreamSource> stream) {
     ended = prefix.size() < want;
     MemorySource probe(prefix);
     header = ParseWavHeader(probe);
-    if (header.Ok() || ended || !MayBeCut(header, prefix)) break;
+    if (ended) break;
+    // The chunk scan peeks a few bytes ahead to place the next chunk: the
+    // answer stands only when the bytes it could look at were all there,
+    // as they are in the whole file.
+    const bool sawAll = probe.Position() + ByteSource::kMaxPeek <= prefix.size();
+    if (sawAll && (header.Ok() || !MayBeCut(header, prefix))) break;
     if (want >= kMaxPipeHeaderBytes) return Spool(*stream);
     want = std::min(2 * want, kMaxPipeHeaderBytes);
   }

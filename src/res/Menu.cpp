@@ -8,8 +8,13 @@ namespace res {
 namespace {
 
 constexpr MenuItem kFirMenu[] = {
-    {ID_FIR_LOAD, "係数読み込み(&L)"},   {ID_FIR_FS, "サンプリング周波数(&S)"}, {0, ""},
-    {ID_FIR_DESIGN, "フィルタ設計(&D)"}, {ID_FIR_SAVE, "係数書き込み(&W)"},
+    {ID_FIR_LOAD, "係数読み込み(&L)"},
+    {ID_FIR_IMPORT, "係数のインポート(&I)..."},
+    {ID_FIR_FS, "サンプリング周波数(&S)"},
+    {0, ""},
+    {ID_FIR_DESIGN, "フィルタ設計(&D)"},
+    {ID_FIR_SAVE, "係数書き込み(&W)"},
+    {ID_FIR_EXPORT, "係数のエクスポート(&E)..."},
 };
 
 constexpr MenuItem kWaveMenu[] = {

@@ -75,6 +75,11 @@ const std::map<int, std::string_view>& Table() {
       {61203, "ﾀｽｸ一覧をｱｸﾃｨﾌﾞにする"},
       {ID_FIR_DESIGN, "フィルタを設計して係数にする\nフィルタ設計"},
       {ID_FIR_SAVE, "今の係数を係数ファイルに書き込む\n係数書き込み"},
+      {ID_FIR_IMPORT,
+       "ほかのツールが書いた係数のファイル（CSV、MATLAB、numpy など）を読み込む\n係数のインポート"},
+      {ID_FIR_EXPORT,
+       "今の係数をほかのツールの形式（CSV、C、MATLAB、Python、JSON）で書き出す\n係数のエクスポー"
+       "ト"},
       {ID_DRAW_PHASE, "連続した位相を表示する\n位相（連続）"},
       {ID_DRAW_DELAY, "群遅延と位相遅延を表示する\n群遅延"},
       {ID_DRAW_IMPULSE, "インパルス応答を表示する\nインパルス応答"},

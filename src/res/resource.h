@@ -64,6 +64,9 @@ constexpr int ID_WAVE_PLAY_INPUT = 32800;
 constexpr int ID_WAVE_PLAY_OUTPUT = 32801;
 constexpr int ID_WAVE_PLAY_STOP = 32802;
 constexpr int ID_WAVE_PLAY_TOGGLE = 32803;
+// Coefficients in and out in other tools' forms.
+constexpr int ID_FIR_IMPORT = 32840;
+constexpr int ID_FIR_EXPORT = 32841;
 // The analysis screens (display modes 3..7, in this order) and the
 // measured figures.
 constexpr int ID_DRAW_PHASE = 32810;

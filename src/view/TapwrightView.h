@@ -24,6 +24,7 @@
 #include "fw/Surface.h"
 #include "fw/View.h"
 #include "io/CoeffFile.h"
+#include "io/CoeffImport.h"
 #include "io/PlaybackStream.h"
 #include "pass/FilterPass.h"
 #include "plot/Plots.h"
@@ -134,9 +135,24 @@ class CTapwrightView : public fw::View {
   // The loads of the menu commands without their choosers: `path` is what
   // the chooser would have returned. Each ends with a repaint request.
   void LoadCoefficientFile(const std::string& path);
+  // Coefficients in other tools' forms (io/CoeffImport.h, io/CoeffExport.h).
+  void OnFirImport();
+  void OnFirExport();
+  // Commits the imported taps as a load does; the message says what was
+  // read (after `preface`), or why nothing changed.
+  void CommitImport(const std::string& path, const io::CoeffImportResult& imported,
+                    const std::string& preface);
+  // A coefficient file from outside (the command line, a drop): loaded as
+  // the load command loads it when it reads it to its end, else imported;
+  // off the window's thread where there is one.
+  void LoadGivenCoefficientFile(const std::string& path);
+  void CommitGivenCoefficientFile(const std::string& path, io::GivenCoefficientFile&& given);
+  // What the window shows after a read off its thread was committed.
+  void AfterBackgroundLoad();
   void ReadWavePath(const std::string& path);
   // Loads each file by its content, in order: a RIFF file as WAV, anything
-  // else as coefficients.
+  // else as coefficients. Files that cannot be opened are named in one
+  // message box, each with the system's reason, and the others load.
   void LoadFiles(const std::vector<std::string>& paths);
 
   // --- Reads off the window's thread ------------------------------------------

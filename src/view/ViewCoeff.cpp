@@ -50,8 +50,10 @@ void CTapwrightView::StartCoefficientLoad(const std::string& path) {
       std::move(tasks), io::NameOf(path),
       [path](view::ReadJob&) { return io::ReadCoefficientFile(path); },
       [this, path](io::CoeffFileResult file) {
-        CommitCoefficientFile(path, std::move(file));
+        // The load is over before its message box, if any, comes up.
         ShowStatus();
+        GetHost().UpdateCommandUi();
+        CommitCoefficientFile(path, std::move(file));
         ShowReadout();
         GetHost().UpdateCommandUi();
       },

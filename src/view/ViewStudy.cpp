@@ -179,7 +179,17 @@ void CTapwrightView::OnDrawChannel() {
 }
 
 void CTapwrightView::LoadFiles(const std::vector<std::string>& paths) {
+  // The menu commands pass over a chosen file that cannot be opened, as the
+  // user sees at once that nothing changed; a file named from outside the
+  // window would vanish without a word. It is told in the words of the
+  // command line, and the other files load.
+  std::string cannotOpen;
   for (const std::string& path : paths) {
+    if (const std::optional<std::string> reason = io::WhyCannotOpen(path)) {
+      if (!cannotOpen.empty()) cannotOpen += "\n";
+      cannotOpen += "「" + io::NameOf(path) + "」を読み込めませんでした。\n" + *reason;
+      continue;
+    }
     // Each read cancels the one of its kind before it, so that of several
     // files of a kind the last one stays, as reading them in order leaves it.
     if (io::SniffFile(path) == io::FileKind::Wave) {
@@ -189,9 +199,10 @@ void CTapwrightView::LoadFiles(const std::vector<std::string>& paths) {
         ReadWavePath(path);
       }
     } else {
-      StartCoefficientLoad(path);
+      LoadGivenCoefficientFile(path);
     }
   }
+  if (!cannotOpen.empty()) GetHost().MessageBox(cannotOpen, fw::MB_ICONEXCLAMATION);
   ShowReadout();
 }
 

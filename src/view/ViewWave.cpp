@@ -160,8 +160,10 @@ void CTapwrightView::StartWaveRead(const std::string& path) {
       std::move(tasks), io::NameOf(path),
       [path](view::ReadJob& job) { return ReadWatched(path, job); },
       [this, path](io::WavReadResult read) {
-        CommitWaveRead(*this, path, std::move(read));
+        // The read is over before its message box, if any, comes up.
         ShowStatus();
+        GetHost().UpdateCommandUi();
+        CommitWaveRead(*this, path, std::move(read));
         ShowReadout();
         GetHost().UpdateCommandUi();
         Invalidate(true);

@@ -5,14 +5,19 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QSettings>
 #include <QtGlobal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "qt/ViewWidget.h"
 #include "res/Version.h"
 #include "res/resource.h"
-#include "qt/ViewWidget.h"
 #include "view/TapwrightDoc.h"
 #include "view/TapwrightView.h"
 
@@ -42,6 +47,31 @@ TEST_F(Startup, SettingsLiveUnderTheWizardKeyAndTheVersionIsTheBlocks) {
   EXPECT_EQ(res::VersionDotted(), TAPWRIGHT_VERSION);
   EXPECT_EQ(res::VersionValue("FileVersion"), "1, 0, 0, 1");
   EXPECT_EQ(res::VersionValue("ProductName"), "Tapwright ｱﾌﾟﾘｹｰｼｮﾝ");
+}
+
+TEST(CommandLineFiles, OneThatCannotBeOpenedIsToldAndTheWindowStartsWithTheOthers) {
+  char pattern[] = "/tmp/tapwright-start-XXXXXX";
+  const std::string dir = mkdtemp(pattern);
+  const std::string good = dir + "/c.txt";
+  std::ofstream(good) << "0.5 0.5\n";
+  CTapwrightApp app(QStringList{QStringLiteral("tapwright"),
+                                QString::fromStdString(dir + "/missing.txt"),
+                                QString::fromStdString(good)});
+  QString told;
+  apptest::ModalAnswer answer([&told](QWidget* modal) {
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) told = box->text();
+    modal->close();
+  });
+  ASSERT_TRUE(app.InitInstance());
+  EXPECT_TRUE(app.MainFrame()->isVisible());
+  EXPECT_EQ(answer.Seen(), QStringLiteral("QMessageBox"));
+  EXPECT_EQ(told.toStdString(),
+            "「missing.txt」を読み込めませんでした。\n"
+            "ファイルを開けませんでした（そのようなファイルやフォルダはありません）。");
+  ASSERT_TRUE(apptest::WaitForReads(*app.View()));
+  EXPECT_EQ(app.View()->m_tapCount, 2);
+  app.ExitInstance();
+  std::filesystem::remove_all(dir);
 }
 
 TEST(RecentFileList, KeepsFourEntriesReadAtStartAndWrittenBackAtTheEnd) {

@@ -216,7 +216,16 @@ TEST_F(CliDesignTest, RefusesWithTheReasonAndItsExitStatus) {
        "design: この減衰量と遷移幅には 2215 タップが要ります（400 "
        "まで）。遷移幅を広げるか減衰量を減らしてください。"},
       {with({"--taps", "201", "--edges", "3000,6000", "--method", "remez"}), 1,
-       "design: 等リップル設計が収束しませんでした。遷移幅を広げるか、タップ数を変えてください。"},
+       "design: 等リップル設計が収束しませんでした（誤差が倍精度で扱える大きさを下回ります）。"
+       "遷移幅を狭めるか、タップ数を減らしてください。"},
+      // SciPy's taps here reach 3.4e10 and miss the bands by a gain of 228 dB.
+      {{"design", "bandstop", "--method", "remez", "--taps", "59", "--edges",
+        "1611.921,3218.759,9031.353,22758.419", "--fs", "48000"},
+       1,
+       "design: タップ数 59 ではこの帯域を満たせません（帯域内の重み付き誤差 "},
+      // A window that leaves no non-zero tap is refused by the design, not at the write.
+      {with({"--taps", "2", "--edges", "3000", "--window", "hann", "-o", "taps.txt"}), 1,
+       "design: Hann 窓の 2 タップでは係数がすべて 0 になります。"},
       {with({"--taps", "31", "--edges", "3000", "-o", "missing/taps.txt"}), 1,
        "missing/taps.txt: "},
   };

@@ -144,14 +144,18 @@ std::vector<Band> BandsOf(const dsp::FirDesignParams& params) {
       desired = {1, 0, 1};
       break;
   }
+  // Each band weighs 1 / its allowed deviation.
+  double passWeight = 1.0;
   double stopWeight = 1.0;
   if (params.rippleDb != 0.0) {
     const double g = std::pow(10.0, params.rippleDb / 20.0);
-    stopWeight = ((g - 1.0) / (g + 1.0)) / std::pow(10.0, -params.attenDb / 20.0);
+    passWeight = (g + 1.0) / (g - 1.0);
+    stopWeight = 1.0 / std::pow(10.0, -params.attenDb / 20.0);
   }
   std::vector<Band> bands;
   for (std::size_t b = 0; b < desired.size(); ++b) {
-    bands.push_back({e[2 * b], e[2 * b + 1], desired[b], desired[b] == 1 ? 1.0 : stopWeight});
+    bands.push_back(
+        {e[2 * b], e[2 * b + 1], desired[b], desired[b] == 1 ? passWeight : stopWeight});
   }
   return bands;
 }
@@ -484,6 +488,23 @@ TEST(FirDesignTest, EquirippleErrorIsLevelled) {
     // Between the points of the design grid the error may rise a little.
     EXPECT_NEAR(worst, r.deviation, r.deviation * 1e-2) << b.lo;
   }
+}
+
+TEST(FirDesignTest, WindowThatLeavesNoTapIsRefusedByName) {
+  // Hann is zero at both ends: of 2 taps nothing is left.
+  {
+    dsp::FirDesignParams params = Lowpass();
+    params.window = dsp::FirWindow::Hann;
+    params.taps = 2;
+    const dsp::FirDesignResult r = dsp::DesignFir(params);
+    EXPECT_EQ(r.status, dsp::FirDesignStatus::NotMet);
+    EXPECT_TRUE(r.taps.empty());
+    EXPECT_NE(r.reason.find("Hann 窓の 2 タップ"), std::string::npos) << r.reason;
+  }
+  dsp::FirDesignParams params = Lowpass();
+  params.window = dsp::FirWindow::Hann;
+  params.taps = 3;
+  EXPECT_TRUE(dsp::DesignFir(params).Ok());
 }
 
 TEST(FirDesignTest, DesignNameSaysBandMethodAndTaps) {

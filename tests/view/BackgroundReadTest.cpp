@@ -12,6 +12,8 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "fw/scripted/RecordingSurface.h"
 #include "fw/scripted/ScriptedHost.h"
@@ -65,6 +67,17 @@ bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// Also notes what the status bar said when each message box came up.
+class StatusAtMessageHost : public fw::scripted::ScriptedHost {
+ public:
+  using ScriptedHost::ScriptedHost;
+  std::vector<std::string> statusAtMessage;
+  int MessageBox(std::string_view text, unsigned type, unsigned helpId) override {
+    statusAtMessage.push_back(statusTexts.empty() ? std::string() : statusTexts.back());
+    return ScriptedHost::MessageBox(text, type, helpId);
+  }
+};
+
 class BackgroundRead : public ::testing::Test {
  protected:
   void SetUp() override { host.windowThread = true; }
@@ -78,7 +91,7 @@ class BackgroundRead : public ::testing::Test {
   }
 
   wavtest::TempDir dir;
-  fw::scripted::ScriptedHost host{res::HostResourceTable()};
+  StatusAtMessageHost host{res::HostResourceTable()};
   CTapwrightView view{host};
 };
 
@@ -167,6 +180,8 @@ TEST_F(BackgroundRead, ARefusedFileIsToldWhenItsReadArrivesAndChangesNothing) {
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].text.rfind("「bad.wav」を読み込めませんでした。\n", 0), 0u)
       << host.messages[0].text;
+  // The read is over in the status bar before its message box comes up.
+  EXPECT_EQ(host.statusAtMessage, std::vector<std::string>{""});
 }
 
 TEST_F(BackgroundRead, ANewerReadCancelsTheOneBefore) {

@@ -277,6 +277,23 @@ TEST_F(Study, TheFilesPaneIsEmptyUntilSomethingIsLoaded) {
   EXPECT_EQ(view.m_coeffLoaded, 0);
 }
 
+TEST_F(Study, FilesThatCannotBeOpenedAreToldAndTheOthersLoad) {
+  // Not a permission: the tests run as root, who may read anything.
+  fs::create_directory(dir_ / "folder.txt");
+  const std::string good = Make("c.txt", "0.5 0.5\n");
+  view.LoadFiles({(dir_ / "missing.txt").string(), good, (dir_ / "folder.txt").string()});
+  EXPECT_EQ(view.m_coeffLoaded, 1);
+  EXPECT_EQ(view.m_tapCount, 2);
+  EXPECT_EQ(view.m_coeffFileName, good);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].type, fw::MB_ICONEXCLAMATION);
+  EXPECT_EQ(host.messages[0].text,
+            "「missing.txt」を読み込めませんでした。\n"
+            "ファイルを開けませんでした（そのようなファイルやフォルダはありません）。\n"
+            "「folder.txt」を読み込めませんでした。\n"
+            "ファイルを開けませんでした（フォルダです）。");
+}
+
 TEST_F(Study, TheFilesPaneNamesADesignByItsOwnName) {
   // A design names its coefficients (and their taps) where a file has a path.
   view.m_coeffLoaded = 1;
@@ -292,24 +309,32 @@ struct LoadReport {
   std::string text;
   int taps;
   const char* says;  // nullptr: no message at all
+  // A file the load would stop in goes through the import, whose refusal
+  // changes nothing.
+  bool imported = false;
+  bool refused = false;
 };
 
 class StudyReport : public Study, public ::testing::WithParamInterface<LoadReport> {};
 
 TEST_P(StudyReport, TheLoadTellsWhatTheFileLeftBehind) {
   const LoadReport& c = GetParam();
+  const int before = view.m_tapCount;
   view.LoadFiles({Make("c.txt", c.text)});
-  // The coefficients are those the loader reads, with or without a report.
-  EXPECT_EQ(view.m_coeffLoaded, 1);
-  EXPECT_EQ(view.m_tapCount, c.taps);
+  // The coefficients are those the reading gives, with or without a report.
+  EXPECT_EQ(view.m_coeffLoaded, c.refused ? 0 : 1);
+  EXPECT_EQ(view.m_tapCount, c.refused ? before : c.taps);
   if (c.says == nullptr) {
     EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
     return;
   }
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].type, fw::MB_ICONINFORMATION);
+  EXPECT_EQ(host.messages[0].type, c.refused ? fw::MB_ICONEXCLAMATION : fw::MB_ICONINFORMATION);
   EXPECT_NE(host.messages[0].text.find("「c.txt」"), std::string::npos);
   EXPECT_NE(host.messages[0].text.find(c.says), std::string::npos) << host.messages[0].text;
+  EXPECT_EQ(host.messages[0].text.find("係数のインポートで読みました") != std::string::npos,
+            c.imported)
+      << host.messages[0].text;
 }
 
 std::string Many(int n) {
@@ -321,10 +346,12 @@ std::string Many(int n) {
 const LoadReport kLoadReports[] = {
     {"CleanEnd", "0.5\n0.25\n", 2, nullptr},
     {"Exactly400", Many(400), 400, nullptr},
-    {"CommaRow", "0.5,0.5\n", 1, "1 行 4 桁目の「,0.5」"},
-    {"Header", "# taps\n0.5\n", 0, "数値をひとつも読み込めませんでした"},
-    {"TooMany", Many(511), 400, "400 個より多くの数値があります"},
     {"Empty", "", 0, "数値がひとつもありませんでした"},
+    {"Columns", "0\t0.5\n1\t0.25\n", 4, "1 行に 2 個ずつ、2 行"},
+    {"CommaRow", "0.5,0.5\n", 2, "区切り: コンマ", true},
+    {"Header", "# taps\n0.5\n", 1, "コメントの行 1 行", true},
+    {"TooMany", Many(511), 0, "511 個", true, true},
+    {"NotCoefficients", "hello world\n", 0, "数値がひとつもありません", true, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, StudyReport, ::testing::ValuesIn(kLoadReports),

@@ -1,0 +1,139 @@
+// 係数のインポート and 係数のエクスポート driven through the scripted host:
+// the import commits the taps as a load does and says what it read, a
+// refused file changes nothing, and every export form reads back through the
+// import to the same taps, bit for bit.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+
+#include "TempFolder.h"
+#include "fw/scripted/ScriptedHost.h"
+#include "view/TapwrightView.h"
+
+namespace {
+
+using viewtest::TempFolder;
+
+std::uint64_t Bits(double d) { return std::bit_cast<std::uint64_t>(d); }
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(ImportCommand, CommitsTheTapsAsALoadDoesAndSaysWhatItRead) {
+  TempFolder folder("import");
+  const std::string path = folder.Write("h.csv", "n,h\r\n0,0.1\r\n1,0.2\r\n2,0.3\r\n");
+  fw::scripted::ScriptedHost host;
+  CTapwrightView v(host);
+  v.m_coeff.fill(7.0);
+  v.m_tapCount = 400;
+  host.AnswerFile(path);
+  v.OnFirImport();
+  ASSERT_EQ(host.fileRequests.size(), 1u);
+  EXPECT_TRUE(host.fileRequests[0].open);
+  ASSERT_EQ(v.m_tapCount, 3);
+  EXPECT_EQ(v.m_coeff[0], static_cast<double>(0.1f));
+  EXPECT_EQ(v.m_coeff[2], static_cast<double>(0.3f));
+  EXPECT_EQ(v.m_coeff[3], 0.0);
+  EXPECT_EQ(v.m_coeff[399], 0.0);
+  EXPECT_EQ(v.m_coeffLoaded, 1);
+  EXPECT_EQ(v.m_filtered, 0);
+  EXPECT_EQ(v.m_coeffFacts.sourceName, path);
+  EXPECT_EQ(v.LoadedFilesText(), "h.csv（3 タップ）");
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].type, fw::MB_ICONINFORMATION);
+  EXPECT_NE(host.messages[0].text.find("「h.csv」"), std::string::npos);
+  EXPECT_NE(host.messages[0].text.find("番号と係数の 2 列"), std::string::npos)
+      << host.messages[0].text;
+  EXPECT_NE(host.messages[0].text.find("見出しの行"), std::string::npos);
+  EXPECT_FALSE(host.invalidations.empty());
+}
+
+TEST(ImportCommand, ARefusedFileChangesNothing) {
+  TempFolder folder("import");
+  const std::string path = folder.Write("resp.txt", "0 0\n0.5 -3\n1 -6\n");
+  fw::scripted::ScriptedHost host;
+  CTapwrightView v(host);
+  const auto coeff = v.m_coeff;
+  const int taps = v.m_tapCount;
+  host.AnswerFile(path);
+  v.OnFirImport();
+  EXPECT_EQ(v.m_coeffLoaded, 0);
+  EXPECT_EQ(v.m_tapCount, taps);
+  EXPECT_EQ(v.m_coeff, coeff);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].type, fw::MB_ICONEXCLAMATION);
+  EXPECT_NE(host.messages[0].text.find("係数は変更していません"), std::string::npos);
+  EXPECT_NE(host.messages[0].text.find("番号ではありません"), std::string::npos);
+  EXPECT_TRUE(host.invalidations.empty());
+
+  // Nor does a cancelled chooser.
+  v.OnFirImport();
+  EXPECT_EQ(host.messages.size(), 1u);
+}
+
+TEST(ExportCommand, EveryFormReadsBackBitForBit) {
+  TempFolder folder("export");
+  fw::scripted::ScriptedHost host;
+  CTapwrightView v(host);
+  // Taps that need all nine digits, -0, a subnormal, the largest float and
+  // an infinity from a number beyond the float range.
+  const double taps[] = {0.1,  -1.0 / 3.0, 1.0,     -0.0, 1e-40, 3.4028234663852886e38,
+                         1e-7, 12345.678,  -2.5e-12};
+  v.m_tapCount = 0;
+  for (const double t : taps)
+    v.m_coeff[static_cast<std::size_t>(v.m_tapCount++)] = static_cast<float>(t);
+  v.m_coeff[static_cast<std::size_t>(v.m_tapCount++)] = std::numeric_limits<double>::infinity();
+  v.m_coeffLoaded = 1;
+  const auto expected = v.m_coeff;
+  const int count = v.m_tapCount;
+  for (const char* name : {"h.csv", "h.h", "h.m", "h.py", "h.json", "H.JSON"}) {
+    SCOPED_TRACE(name);
+    const std::string path = folder.Path(name);
+    host.AnswerFile(path);
+    v.OnFirExport();
+    ASSERT_TRUE(host.messages.empty()) << host.messages[0].text;
+    ASSERT_FALSE(ReadText(path).empty());
+
+    fw::scripted::ScriptedHost other;
+    CTapwrightView back(other);
+    other.AnswerFile(path);
+    back.OnFirImport();
+    ASSERT_EQ(back.m_tapCount, count) << ReadText(path);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      ASSERT_EQ(Bits(back.m_coeff[i]), Bits(expected[i])) << i << "\n" << ReadText(path);
+    }
+  }
+}
+
+TEST(ExportCommand, RefusesWhatItCannotWrite) {
+  TempFolder folder("export");
+  fw::scripted::ScriptedHost host;
+  CTapwrightView v(host);
+  v.OnFirExport();  // nothing loaded: no chooser
+  EXPECT_TRUE(host.fileRequests.empty());
+  ASSERT_EQ(host.messages.size(), 1u);
+
+  v.m_coeffLoaded = 1;
+  v.m_tapCount = 1;
+  v.m_coeff[0] = 0.5;
+  host.AnswerFile(folder.Path("h.xyz"));
+  v.OnFirExport();
+  ASSERT_EQ(host.messages.size(), 2u);
+  EXPECT_NE(host.messages[1].text.find("拡張子"), std::string::npos);
+  host.AnswerFile(folder.Path("missing/h.csv"));
+  v.OnFirExport();
+  ASSERT_EQ(host.messages.size(), 3u);
+  EXPECT_NE(host.messages[2].text.find("書き出せませんでした"), std::string::npos);
+}
+
+}  // namespace
