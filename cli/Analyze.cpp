@@ -1,5 +1,6 @@
 // tapwright-cli analyze: the textbook views of the taps as the window loads
 // them, as numbers.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -10,8 +11,8 @@
 #include "cli/Commands.h"
 #include "cli/Options.h"
 #include "dsp/Analysis.h"
-#include "fw/NumberText.h"
 #include "fw/Format.h"
+#include "fw/NumberText.h"
 
 namespace cli {
 
@@ -23,9 +24,14 @@ constexpr int kMaxPoints = 65536;
 
 // A number in `format`; NaN as "nan" whatever its sign bit, so that a zero
 // of the response never prints "-nan".
+// One snprintf into a buffer that holds any double in these formats (%.6f
+// of the largest double is 317 characters), as 65537 lines want it fast.
 std::string Num(const char* format, double v) {
   if (std::isnan(v)) return "nan";
-  return fw::Format(format, v);
+  char buffer[512];
+  const int n = std::snprintf(buffer, sizeof buffer, format, v);
+  if (n < 0) return "nan";
+  return std::string(buffer, static_cast<std::size_t>(std::min<int>(n, sizeof buffer - 1)));
 }
 
 struct Table {
@@ -123,7 +129,8 @@ int RunAnalyze(const Options& options) {
   if (a.kind == "zeros") {
     const auto zeros = dsp::Zeros(taps);
     if (!zeros) {
-      PrintError(*options.coeff, "the eigenvalue iteration did not settle: no zeros");
+      PrintError(*options.coeff,
+                 "no zeros: a tap is not finite, or the eigenvalue iteration did not settle");
       return kExitFailed;
     }
     t.Header("re,im");

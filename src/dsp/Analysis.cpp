@@ -177,6 +177,10 @@ std::vector<double> ContinuousPhaseAt(std::span<const double> h, double fs,
   for (std::size_t i = 0; i < points.size(); ++i) {
     const double wrapped = WrappedPhase(points[i]);
     if (std::isnan(wrapped)) continue;
+    if (!std::isfinite(omegas[i])) {
+      out[i] = wrapped;  // a sampling frequency of 0 puts the point nowhere on the grid
+      continue;
+    }
     const double position =
         std::clamp(omegas[i] / M_PI * intervals, 0.0, static_cast<double>(intervals));
     std::size_t k = static_cast<std::size_t>(position);
@@ -266,12 +270,14 @@ void Balance(Eigen::MatrixXd& a) {
       double g = r / kRadix;
       double f = 1.0;
       const double s = c + r;
-      while (c < g) {
+      // Powers of 2 within the range of double: the loops end for any
+      // finite sums.
+      for (int k = 0; c < g && k < 1100; ++k) {
         f *= kRadix;
         c *= kRadix * kRadix;
       }
       g = r * kRadix;
-      while (c > g) {
+      for (int k = 0; c > g && k < 1100; ++k) {
         f /= kRadix;
         c /= kRadix * kRadix;
       }
@@ -293,6 +299,11 @@ std::optional<std::vector<std::complex<double>>> Zeros(std::span<const double> h
   while (end > first && h[end - 1] == 0.0) --end;
   std::vector<std::complex<double>> zeros;
   if (first == end) return zeros;  // no taps, or only zeros: no zeros
+  // An infinite tap (a number beyond the float range in the file) has no
+  // polynomial to solve.
+  for (double v : h) {
+    if (!std::isfinite(v)) return std::nullopt;
+  }
   const std::size_t atOrigin = h.size() - end;
   zeros.assign(atOrigin, {0.0, 0.0});
 

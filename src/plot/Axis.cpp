@@ -31,7 +31,9 @@ double RoundStep(double span, int maxIntervals) {
 }  // namespace
 
 Axis RoundAxis(double lo, double hi, int maxIntervals, bool extend) {
-  if (!std::isfinite(lo) || !std::isfinite(hi)) {
+  // A span beyond the range of double (values near +-1e308) has no step
+  // either: such an axis reads -1 .. 1, and the curves lie on its edges.
+  if (!std::isfinite(lo) || !std::isfinite(hi) || !std::isfinite(hi - lo)) {
     lo = -1.0;
     hi = 1.0;
   }
@@ -51,7 +53,9 @@ Axis RoundAxis(double lo, double hi, int maxIntervals, bool extend) {
     axis.hi = hi;
   }
   const double first = std::ceil(axis.lo / axis.step - 1e-9);
-  for (double k = first;; k += 1) {
+  // At most maxIntervals + 1 ticks by the step's choice; the bound keeps a
+  // rounding of the arithmetic from running on.
+  for (double k = first; axis.ticks.size() <= static_cast<std::size_t>(maxIntervals) + 2; k += 1) {
     const double v = k * axis.step;
     if (v > axis.hi + axis.step * 1e-9) break;
     axis.ticks.push_back(v);

@@ -29,7 +29,7 @@ struct Axis {
 // multiples around lo and hi (a value axis); without, it stays lo..hi and
 // only the ticks inside are kept (a frequency or index axis). An empty or
 // flat range (lo >= hi) becomes lo - 1 .. lo + 1 first, and one that is not
-// finite -1 .. 1.
+// finite (or whose span is not) -1 .. 1.
 Axis RoundAxis(double lo, double hi, int maxIntervals, bool extend);
 
 // The axis that holds every finite value (and `alsoHold`, when given), as

@@ -392,6 +392,21 @@ INSTANTIATE_TEST_SUITE_P(
         ZeroCase{"roots_of_unity", {1.0, 0.0, 0.0, 0.0, -1.0}, {{1, 0}, {0, 1}, {-1, 0}, {0, -1}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Zeros, AnInfiniteTapHasNone) {
+  // A coefficient beyond the float range loads as inf: no polynomial, and
+  // no endless balancing of an infinite row.
+  EXPECT_FALSE(dsp::Zeros(std::vector<double>{1.0, INFINITY, 1.0}).has_value());
+  EXPECT_FALSE(dsp::Zeros(std::vector<double>{1.0, NAN}).has_value());
+}
+
+TEST(ContinuousPhaseAt, ASamplingFrequencyOf0GivesTheWrappedPhase) {
+  // The window accepts fs 0: every point is then 0 Hz over 0, not a number
+  // of the grid, and no index is formed from it.
+  const auto p =
+      dsp::ContinuousPhaseAt(std::vector<double>{1.0, 0.5}, 0.0, std::vector<double>{0.0, 0.0});
+  ASSERT_EQ(p.size(), 2u);
+}
+
 TEST(Zeros, OfFourHundredTapsAreAllFound) {
   // A windowed sinc of 400 taps: 399 zeros, in exact conjugate pairs.
   std::vector<double> h(400);

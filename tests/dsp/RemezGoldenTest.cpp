@@ -113,7 +113,9 @@ TEST_P(RemezGoldenTest, MeetsWhereSciPyMeetsAndNeverPassesBrokenTaps) {
     return;
   }
   const double error = WeightedError(r.taps, c.params);
-  if (c.scipy == "meets") EXPECT_LE(error, c.scipyError * 1.01);
+  if (c.scipy == "meets") {
+    EXPECT_LE(error, c.scipyError * 1.01);
+  }
   std::vector<double> rounded(r.taps.begin(), r.taps.end());
   for (double& v : rounded) v = static_cast<float>(v);
   // With a ripple and an attenuation the design checks them on its own

@@ -72,7 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
                  {0.01, 0.02, 0.03, 0.04, 0.05}},
         // A linear phase filter's delay is flat: a range of +-1 around it.
         AxisCase{"flat", 199.5, 199.5, 6, true, 198.5, 200.5, 0.5, {198.5, 199, 199.5, 200, 200.5}},
-        AxisCase{"not_finite", -INFINITY, kNaN, 4, true, -1, 1, 0.5, {-1, -0.5, 0, 0.5, 1}}),
+        AxisCase{"not_finite", -INFINITY, kNaN, 4, true, -1, 1, 0.5, {-1, -0.5, 0, 0.5, 1}},
+        // Each end finite, the span beyond double: no step to count in.
+        AxisCase{"span_overflows", -1.5e308, 1.5e308, 4, true, -1, 1, 0.5, {-1, -0.5, 0, 0.5, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ValueAxis, SkipsWhatIsNotFiniteAndHoldsZeroWhenAsked) {
