@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "cli/FilterStream.h"
+#include "cli/Fixed.h"
 #include "cli/Progress.h"
 #include "dsp/CoeffStats.h"
 #include "dsp/FreqResponse.h"
@@ -266,13 +267,30 @@ std::string PaintSubject(const Options& options) {
 }
 
 int RunFilter(const Options& options) {
+  std::optional<FixedChoice> choice;
+  if (options.fixed.fixed) {
+    auto parsed = ParseFixedArgs(options.fixed);
+    if (const auto* problem = std::get_if<std::string>(&parsed)) return UsageFailure(*problem);
+    choice = std::get<FixedChoice>(parsed);
+  }
   Progress progress(::isatty(STDERR_FILENO) == 1);
   Workspace ws;
   progress.Step("loading " + *options.coeff);
   if (!LoadCoefficients(ws, *options.coeff)) return kExitFailed;
   // Read, filtered and written block by block: the bytes of the window's
   // read, paint and write, in memory that does not grow with the signal.
-  return StreamFilter(ws, *options.wave, options.output, progress);
+  if (!choice) return StreamFilter(ws, *options.wave, options.output, progress);
+  // Bit-true: the taps as loaded, quantised as quantize prints them.
+  const CTapwrightView& v = ws.view;
+  pass::FixedPass fixed;
+  fixed.q = dsp::QuantizeTaps(std::span(v.m_coeff.data(), static_cast<std::size_t>(v.m_tapCount)),
+                              choice->format)
+                .q;
+  fixed.frac = choice->format.frac;
+  fixed.rounding = choice->format.rounding;
+  fixed.accBits = choice->accBits;
+  fixed.accOverflow = choice->format.overflow;
+  return StreamFilter(ws, *options.wave, options.output, progress, &fixed);
 }
 
 int RunResponse(const Options& options) {

@@ -34,7 +34,7 @@ void PrintWriteError(Workspace& ws, const std::string& output, const std::string
 }  // namespace
 
 int StreamFilter(Workspace& ws, const std::string& wave, const std::string& output,
-                 Progress& progress) {
+                 Progress& progress, const pass::FixedPass* fixed) {
   progress.Step("reading " + wave);
   // Standard input waits for its writer as long as it takes, as other
   // programs read it; a named pipe or a device with the stream's patience.
@@ -50,12 +50,20 @@ int StreamFilter(Workspace& ws, const std::string& wave, const std::string& outp
     PrintRefusal(wave, input.reason);
     return kExitFailed;
   }
+  if (fixed) {
+    if (auto refusal = pass::RefuseFixed(input.layout.coding)) {
+      PrintError(wave, *refusal);
+      return kExitFailed;
+    }
+  }
 
   progress.Step("filtering");
   const CTapwrightView& v = ws.view;
   pass::StreamResult streamed;
   const std::function<bool(io::ByteSink&)> produce = [&](io::ByteSink& sink) {
-    streamed = pass::FilterStream(input, v.m_coeff.data(), v.m_tapCount, sink);
+    pass::StreamOptions streamOptions;
+    streamOptions.fixed = fixed;
+    streamed = pass::FilterStream(input, v.m_coeff.data(), v.m_tapCount, sink, streamOptions);
     return streamed.Ok();
   };
   // "-" is this program's own standard output, written as it stands: never

@@ -66,10 +66,12 @@ bool EndsWith(std::string_view text, std::string_view tail) {
 
 const char* UsageText() {
   return "Usage: tapwright-cli filter COEFF IN.wav OUT.wav\n"
+         "       tapwright-cli filter COEFF IN.wav OUT.wav --fixed B,F [--round MODE]\n"
+         "                            [--overflow saturate|wrap] [--acc-bits A]\n"
          "       tapwright-cli response [--hz [--fs HZ]] COEFF\n"
          "       tapwright-cli info [--coeff FILE] [--wave FILE] [SETTINGS]\n"
          "       tapwright-cli render [--coeff FILE] [--wave FILE] [SETTINGS] [--size WxH]\n"
-         "                            [--print] OUT.png|OUT.pdf\n"
+         "                            [--print] OUT.png|OUT.svg|OUT.pdf\n"
          "       tapwright-cli readout [--coeff FILE] [--wave FILE] [SETTINGS] X Y\n"
          "       tapwright-cli design BAND --taps N --edges F1[,F2...] --fs HZ\n"
          "                            [--window NAME [--beta B]] [--method window|remez]\n"
@@ -84,6 +86,8 @@ const char* UsageText() {
          "                             [--fs HZ] [--points N] [--csv]\n"
          "       tapwright-cli analyze measure --coeff FILE --band BAND\n"
          "                             --edges F1,F2[,F3,F4] [--fs HZ]\n"
+         "       tapwright-cli quantize --coeff FILE --bits B --frac F [--round MODE]\n"
+         "                              [--overflow saturate|wrap]\n"
          "       tapwright-cli spectrum --wave FILE [--coeff FILE] [--channel 1|2]\n"
          "                              [--nfft N] [--from SAMPLE] [--frames COUNT] [--csv]\n"
          "       tapwright-cli --help | --version\n"
@@ -92,13 +96,20 @@ const char* UsageText() {
          "coefficient file, reads the WAV file, applies the settings as their dialogs\n"
          "would, and paints, which computes the response and filters.\n"
          "\n"
-         "  filter     writes the filtered signal as the window's \"Wave書き込み\" does\n"
+         "  filter     writes the filtered signal as the window's \"Wave書き込み\" does;\n"
+         "             --fixed B,F filters bit-true in fixed point: the taps quantised\n"
+         "             as quantize does, the integer samples (8-bit: v - 128) multiplied\n"
+         "             exactly, summed in order in an accumulator of A bits (default:\n"
+         "             one that never overflows; --overflow: saturating after each\n"
+         "             addition or wrapping), divided by 2^F with --round and held to\n"
+         "             the file's range; float files are refused\n"
          "  response   prints 360 lines: point, gain [dB], phase [rad]; --hz adds each\n"
          "             point's frequency [Hz] at --fs HZ (default 22050) after the point\n"
          "  info       prints the workspace as name=value lines, and what the\n"
          "             coefficient file holds (where reading stopped, gains, symmetry)\n"
-         "  render     paints the client area into a PNG (default 640x520), or with\n"
-         "             --print the printed page into a one-page PDF\n"
+         "  render     paints the client area into a PNG (default 640x520) or, the\n"
+         "             same paint, an SVG drawing, or with --print the printed page into\n"
+         "             a one-page PDF\n"
          "  readout    prints what the status bar shows with the mouse at client\n"
          "             point X Y (nothing outside the plots)\n"
          "  design     designs a filter as the window's \"フィルタ設計\" does and prints its\n"
@@ -125,6 +136,10 @@ const char* UsageText() {
          "             zeros (real and imaginary parts of the zeros of H(z)); measure: the\n"
          "             passband and stopband figures of BAND (lowpass, highpass, bandpass,\n"
          "             bandstop) between the transition edges, as name=value lines\n"
+         "  quantize   prints the taps as B-bit integers with F fraction bits, one per\n"
+         "             line (value: q / 2^F); B 2 to 32, F 0 to B - 1. --round: nearest\n"
+         "             (ties away from zero, the default), even (ties to even), floor,\n"
+         "             zero; --overflow: saturate (the default) or wrap\n"
          "  spectrum   prints the power spectrum of the input and, with --coeff, of the\n"
          "             output \"Wave書き込み\" would write, of --channel (default 1), by\n"
          "             Welch's method: Hann-windowed segments of N samples (--nfft, a\n"
@@ -173,7 +188,7 @@ constexpr CommandRow kCommands[] = {
     {"readout", Command::Readout, false},   {"design", Command::Design, false},
     {"play", Command::Play, true},          {"import", Command::Import, true},
     {"export", Command::Export, false},     {"analyze", Command::Analyze, false},
-    {"spectrum", Command::Spectrum, false},
+    {"quantize", Command::Quantize, false}, {"spectrum", Command::Spectrum, false},
 };
 
 // Takes an option's value into the options (a flag's value is empty), or
@@ -214,6 +229,14 @@ Problem DesignText(Options& options, const std::string& name, const std::string&
 template <std::optional<std::string> AnalyzeArgs::*Slot>
 Problem AnalyzeText(Options& options, const std::string& name, const std::string& value) {
   std::optional<std::string>& slot = options.analyze.*Slot;
+  if (slot) return name + " given twice";
+  slot = value;
+  return std::nullopt;
+}
+
+template <std::optional<std::string> FixedArgs::*Slot>
+Problem FixedText(Options& options, const std::string& name, const std::string& value) {
+  std::optional<std::string>& slot = options.fixed.*Slot;
   if (slot) return name + " given twice";
   slot = value;
   return std::nullopt;
@@ -325,6 +348,8 @@ constexpr unsigned kDesign = Bit(Command::Design);
 constexpr unsigned kImport = Bit(Command::Import);
 constexpr unsigned kExport = Bit(Command::Export);
 constexpr unsigned kAnalyze = Bit(Command::Analyze);
+constexpr unsigned kQuantize = Bit(Command::Quantize);
+constexpr unsigned kFilter = Bit(Command::Filter);
 constexpr unsigned kSpectrum = Bit(Command::Spectrum);
 
 Problem TakeTextOutput(Options& options, const std::string& name, const std::string& value) {
@@ -342,7 +367,7 @@ Problem TakeExportFormat(Options& options, const std::string&, const std::string
 }
 
 constexpr OptionRow kOptions[] = {
-    {"--coeff", kWorkspace | kPlay | kExport | kAnalyze | kSpectrum, false,
+    {"--coeff", kWorkspace | kPlay | kExport | kAnalyze | kQuantize | kSpectrum, false,
      FileName<&Options::coeff>},
     {"--wave", kWorkspace | kPlay | kSpectrum, false, FileName<&Options::wave>},
     {"--fs", kWorkspace | Bit(Command::Response), false, SettingText<&Settings::fs>},
@@ -376,6 +401,12 @@ constexpr OptionRow kOptions[] = {
     {"--band", kAnalyze, false, AnalyzeText<&AnalyzeArgs::band>},
     {"--edges", kAnalyze, false, AnalyzeText<&AnalyzeArgs::edges>},
     {"--csv", kAnalyze, true, TakeCsv},
+    {"--bits", kQuantize, false, FixedText<&FixedArgs::bits>},
+    {"--frac", kQuantize, false, FixedText<&FixedArgs::frac>},
+    {"--fixed", kFilter, false, FixedText<&FixedArgs::fixed>},
+    {"--round", kQuantize | kFilter, false, FixedText<&FixedArgs::rounding>},
+    {"--overflow", kQuantize | kFilter, false, FixedText<&FixedArgs::overflow>},
+    {"--acc-bits", kFilter, false, FixedText<&FixedArgs::accBits>},
     {"--nfft", kSpectrum, false, TakeNfft},
     {"--from", kSpectrum, false, TakeFromSample},
     {"--frames", kSpectrum, false, TakeFrames},
@@ -413,6 +444,10 @@ Problem TakeOperands(Options& options, const std::vector<std::string>& operands)
       options.coeff = operands[0];
       options.wave = operands[1];
       options.output = operands[2];
+      if (!options.fixed.fixed &&
+          (options.fixed.rounding || options.fixed.overflow || options.fixed.accBits)) {
+        return "--round, --overflow and --acc-bits need --fixed B,F";
+      }
       break;
     case Command::Response:
       if (operands.size() != 1) return "response needs COEFF";
@@ -426,9 +461,10 @@ Problem TakeOperands(Options& options, const std::vector<std::string>& operands)
     case Command::Render:
       if (operands.size() != 1) return "render needs one OUT.png or OUT.pdf";
       options.output = operands[0];
-      if (options.print ? !EndsWith(options.output, ".pdf") : !EndsWith(options.output, ".png")) {
+      if (options.print ? !EndsWith(options.output, ".pdf")
+                        : !EndsWith(options.output, ".png") && !EndsWith(options.output, ".svg")) {
         return options.print ? "render --print writes a .pdf file"
-                             : "render writes a .png file (or a .pdf with --print)";
+                             : "render writes a .png or .svg file (or a .pdf with --print)";
       }
       break;
     case Command::Readout: {
@@ -466,6 +502,11 @@ Problem TakeOperands(Options& options, const std::vector<std::string>& operands)
       if (operands.size() != 1) return "analyze needs one KIND";
       options.analyze.kind = operands[0];
       if (!options.coeff) return "analyze needs --coeff FILE";
+      break;
+    case Command::Quantize:
+      if (!operands.empty()) return "quantize takes no operand '" + operands[0] + "'";
+      if (!options.coeff) return "quantize needs --coeff FILE";
+      if (!options.fixed.bits || !options.fixed.frac) return "quantize needs --bits B --frac F";
       break;
     case Command::Spectrum:
       if (!operands.empty()) return "spectrum takes no operand '" + operands[0] + "'";

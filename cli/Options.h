@@ -21,6 +21,7 @@ enum class Command {
   Import,
   Export,
   Analyze,
+  Quantize,
   Spectrum
 };
 
@@ -68,6 +69,17 @@ struct AnalyzeArgs {
   bool csv = false;                   // --csv
 };
 
+// The fixed-point options of quantize and filter, as typed; read and
+// checked by ParseFixedArgs (cli/Fixed.h).
+struct FixedArgs {
+  std::optional<std::string> bits;      // --bits B
+  std::optional<std::string> frac;      // --frac F
+  std::optional<std::string> fixed;     // --fixed B,F (filter)
+  std::optional<std::string> rounding;  // --round nearest|even|floor|zero
+  std::optional<std::string> overflow;  // --overflow saturate|wrap
+  std::optional<std::string> accBits;   // --acc-bits A (filter)
+};
+
 // spectrum: the options as typed; RunSpectrum reads and checks them (the
 // channel is the wave view's).
 struct SpectrumArgs {
@@ -96,6 +108,7 @@ struct Options {
   std::optional<std::string> textOutput;
   std::optional<std::string> exportFormat;
   AnalyzeArgs analyze;
+  FixedArgs fixed;
   SpectrumArgs spectrum;
   // play: the side (--input or --output; unset: the output when
   // coefficients are given) and where to begin [s].

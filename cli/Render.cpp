@@ -17,6 +17,7 @@
 #include "io/SaveFile.h"
 #include "qt/Fonts.h"
 #include "qt/QtMessages.h"
+#include "qt/QtPicture.h"
 #include "qt/QtPrinting.h"
 #include "qt/QtSurface.h"
 
@@ -72,6 +73,23 @@ int RenderPng(Workspace& ws, const Options& options) {
     return kExitFailed;
   }
   return SaveOutput(options.output, bytes) ? kExitOk : kExitFailed;
+}
+
+// The same paint as the PNG's, drawn into an SVG drawing of the client
+// area's size.
+int RenderSvg(Workspace& ws, const Options& options) {
+  ws.host.ClearProblems();
+  const std::optional<QByteArray> svg =
+      fwqt::PaintPicture(ws.view, fw::PictureFormat::Svg, options.width, options.height);
+  if (!ws.host.Problems().empty()) {
+    PrintError(PaintSubject(options), ws.host.Problems().front().text);
+    return kExitFailed;
+  }
+  if (!svg) {
+    PrintError(options.output, "the picture could not be drawn as SVG");
+    return kExitFailed;
+  }
+  return SaveOutput(options.output, *svg) ? kExitOk : kExitFailed;
 }
 
 // The tail of a whole PDF file: "startxref", the offset of the
@@ -154,7 +172,8 @@ int RunRender(const Options& options, int argc, char** argv) {
   std::setlocale(LC_MESSAGES, "C");
   fwqt::InstallFontSubstitutions();
 
-  return options.print ? RenderPdf(ws, options) : RenderPng(ws, options);
+  if (options.print) return RenderPdf(ws, options);
+  return options.output.ends_with(".svg") ? RenderSvg(ws, options) : RenderPng(ws, options);
 }
 
 }  // namespace cli

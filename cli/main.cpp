@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "cli/Commands.h"
+#include "cli/Fixed.h"
 #include "cli/Options.h"
 #include "qt/QtAudioOutput.h"
 
@@ -41,6 +42,8 @@ int main(int argc, char** argv) {
       return cli::RunExport(options);
     case cli::Command::Analyze:
       return cli::RunAnalyze(options);
+    case cli::Command::Quantize:
+      return cli::RunQuantize(options);
     case cli::Command::Spectrum:
       return cli::RunSpectrum(options);
     case cli::Command::Render:

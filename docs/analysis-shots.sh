@@ -45,3 +45,19 @@ analysis g; point 200 100; shot analysis-delay.png
 analysis i; point 300 150; shot analysis-impulse.png
 analysis t; point 300 150; shot analysis-step.png
 analysis z; point 383 153; shot analysis-zeros.png
+
+# 測定値 on the example lowpass coeff0.txt: the dialog with its edges typed,
+# then the figures.
+kill "$app_pid" 2>/dev/null || true
+sleep 0.5
+(cd "$root/examples" && exec "$build/tapwright" coeff0.txt) >/dev/null 2>&1 &
+app_pid=$!
+sleep 2
+win=$(xdotool search --sync --name " - Tapwright" | head -1)
+xdotool windowfocus "$win"; sleep 0.2
+xdotool key alt+b; sleep 0.3; xdotool key m; sleep 1
+xdotool mousemove 365 299 click 1; sleep 0.3   # the edges' edit
+xdotool type --delay 50 "2000, 3500"; sleep 0.3
+import -window root -crop 700x560+0+0 "$root/docs/measure-dialog.png"
+xdotool key Return; sleep 1
+import -window root -crop 700x560+0+0 "$root/docs/measure-result.png"

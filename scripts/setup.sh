@@ -5,12 +5,12 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config libeigen3-dev libfftw3-dev
-  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-multimedia-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-multimedia-dev qt6-svg-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-ipafont-gothic qt6-translations-l10n
   xvfb xauth x11-apps xdotool imagemagick poppler-utils
   clang libclang-rt-14-dev
-  python3 python3-numpy python3-scipy
+  python3 python3-numpy python3-scipy librsvg2-bin
   sox time
   pulseaudio pulseaudio-utils
 )

@@ -31,6 +31,9 @@ struct FileDialogRequest {
   std::optional<std::string> filter;
 };
 
+// The forms a screen is saved in as a picture.
+enum class PictureFormat { Png, Svg, Pdf };
+
 struct PrintInfo {
   bool preview = false;  // the job feeds the print preview
   bool direct = false;   // print without the print dialog
@@ -88,6 +91,14 @@ class Host {
   // thread (fw/WindowTasks.h), or null for a host that has no event loop
   // (the command line): reads then run where they are asked for.
   virtual std::shared_ptr<WindowTasks> Tasks() { return nullptr; }
+  // The view's client area at the window's size as a picture file's bytes:
+  // a PNG of what the screen shows, or the same paint drawn into an SVG
+  // drawing or a one-page PDF; nothing when this host cannot make one.
+  virtual std::optional<std::string> PaintPicture(View& view, PictureFormat format) {
+    (void)view;
+    (void)format;
+    return std::nullopt;
+  }
 };
 
 // Shows the wait cursor for as long as it lives.

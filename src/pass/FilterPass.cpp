@@ -24,4 +24,24 @@ long long FilterBuffers(const double* h, int tapCount, io::SampleCoding coding, 
   return beyond;
 }
 
+std::optional<std::string> RefuseFixed(io::SampleCoding coding) {
+  if (io::IsFloatCoding(coding) || coding == io::SampleCoding::None) {
+    return "浮動小数点のWAVファイルは固定小数点で処理できません。";
+  }
+  return std::nullopt;
+}
+
+long long FilterBuffersFixed(const FixedPass& fixed, int bitsPerSample,
+                             std::span<const dsp::FirChannel> channels, std::size_t frames,
+                             const dsp::FirOptions& options) {
+  dsp::FixedFir fir;
+  fir.q = std::span(fixed.q.data(), std::min<std::size_t>(fixed.q.size(), kMaxTaps));
+  fir.frac = fixed.frac;
+  fir.rounding = fixed.rounding;
+  fir.accBits = fixed.accBits;
+  fir.accOverflow = fixed.accOverflow;
+  fir.outputBits = bitsPerSample;
+  return dsp::FilterFixed(fir, channels, frames, options);
+}
+
 }  // namespace pass

@@ -58,7 +58,9 @@ class Pipeline {
         m_source(*input.source),
         m_samplesLeft(input.samplesToRead),
         m_h(h),
-        m_taps(std::clamp(tapCount, 0, kMaxTaps)),
+        m_taps(std::clamp(options.fixed ? static_cast<int>(options.fixed->q.size()) : tapCount, 0,
+                          kMaxTaps)),
+        m_fixed(options.fixed),
         m_coding(m_layout.coding),
         m_sink(sink) {
     m_history = static_cast<std::size_t>(std::max(m_taps - 1, 0));
@@ -94,6 +96,7 @@ class Pipeline {
   std::uint64_t m_samplesLeft;
   const double* m_h;
   int m_taps;
+  const FixedPass* m_fixed;
   io::SampleCoding m_coding;
   io::ByteSink& m_sink;
   std::size_t m_history = 0;
@@ -246,9 +249,12 @@ long long Pipeline::FilterPiece(Slot& slot, std::size_t piece, PieceBuffers& buf
   dsp::FirOptions options;
   options.threads = 1;
   options.history = reach;
+  const auto pieceChannels = std::span(firChannels.data(), m_channels);
   const long long counted =
-      FilterBuffers(m_h, m_taps, m_coding, m_layout.format.bitsPerSample,
-                    std::span(firChannels.data(), m_channels), end - begin, options);
+      m_fixed ? FilterBuffersFixed(*m_fixed, m_layout.format.bitsPerSample, pieceChannels,
+                                   end - begin, options)
+              : FilterBuffers(m_h, m_taps, m_coding, m_layout.format.bitsPerSample, pieceChannels,
+                              end - begin, options);
   io::EncodeFrames(m_coding, static_cast<int>(m_channels), buffers.outL.data(),
                    m_channels == 2 ? buffers.outR.data() : nullptr, end - begin,
                    slot.out.data() + begin * m_frameBytes);
@@ -315,6 +321,9 @@ bool Pipeline::WriteLoop() {
 }
 
 StreamResult Pipeline::Run() {
+  if (m_fixed) {
+    if (auto refusal = RefuseFixed(m_coding)) return {{Status::Unsupported, *refusal}};
+  }
   io::WavSignal signal;
   signal.format = m_layout.format;
   signal.frameCount = m_totalFrames;

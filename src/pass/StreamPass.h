@@ -23,6 +23,7 @@
 #include "io/ByteSink.h"
 #include "io/Outcome.h"
 #include "io/WavOpen.h"
+#include "pass/FilterPass.h"
 
 namespace pass {
 
@@ -32,6 +33,10 @@ struct StreamOptions {
   // size and the threads. Tests set it small to put piece edges among taps.
   std::size_t pieceFrames = 0;
   unsigned threads = 0;  // filter threads; 0: one per core this process may use
+  // A fixed-point pass in place of the float one (see pass/FilterPass.h):
+  // its taps are filtered, h and tapCount are not read. A float input is
+  // refused as Unsupported before anything is written.
+  const FixedPass* fixed = nullptr;
 };
 
 // What the pass came to: Ok; ReadError when the input failed while its

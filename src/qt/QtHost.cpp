@@ -18,6 +18,7 @@
 #include "fw/View.h"
 #include "qt/QtAudioOutput.h"
 #include "qt/QtDialog.h"
+#include "qt/QtPicture.h"
 #include "qt/QtPrinting.h"
 #include "qt/QtText.h"
 #include "qt/QtWindowTasks.h"
@@ -203,5 +204,15 @@ void QtHost::RunPrintSetup() {
 void QtHost::BeginWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 
 void QtHost::EndWaitCursor() { QApplication::restoreOverrideCursor(); }
+
+std::optional<std::string> QtHost::PaintPicture(fw::View& view, fw::PictureFormat format) {
+  // The window's client area as it stands; a host without its widget (a
+  // test) paints the default client size.
+  const QSize size = m_viewWidget ? m_viewWidget->size() : QSize(640, 520);
+  const std::optional<QByteArray> bytes =
+      fwqt::PaintPicture(view, format, std::max(1, size.width()), std::max(1, size.height()));
+  if (!bytes) return std::nullopt;
+  return std::string(bytes->constData(), static_cast<std::size_t>(bytes->size()));
+}
 
 }  // namespace fwqt

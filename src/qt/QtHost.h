@@ -81,6 +81,7 @@ class QtHost : public fw::Host {
   // never reaches the sound server.
   fw::AudioOutput* Audio() override;
   std::shared_ptr<fw::WindowTasks> Tasks() override;
+  std::optional<std::string> PaintPicture(fw::View& view, fw::PictureFormat format) override;
   void SetStatusText(std::string_view text) override;
   void UpdateCommandUi() override;
 

@@ -39,8 +39,11 @@ constexpr MenuItem kDrawMenu[] = {
 };
 
 constexpr MenuItem kPrintMenu[] = {
-    {ID_FILE_PRINT, "印刷(&P)...\tCtrl+P"},      {ID_FILE_PRINT_PREVIEW, "印刷ﾌﾟﾚﾋﾞｭｰ(&V)"},
-    {ID_FILE_PRINT_SETUP, "ﾌﾟﾘﾝﾀの設定(&R)..."}, {0, ""},
+    {ID_FILE_PRINT, "印刷(&P)...\tCtrl+P"},
+    {ID_FILE_PRINT_PREVIEW, "印刷ﾌﾟﾚﾋﾞｭｰ(&V)"},
+    {ID_FILE_PRINT_SETUP, "ﾌﾟﾘﾝﾀの設定(&R)..."},
+    {ID_FILE_SAVE_PICTURE, "画像として保存(&I)..."},
+    {0, ""},
     {ID_APP_EXIT, "ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)"},
 };
 

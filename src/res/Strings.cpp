@@ -75,6 +75,7 @@ const std::map<int, std::string_view>& Table() {
       {61203, "ﾀｽｸ一覧をｱｸﾃｨﾌﾞにする"},
       {ID_FIR_DESIGN, "フィルタを設計して係数にする\nフィルタ設計"},
       {ID_FIR_SAVE, "今の係数を係数ファイルに書き込む\n係数書き込み"},
+      {ID_FILE_SAVE_PICTURE, "今の画面を画像（PNG、SVG、PDF）として保存する\n画像として保存"},
       {ID_FIR_IMPORT,
        "ほかのツールが書いた係数のファイル（CSV、MATLAB、numpy など）を読み込む\n係数のインポート"},
       {ID_FIR_EXPORT,

@@ -67,6 +67,8 @@ constexpr int ID_WAVE_PLAY_TOGGLE = 32803;
 // Coefficients in and out in other tools' forms.
 constexpr int ID_FIR_IMPORT = 32840;
 constexpr int ID_FIR_EXPORT = 32841;
+// The current screen saved as a picture.
+constexpr int ID_FILE_SAVE_PICTURE = 32842;
 // The analysis screens (display modes 3..7, in this order) and the
 // measured figures.
 constexpr int ID_DRAW_PHASE = 32810;

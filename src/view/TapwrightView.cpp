@@ -85,6 +85,7 @@ std::span<const fw::CommandEntry<CTapwrightView>> CTapwrightView::CommandTable()
       {ID_FIR_SAVE, &CTapwrightView::OnFirSave},
       {ID_FIR_IMPORT, &CTapwrightView::OnFirImport},
       {ID_FIR_EXPORT, &CTapwrightView::OnFirExport},
+      {ID_FILE_SAVE_PICTURE, &CTapwrightView::OnFileSavePicture},
       {ID_DRAW_RANGE, &CTapwrightView::OnDrawRange},
       {ID_DRAW_SWITCH, &CTapwrightView::OnDrawSwitch},
       {ID_WAVE_WRITE, &CTapwrightView::OnWaveWrite},

@@ -138,6 +138,8 @@ class CTapwrightView : public fw::View {
   // Coefficients in other tools' forms (io/CoeffImport.h, io/CoeffExport.h).
   void OnFirImport();
   void OnFirExport();
+  // The current screen as a PNG, SVG or PDF file, by the name's extension.
+  void OnFileSavePicture();
   // Commits the imported taps as a load does; the message says what was
   // read (after `preface`), or why nothing changed.
   void CommitImport(const std::string& path, const io::CoeffImportResult& imported,

@@ -65,6 +65,8 @@ const std::vector<Popup>& ExpectedMenus() {
        {{ID_FILE_PRINT, "印刷(&P)...", "Ctrl+P", "作業中のﾌｧｲﾙを印刷"},
         {ID_FILE_PRINT_PREVIEW, "印刷ﾌﾟﾚﾋﾞｭｰ(&V)", "", "印刷ｲﾒｰｼﾞを表示"},
         {ID_FILE_PRINT_SETUP, "ﾌﾟﾘﾝﾀの設定(&R)...", "", "ﾌﾟﾘﾝﾀ/印刷ｵﾌﾟｼｮﾝの変更"},
+        {ID_FILE_SAVE_PICTURE, "画像として保存(&I)...", "",
+         "今の画面を画像（PNG、SVG、PDF）として保存する"},
         {0, "", "", ""},
         {ID_APP_EXIT, "ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)", "", "ｱﾌﾟﾘｹｰｼｮﾝを終了し、ﾌｧｲﾙの保存を指示"}}},
       {"表示(&V)",

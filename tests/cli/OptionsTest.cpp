@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{{"info", "--format", "c"}, "unknown option --format"},
         RefusalCase{{"render"}, "render needs one OUT.png or OUT.pdf"},
         RefusalCase{{"render", "a.png", "b.png"}, "render needs one OUT.png or OUT.pdf"},
-        RefusalCase{{"render", "out.txt"}, "render writes a .png file (or a .pdf with --print)"},
+        RefusalCase{{"render", "out.txt"}, "render writes a .png or .svg file (or a .pdf with --print)"},
         RefusalCase{{"render", "--print", "out.png"}, "render --print writes a .pdf file"},
         RefusalCase{{"render", "--print=yes", "out.pdf"}, "--print takes no value"},
         RefusalCase{{"render", "--size", "640", "out.png"},

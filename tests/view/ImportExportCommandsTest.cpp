@@ -137,3 +137,56 @@ TEST(ExportCommand, RefusesWhatItCannotWrite) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SavePictureCommand, SavesWhatTheHostPaintsInTheFormOfTheExtension) {
+  TempFolder folder("picture");
+  fw::scripted::ScriptedHost host;
+  CTapwrightView v(host);
+  host.pictureBytes = std::string("\x89PNG\0bytes", 10);
+  const struct {
+    const char* name;
+    fw::PictureFormat format;
+  } cases[] = {{"a.png", fw::PictureFormat::Png},
+               {"a.SVG", fw::PictureFormat::Svg},
+               {"a.pdf", fw::PictureFormat::Pdf}};
+  for (const auto& c : cases) {
+    host.AnswerFile(folder.Path(c.name));
+    v.OnFileSavePicture();
+    ASSERT_FALSE(host.pictureRequests.empty());
+    EXPECT_EQ(host.pictureRequests.back(), c.format) << c.name;
+    EXPECT_EQ(ReadText(folder.Path(c.name)), *host.pictureBytes) << c.name;
+  }
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_FALSE(host.fileRequests[0].open);
+  EXPECT_EQ(host.fileRequests[0].defaultExt, "png");
+}
+
+TEST(SavePictureCommand, SaysWhyNothingWasSaved) {
+  TempFolder folder("picture");
+  fw::scripted::ScriptedHost host;
+  CTapwrightView v(host);
+  host.AnswerFile(folder.Path("a.gif"));
+  v.OnFileSavePicture();
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_NE(host.messages[0].text.find("拡張子"), std::string::npos);
+  EXPECT_TRUE(host.pictureRequests.empty());
+
+  host.AnswerFile(folder.Path("missing/a.png"));
+  v.OnFileSavePicture();
+  ASSERT_EQ(host.messages.size(), 2u);
+  EXPECT_NE(host.messages[1].text.find("保存できませんでした"), std::string::npos);
+
+  host.pictureBytes.reset();
+  host.AnswerFile(folder.Path("a.png"));
+  v.OnFileSavePicture();
+  ASSERT_EQ(host.messages.size(), 3u);
+  EXPECT_NE(host.messages[2].text.find("画像にできませんでした"), std::string::npos);
+  EXPECT_FALSE(std::ifstream(folder.Path("a.png")).good());
+
+  v.OnFileSavePicture();  // cancelled: nothing
+  EXPECT_EQ(host.messages.size(), 3u);
+}
+
+}  // namespace

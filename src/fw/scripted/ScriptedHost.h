@@ -105,6 +105,10 @@ class ScriptedHost : public Host {
   // host has none, as the command line's, and reads run at once.
   bool windowThread = false;
   std::shared_ptr<ScriptedTasks> tasks = std::make_shared<ScriptedTasks>();
+  // The pictures asked for, and the bytes each gets (none: this host
+  // cannot make one).
+  std::vector<PictureFormat> pictureRequests;
+  std::optional<std::string> pictureBytes = std::string("picture");
 
   std::optional<std::string> RunFileDialog(const FileDialogRequest& request) override;
   int MessageBox(std::string_view text, unsigned type, unsigned helpId) override;
@@ -121,6 +125,10 @@ class ScriptedHost : public Host {
   AudioOutput* Audio() override { return hasAudio ? &audio : nullptr; }
   void SetStatusText(std::string_view text) override { statusTexts.emplace_back(text); }
   void UpdateCommandUi() override { ++commandUiUpdates; }
+  std::optional<std::string> PaintPicture(View&, PictureFormat format) override {
+    pictureRequests.push_back(format);
+    return pictureBytes;
+  }
   std::shared_ptr<WindowTasks> Tasks() override {
     return windowThread ? tasks : std::shared_ptr<WindowTasks>();
   }
