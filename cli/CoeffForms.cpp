@@ -8,9 +8,12 @@
 #include <string>
 
 #include "cli/Commands.h"
+#include "cli/Fixed.h"
+#include "dsp/FixedPoint.h"
 #include "io/CoeffExport.h"
 #include "io/CoeffImport.h"
 #include "io/CoeffWriter.h"
+#include "io/HardwareExport.h"
 
 namespace cli {
 
@@ -50,7 +53,29 @@ int RunImport(const Options& options) {
               [&](const std::string& out) { return io::WriteCoefficientFile(out, imported.taps); });
 }
 
+// The taps quantised as quantize prints them, in a form for hardware.
+int ExportForHardware(const Options& options, io::HardwareFormat format) {
+  const auto parsed = ParseFixedArgs(options.fixed);
+  if (const auto* problem = std::get_if<std::string>(&parsed)) return UsageFailure(*problem);
+  const FixedChoice& choice = std::get<FixedChoice>(parsed);
+  Workspace ws;
+  if (!LoadCoefficients(ws, *options.coeff)) return kExitFailed;
+  const std::span<const double> taps(ws.view.m_coeff.data(),
+                                     static_cast<std::size_t>(ws.view.m_tapCount));
+  if (taps.empty()) {
+    PrintError(*options.coeff, "係数が 0 個なので書き出せません。");
+    return kExitFailed;
+  }
+  const dsp::QuantizedTaps quantized = dsp::QuantizeTaps(taps, choice.format);
+  const io::QuantizedWords words{quantized.q, choice.format.bits, choice.format.frac};
+  return Emit(io::HardwareText(format, words), options.textOutput,
+              [&](const std::string& out) { return io::WriteHardwareFile(out, format, words); });
+}
+
 int RunExport(const Options& options) {
+  if (const auto hardware = io::HardwareFormatNamed(*options.exportFormat)) {
+    return ExportForHardware(options, *hardware);
+  }
   Workspace ws;
   if (!LoadCoefficients(ws, *options.coeff)) return kExitFailed;
   const std::span<const double> taps(ws.view.m_coeff.data(),

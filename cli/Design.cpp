@@ -7,6 +7,7 @@
 
 #include "cli/Commands.h"
 #include "cli/Options.h"
+#include "dsp/DesignReport.h"
 #include "dsp/FirDesign.h"
 #include "fw/NumberText.h"
 #include "io/ByteSink.h"
@@ -35,15 +36,17 @@ std::optional<std::string> ReadParams(const DesignArgs& d, dsp::FirDesignParams&
     return "design: BAND is lowpass, highpass, bandpass or bandstop, not '" + d.band + "'";
   }
   const std::string method = d.method.value_or("window");
-  if (method != "window" && method != "remez") {
-    return "--method: give window or remez, not '" + method + "'";
+  if (method != "window" && method != "remez" && method != "ls") {
+    return "--method: give window, remez or ls, not '" + method + "'";
   }
-  params.method = method == "remez" ? dsp::FirMethod::Equiripple : dsp::FirMethod::Window;
-  if (params.method == dsp::FirMethod::Equiripple) {
+  params.method = method == "remez" ? dsp::FirMethod::Equiripple
+                  : method == "ls"  ? dsp::FirMethod::LeastSquares
+                                    : dsp::FirMethod::Window;
+  if (params.method != dsp::FirMethod::Window) {
     if (d.window || d.beta || d.width)
       return "--window, --beta and --width belong to --method window";
   } else if (d.ripple) {
-    return "--ripple belongs to --method remez";
+    return "--ripple belongs to --method remez or ls";
   }
   if (d.window && !dsp::ParseFirWindow(*d.window, params.window)) {
     return "--window: give rectangular, hann, hamming, blackman or kaiser, not '" + *d.window + "'";
@@ -89,6 +92,9 @@ int RunDesign(const Options& options) {
   if (!designed.Ok()) {
     PrintError("design", designed.reason);
     return kExitFailed;
+  }
+  if (options.design.report) {
+    std::fprintf(stderr, "%s\n", dsp::DesignReport(params, designed).c_str());
   }
   // The taps enter a workspace as the dialog's OK puts them there, and the
   // file is what 係数書き込み writes of them.

@@ -74,14 +74,17 @@ const char* UsageText() {
          "                            [--print] OUT.png|OUT.svg|OUT.pdf\n"
          "       tapwright-cli readout [--coeff FILE] [--wave FILE] [SETTINGS] X Y\n"
          "       tapwright-cli design BAND --taps N --edges F1[,F2...] --fs HZ\n"
-         "                            [--window NAME [--beta B]] [--method window|remez]\n"
-         "                            [--ripple DB --atten DB] [-o FILE]\n"
+         "                            [--window NAME [--beta B]] [--method window|remez|ls]\n"
+         "                            [--ripple DB --atten DB] [--report] [-o FILE]\n"
          "       tapwright-cli design BAND --window kaiser --atten DB --width HZ\n"
          "                            --edges F1[,F2] --fs HZ [-o FILE]\n"
          "       tapwright-cli play [--coeff FILE] --wave FILE [--input|--output]\n"
          "                          [--from SECONDS]\n"
          "       tapwright-cli import FILE [-o OUT]\n"
          "       tapwright-cli export --coeff FILE --format csv|c|matlab|python|json [-o OUT]\n"
+         "       tapwright-cli export --coeff FILE --format c-int|coe|hex|verilog|vhdl\n"
+         "                            --bits B --frac F [--round MODE]\n"
+         "                            [--overflow saturate|wrap] [-o OUT]\n"
          "       tapwright-cli analyze phase|delay|impulse|step|zeros --coeff FILE\n"
          "                             [--fs HZ] [--points N] [--csv]\n"
          "       tapwright-cli analyze measure --coeff FILE --band BAND\n"
@@ -115,11 +118,14 @@ const char* UsageText() {
          "  design     designs a filter as the window's \"フィルタ設計\" does and prints its\n"
          "             coefficient file (or writes it to FILE), one number per line.\n"
          "             BAND: lowpass, highpass, bandpass, bandstop. --edges: the cutoffs\n"
-         "             (window method: 1 or 2) or both edges of each transition (remez:\n"
-         "             2 or 4) [Hz]. --window: rectangular, hann, hamming (default),\n"
+         "             (window method: 1 or 2) or both edges of each transition (remez,\n"
+         "             ls: 2 or 4) [Hz]. --window: rectangular, hann, hamming (default),\n"
          "             blackman, kaiser (--beta, default 0). --width with --atten: Kaiser's\n"
          "             formulas choose beta and the tap count. --ripple and --atten [dB]:\n"
-         "             the equiripple design weighs its bands by them and must meet them.\n"
+         "             the equiripple design weighs its bands by them and must meet them;\n"
+         "             ls (least squares, odd tap counts) weighs its bands by them.\n"
+         "             --report: taps=, beta= (Kaiser) and the figures of analyze measure\n"
+         "             for the design's own bands, as name=value lines on stderr.\n"
          "  play       plays the input or, with --output (the default when --coeff is\n"
          "             given), the filtered signal that \"Wave書き込み\" would write, from\n"
          "             --from SECONDS on, to the end, on the sound server's default output\n"
@@ -128,7 +134,8 @@ const char* UsageText() {
          "             and prints its taps one %.9g per line (or writes them to OUT), or\n"
          "             says why it cannot\n"
          "  export     writes the coefficient file's taps in another tool's form, as the\n"
-         "             window's \"係数のエクスポート\" does\n"
+         "             window's \"係数のエクスポート\" does; c-int, coe, hex, verilog and\n"
+         "             vhdl write the taps quantised as quantize prints them, for hardware\n"
          "  analyze    prints the textbook views of the taps as loaded, at f = k fs / (2N)\n"
          "             for k = 0..N (N: --points, default 512; fs: --fs, default 22050):\n"
          "             phase (f, gain [dB], wrapped and continuous phase [rad]), delay (f,\n"
@@ -287,6 +294,11 @@ Problem TakeHz(Options& options, const std::string&, const std::string&) {
   return std::nullopt;
 }
 
+Problem TakeReport(Options& options, const std::string&, const std::string&) {
+  options.design.report = true;
+  return std::nullopt;
+}
+
 // --input or --output: the side play plays.
 Problem TakeSide(Options& options, const std::string& name, const std::string&) {
   const bool output = name == "--output";
@@ -358,9 +370,17 @@ Problem TakeTextOutput(Options& options, const std::string& name, const std::str
   return std::nullopt;
 }
 
+// The forms of the taps as they are, then those of the quantised taps.
+bool IsHardwareFormat(std::string_view value) {
+  return value == "c-int" || value == "coe" || value == "hex" || value == "verilog" ||
+         value == "vhdl";
+}
+
 Problem TakeExportFormat(Options& options, const std::string&, const std::string& value) {
-  if (value != "csv" && value != "c" && value != "matlab" && value != "python" && value != "json") {
-    return "--format: give csv, c, matlab, python or json, not '" + value + "'";
+  if (value != "csv" && value != "c" && value != "matlab" && value != "python" && value != "json" &&
+      !IsHardwareFormat(value)) {
+    return "--format: give csv, c, matlab, python, json, c-int, coe, hex, verilog or vhdl, not '" +
+           value + "'";
   }
   options.exportFormat = value;
   return std::nullopt;
@@ -394,6 +414,7 @@ constexpr OptionRow kOptions[] = {
     {"--atten", kDesign, false, DesignText<&DesignArgs::atten>},
     {"--width", kDesign, false, DesignText<&DesignArgs::width>},
     {"-o", kDesign, false, DesignText<&DesignArgs::output>},
+    {"--report", kDesign, true, TakeReport},
     {"-o", kImport | kExport, false, TakeTextOutput},
     {"--format", kExport, false, TakeExportFormat},
     {"--fs", kAnalyze, false, AnalyzeText<&AnalyzeArgs::fs>},
@@ -401,11 +422,11 @@ constexpr OptionRow kOptions[] = {
     {"--band", kAnalyze, false, AnalyzeText<&AnalyzeArgs::band>},
     {"--edges", kAnalyze, false, AnalyzeText<&AnalyzeArgs::edges>},
     {"--csv", kAnalyze, true, TakeCsv},
-    {"--bits", kQuantize, false, FixedText<&FixedArgs::bits>},
-    {"--frac", kQuantize, false, FixedText<&FixedArgs::frac>},
+    {"--bits", kQuantize | kExport, false, FixedText<&FixedArgs::bits>},
+    {"--frac", kQuantize | kExport, false, FixedText<&FixedArgs::frac>},
     {"--fixed", kFilter, false, FixedText<&FixedArgs::fixed>},
-    {"--round", kQuantize | kFilter, false, FixedText<&FixedArgs::rounding>},
-    {"--overflow", kQuantize | kFilter, false, FixedText<&FixedArgs::overflow>},
+    {"--round", kQuantize | kFilter | kExport, false, FixedText<&FixedArgs::rounding>},
+    {"--overflow", kQuantize | kFilter | kExport, false, FixedText<&FixedArgs::overflow>},
     {"--acc-bits", kFilter, false, FixedText<&FixedArgs::accBits>},
     {"--nfft", kSpectrum, false, TakeNfft},
     {"--from", kSpectrum, false, TakeFromSample},
@@ -496,7 +517,18 @@ Problem TakeOperands(Options& options, const std::vector<std::string>& operands)
     case Command::Export:
       if (!operands.empty()) return "export takes no operand '" + operands[0] + "'";
       if (!options.coeff) return "export needs --coeff FILE";
-      if (!options.exportFormat) return "export needs --format csv|c|matlab|python|json";
+      if (!options.exportFormat) {
+        return "export needs --format csv|c|matlab|python|json|c-int|coe|hex|verilog|vhdl";
+      }
+      if (IsHardwareFormat(*options.exportFormat)) {
+        if (!options.fixed.bits || !options.fixed.frac) {
+          return "export --format " + *options.exportFormat + " needs --bits B --frac F";
+        }
+      } else if (options.fixed.bits || options.fixed.frac || options.fixed.rounding ||
+                 options.fixed.overflow) {
+        return "--bits, --frac, --round and --overflow belong to the formats c-int, coe, hex, "
+               "verilog and vhdl";
+      }
       break;
     case Command::Analyze:
       if (operands.size() != 1) return "analyze needs one KIND";

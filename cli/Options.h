@@ -52,11 +52,12 @@ struct DesignArgs {
   std::optional<std::string> fs;      // --fs HZ
   std::optional<std::string> window;  // --window NAME
   std::optional<std::string> beta;    // --beta B
-  std::optional<std::string> method;  // --method window|remez
+  std::optional<std::string> method;  // --method window|remez|ls
   std::optional<std::string> ripple;  // --ripple DB
   std::optional<std::string> atten;   // --atten DB
   std::optional<std::string> width;   // --width HZ: Kaiser's estimate
   std::optional<std::string> output;  // -o FILE; standard output without
+  bool report = false;                // --report: what the design achieved, on stderr
 };
 
 // analyze: the options as typed; RunAnalyze reads and checks them.

@@ -1,5 +1,8 @@
 #include "dsp/FirDesign.h"
 
+#include <Eigen/Cholesky>
+#include <Eigen/Core>
+#include <Eigen/QR>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -134,6 +137,9 @@ FirDesignResult CheckDesignParams(const FirDesignParams& params) {
   if (!estimate) {
     if (params.taps < 1 || params.taps > kMaxDesignTaps) {
       return Bad(FirDesignField::Taps, "タップ数は 1 から 400 までの整数で指定してください。");
+    }
+    if (params.method == FirMethod::LeastSquares && params.taps % 2 == 0) {
+      return Bad(FirDesignField::Taps, "最小二乗法のタップ数は奇数にしてください。");
     }
     if (NeedsOddTaps(params.band) && params.taps % 2 == 0) {
       return Bad(FirDesignField::Taps,
@@ -740,11 +746,77 @@ FirDesignResult EquirippleDesign(const FirDesignParams& params) {
   return result;
 }
 
+// firls: with bands [f1, f2] relative to the Nyquist frequency, constant
+// weights W and desired gains D, the normal equations Q a = b of the cosine
+// coefficients a, where q(n) = sum W [f sinc(n f)] over each band and
+// Q = toeplitz(q[0..M]) + hankel(q[0..M], q[M..2M]), and
+// b(n) = sum W D [f sinc(n f)] over each band (the desired gain being
+// constant in a band, the linear term of firls is 0).
+FirDesignResult LeastSquaresDesign(const FirDesignParams& params) {
+  const Bands bands = EquirippleBands(params);
+  const int taps = params.taps;
+  const int m = (taps - 1) / 2;
+  // Band edges relative to the Nyquist frequency, 0..1.
+  std::vector<double> f;
+  for (double e : bands.edges) f.push_back(2.0 * e);
+  const std::size_t count = bands.desired.size();
+  const auto integral = [&](int n, double gain(const Bands&, std::size_t)) {
+    double sum = 0.0;
+    for (std::size_t b = 0; b < count; ++b) {
+      const double hi = Sinc(f[2 * b + 1] * n) * f[2 * b + 1];
+      const double lo = Sinc(f[2 * b] * n) * f[2 * b];
+      sum += (hi - lo) * gain(bands, b);
+    }
+    return sum;
+  };
+  std::vector<double> q(static_cast<std::size_t>(taps));
+  for (int n = 0; n < taps; ++n) {
+    q[static_cast<std::size_t>(n)] =
+        integral(n, [](const Bands& x, std::size_t b) { return x.weight[b]; });
+  }
+  const Eigen::Index size = m + 1;
+  Eigen::MatrixXd matrix(size, size);
+  Eigen::VectorXd rhs(size);
+  for (Eigen::Index k = 0; k < size; ++k) {
+    for (Eigen::Index n = 0; n < size; ++n) {
+      matrix(k, n) =
+          q[static_cast<std::size_t>(std::abs(k - n))] + q[static_cast<std::size_t>(k + n)];
+    }
+    rhs(k) = integral(static_cast<int>(k),
+                      [](const Bands& x, std::size_t b) { return x.weight[b] * x.desired[b]; });
+  }
+  Eigen::VectorXd a;
+  const Eigen::LLT<Eigen::MatrixXd> llt(matrix);
+  if (llt.info() == Eigen::Success && llt.rcond() >= std::numeric_limits<double>::epsilon()) {
+    a = llt.solve(rhs);
+  } else {
+    // The system is singular to working precision: the least-squares
+    // solution of least norm, as firls falls back to LAPACK's gelsy.
+    a = matrix.completeOrthogonalDecomposition().solve(rhs);
+  }
+  FirDesignResult result;
+  result.taps.resize(static_cast<std::size_t>(taps));
+  // Q carries a factor 2 of the normal equations (cos^2 = (1 + cos 2x) / 2
+  // with the 1/2 left out), so a holds the side taps as they are and half
+  // the centre tap.
+  for (int i = 0; i < taps; ++i) {
+    const int k = std::abs(i - m);
+    result.taps[static_cast<std::size_t>(i)] = k == 0 ? 2.0 * a(0) : a(k);
+  }
+  if (!std::all_of(result.taps.begin(), result.taps.end(),
+                   [](double v) { return std::isfinite(v); })) {
+    return Fail(FirDesignStatus::NotMet, FirDesignField::Taps,
+                "最小二乗法の連立方程式が解けませんでした。帯域の幅か、タップ数を変えてください。");
+  }
+  return result;
+}
+
 }  // namespace
 
 FirDesignResult DesignFir(const FirDesignParams& params) {
   if (FirDesignResult check = CheckDesignParams(params); !check.Ok()) return check;
   if (params.method == FirMethod::Equiripple) return EquirippleDesign(params);
+  if (params.method == FirMethod::LeastSquares) return LeastSquaresDesign(params);
 
   int taps = params.taps;
   double beta = params.beta;
@@ -819,6 +891,8 @@ std::string DesignName(const FirDesignParams& params, int taps) {
   std::string name = kBandNames[static_cast<int>(params.band)];
   if (params.method == FirMethod::Equiripple) {
     name += " 等リップル";
+  } else if (params.method == FirMethod::LeastSquares) {
+    name += " 最小二乗法";
   } else {
     name += " 窓関数法 ";
     name += kWindowNames[static_cast<int>(params.window)];

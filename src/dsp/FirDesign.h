@@ -8,6 +8,13 @@
 // of the passband (bandpass). This is the arithmetic of SciPy's firwin with
 // scale=True; the windows are those of scipy.signal.get_window(..., fftbins=False).
 //
+// The least-squares design is SciPy's firls: the taps that minimise the
+// weighted integral of the squared error over the bands (the same bands and
+// weights as the equiripple design), from the normal equations, a Toeplitz
+// plus Hankel system solved by Cholesky (Eigen), or where that system is
+// singular to working precision by a complete orthogonal decomposition.
+// Only odd tap counts, as firls.
+//
 // The equiripple design is the Remez exchange on a dense grid of
 // 16 points per cosine (grid density 16), the same grid, initial guess and
 // final inverse transform as SciPy's remez: the taps minimise the largest
@@ -30,7 +37,7 @@ inline constexpr int kMaxDesignTaps = 400;
 inline constexpr double kMaxKaiserBeta = 50.0;
 
 enum class FirBand { Lowpass, Highpass, Bandpass, Bandstop };
-enum class FirMethod { Window, Equiripple };
+enum class FirMethod { Window, Equiripple, LeastSquares };
 enum class FirWindow { Rectangular, Hann, Hamming, Blackman, Kaiser };
 
 struct FirDesignParams {
@@ -43,7 +50,7 @@ struct FirDesignParams {
   double fs = 0.0;  // sampling frequency [Hz], > 0
   // [Hz], each strictly between 0 and fs / 2, strictly increasing.
   // Window method: the cutoffs, one (lowpass, highpass) or two (bandpass,
-  // bandstop). Equiripple: both edges of each transition, two or four:
+  // bandstop). Equiripple and least squares: both edges of each transition, two or four:
   //   lowpass  pass, stop          highpass  stop, pass
   //   bandpass stop1, pass1, pass2, stop2
   //   bandstop pass1, stop1, stop2, pass2
@@ -59,7 +66,7 @@ struct FirDesignParams {
   bool kaiserEstimate = false;
   double transitionHz = 0.0;
 
-  // Equiripple: passband ripple [dB, peak to peak, 0 < r <= 60] and
+  // Equiripple and least squares: passband ripple [dB, peak to peak, 0 < r <= 60] and
   // stopband attenuation [dB, 0 < a <= 300], both or neither (0). With them the design must
   // meet them; without them all bands weigh 1. Kaiser estimation reads
   // attenDb as its attenuation.

@@ -251,3 +251,56 @@ TEST_F(CliDesignTest, ADashAsTheOutputIsStandardOutput) {
 }
 
 }  // namespace
+
+// --report prints on stderr what the design achieved: the taps, Kaiser's beta,
+// then exactly what analyze measure says of the written file for the design's
+// own bands; stdout keeps the coefficients.
+struct ReportCase {
+  std::vector<std::string> design;  // after "design"
+  std::string band;
+  std::string measureEdges;  // the bands the report must measure
+  std::string head;          // taps= and beta= lines
+};
+
+TEST_F(CliDesignTest, ReportSaysTapsBetaAndTheMeasureOfItsOwnBands) {
+  const std::vector<ReportCase> cases = {
+      // Kaiser's estimate: 60 dB over 500 Hz is 161 taps (SciPy's kaiserord)
+      // and beta 0.1102 (60 - 8.7); the bands are 3000 -+ 250.
+      {{"lowpass", "--window", "kaiser", "--atten", "60", "--width", "500", "--edges", "3000",
+        "--fs", "22050"},
+       "lowpass",
+       "2750,3250",
+       "taps=161\nbeta=5.65326\n"},
+      // A window design without a width: 2 fs / taps = 441 Hz around each cutoff.
+      {{"bandpass", "--taps", "100", "--edges", "2000,6000", "--fs", "22050"},
+       "bandpass",
+       "1779.5,2220.5,5779.5,6220.5",
+       "taps=100\n"},
+      {{"bandstop", "--method", "remez", "--taps", "65", "--edges", "1500,2500,5000,6000", "--fs",
+        "22050"},
+       "bandstop",
+       "1500,2500,5000,6000",
+       "taps=65\n"},
+      {{"highpass", "--method", "ls", "--taps", "51", "--edges", "4000,5000", "--fs", "22050"},
+       "highpass",
+       "4000,5000",
+       "taps=51\n"},
+  };
+  for (const ReportCase& c : cases) {
+    std::vector<std::string> args = {"design"};
+    args.insert(args.end(), c.design.begin(), c.design.end());
+    const Result plain = Run(args);
+    std::vector<std::string> report = args;
+    report.push_back("--report");
+    const Result r = Run(report);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, plain.out) << c.band;
+    std::vector<std::string> written = report;
+    written.insert(written.end(), {"-o", Path("taps.txt")});
+    ASSERT_EQ(Run(written).status, 0);
+    const Result measured = Run({"analyze", "measure", "--coeff", Path("taps.txt"), "--band",
+                                 c.band, "--edges", c.measureEdges, "--fs", "22050"});
+    ASSERT_EQ(measured.status, 0) << measured.err;
+    EXPECT_EQ(r.err, c.head + measured.out) << c.band;
+  }
+}

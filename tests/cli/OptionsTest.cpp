@@ -80,9 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{{"import", "-o", "a", "-o", "b", "h.csv"}, "-o given twice"},
         RefusalCase{{"export", "--format", "csv"}, "export needs --coeff FILE"},
         RefusalCase{{"export", "--coeff", "h.txt"},
-                    "export needs --format csv|c|matlab|python|json"},
+                    "export needs --format csv|c|matlab|python|json|c-int|coe|hex|verilog|vhdl"},
         RefusalCase{{"export", "--coeff", "h.txt", "--format", "xls"},
-                    "--format: give csv, c, matlab, python or json, not 'xls'"},
+                    "--format: give csv, c, matlab, python, json, c-int, coe, hex, verilog or "
+                    "vhdl, not 'xls'"},
         RefusalCase{{"export", "--coeff", "h.txt", "--format", "c", "x"},
                     "export takes no operand 'x'"},
         RefusalCase{{"info", "--format", "c"}, "unknown option --format"},

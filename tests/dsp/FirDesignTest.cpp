@@ -37,8 +37,10 @@ std::vector<double> Numbers(std::istringstream& in) {
 dsp::FirDesignParams ReadParams(const std::map<std::string, std::string>& fields) {
   dsp::FirDesignParams params;
   dsp::ParseFirBand(fields.at("band"), params.band);
-  params.method =
-      fields.at("method") == "remez" ? dsp::FirMethod::Equiripple : dsp::FirMethod::Window;
+  const std::string& method = fields.at("method");
+  params.method = method == "remez" ? dsp::FirMethod::Equiripple
+                  : method == "ls"  ? dsp::FirMethod::LeastSquares
+                                    : dsp::FirMethod::Window;
   if (params.method == dsp::FirMethod::Window)
     dsp::ParseFirWindow(fields.at("window"), params.window);
   params.beta = std::stod(fields.at("beta"));
@@ -203,6 +205,10 @@ TEST_P(GoldenDesignTest, MatchesSciPy) {
     EXPECT_LE(MaxDifference(r.taps, c.h), 1e-12);
     return;
   }
+  if (c.params.method == dsp::FirMethod::LeastSquares) {
+    EXPECT_LE(MaxDifference(r.taps, c.h), 1e-10);
+    return;
+  }
   const double difference = MaxDifference(r.taps, c.h);
   if (difference > 1e-5) {
     EXPECT_LE(MaxWeightedError(r.taps, c.params), MaxWeightedError(c.h, c.params) * (1.0 + 1e-9))
@@ -327,111 +333,114 @@ TEST_P(BadParamsTest, IsRefusedWithItsReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ParamSets, BadParamsTest,
-                         ::
-                             testing::Values(BadCase{"NoTaps",
-                                                     [](dsp::FirDesignParams& s) { s.taps = 0; },
-                                                     "タップ数は 1 から 400",
-                                                     dsp::FirDesignField::Taps},
-                                             BadCase{"TooManyTaps",
-                                                     [](dsp::FirDesignParams& s) { s.taps = 401; },
-                                                     "タップ数は 1 から 400",
-                                                     dsp::FirDesignField::Taps},
-                                             BadCase{"EvenHighpass",
-                                                     [](dsp::FirDesignParams& s) {
-                                                       s.band = dsp::FirBand::Highpass;
-                                                       s.taps = 32;
-                                                     },
-                                                     "奇数", dsp::FirDesignField::Taps},
-                                             BadCase{"EvenBandstopEquiripple",
-                                                     [](dsp::FirDesignParams& s) {
-                                                       s.band = dsp::FirBand::Bandstop;
-                                                       s.method = dsp::FirMethod::Equiripple;
-                                                       s.taps = 64;
-                                                       s.edges = {1000, 2000, 3000, 4000};
-                                                     },
-                                                     "奇数", dsp::FirDesignField::Taps},
-                                             BadCase{"ZeroFs",
-                                                     [](dsp::FirDesignParams& s) { s.fs = 0.0; },
-                                                     "サンプリング周波数", dsp::FirDesignField::Fs},
-                                             BadCase{"NaNFs",
-                                                     [](dsp::FirDesignParams& s) {
-                                                       s.fs = std::nan("");
-                                                     },
-                                                     "サンプリング周波数", dsp::FirDesignField::Fs},
-                                             BadCase{"TwoCutoffsForLowpass",
-                                                     [](dsp::FirDesignParams& s) {
-                                                       s.edges = {1000, 2000};
-                                                     },
-                                                     "1 つ", dsp::FirDesignField::Edges},
-                                             BadCase{"OneCutoffForBandpass",
-                                                     [](dsp::FirDesignParams& s) {
-                                                       s.band = dsp::FirBand::Bandpass;
-                                                     },
-                                                     "2 つ", dsp::FirDesignField::Edges},
-                                             BadCase{"ThreeEdgesForEquiripple",
-                                                     [](dsp::FirDesignParams& s) {
-                                                       s.method = dsp::FirMethod::Equiripple;
-                                                       s.edges = {1000, 2000, 3000};
-                                                     },
-                                                     "2 つ", dsp::FirDesignField::Edges},
-                                             BadCase{
-                                                 "EdgeAtZero",
-                                                 [](dsp::FirDesignParams& s) { s.edges = {0.0}; },
-                                                 "0 より大きく", dsp::FirDesignField::Edges},
-                                             BadCase{"EdgeAtNyquist",
-                                                     [](dsp::FirDesignParams& s) {
-                                                       s.edges = {11025.0};
-                                                     },
-                                                     "11025 Hz より小さく",
-                                                     dsp::FirDesignField::Edges},
-                                             BadCase{"EdgesOutOfOrder",
-                                                     [](dsp::FirDesignParams& s) {
-                                                       s.band = dsp::FirBand::Bandpass;
-                                                       s.edges = {3000, 2000};
-                                                     },
-                                                     "小さい順", dsp::FirDesignField::Edges},
-                                             BadCase{"EqualEdges",
-                                                     [](dsp::FirDesignParams& s) {
-                                                       s.band = dsp::FirBand::Bandpass;
-                                                       s.edges = {3000, 3000};
-                                                     },
-                                                     "小さい順", dsp::FirDesignField::Edges},
-                                             BadCase{"NegativeBeta",
-                                                     [](dsp::FirDesignParams& s) {
-                                                       s.window = dsp::FirWindow::Kaiser;
-                                                       s.beta = -1.0;
-                                                     },
-                                                     "β", dsp::FirDesignField::Beta},
-                                             BadCase{"EstimateBelow8dB",
-                                                     [](dsp::FirDesignParams& s) {
-                                                       s.window = dsp::FirWindow::Kaiser;
-                                                       s.kaiserEstimate = true;
-                                                       s.attenDb = 7.0;
-                                                       s.transitionHz = 500.0;
-                                                     },
-                                                     "8 dB", dsp::FirDesignField::Atten},
-                                             BadCase{"EstimateWithoutWidth",
-                                                     [](dsp::FirDesignParams& s) {
-                                                       s.window = dsp::FirWindow::Kaiser;
-                                                       s.kaiserEstimate = true;
-                                                       s.attenDb = 60.0;
-                                                     },
-                                                     "遷移幅", dsp::FirDesignField::Transition},
-                                             BadCase{"RippleWithoutAttenuation",
-                                                     [](dsp::FirDesignParams& s) {
-                                                       s.method = dsp::FirMethod::Equiripple;
-                                                       s.edges = {3000, 4000};
-                                                       s.rippleDb = 0.5;
-                                                     },
-                                                     "両方", dsp::FirDesignField::Ripple},
-                                             BadCase{"NegativeAttenuation",
-                                                     [](dsp::FirDesignParams& s) {
-                                                       s.method = dsp::FirMethod::Equiripple;
-                                                       s.edges = {3000, 4000};
-                                                       s.rippleDb = 0.5;
-                                                       s.attenDb = -60.0;
-                                                     },
-                                                     "阻止域減衰", dsp::FirDesignField::Atten}),
+                         ::testing::Values(BadCase{"NoTaps",
+                                                   [](dsp::FirDesignParams& s) { s.taps = 0; },
+                                                   "タップ数は 1 から 400",
+                                                   dsp::FirDesignField::Taps},
+                                           BadCase{"TooManyTaps",
+                                                   [](dsp::FirDesignParams& s) { s.taps = 401; },
+                                                   "タップ数は 1 から 400",
+                                                   dsp::FirDesignField::Taps},
+                                           BadCase{"EvenLowpassLeastSquares",
+                                                   [](dsp::FirDesignParams& s) {
+                                                     s.method = dsp::FirMethod::LeastSquares;
+                                                     s.edges = {3000.0, 4000.0};
+                                                     s.taps = 32;
+                                                   },
+                                                   "最小二乗法のタップ数は奇数",
+                                                   dsp::FirDesignField::Taps},
+                                           BadCase{"EvenHighpass",
+                                                   [](dsp::FirDesignParams& s) {
+                                                     s.band = dsp::FirBand::Highpass;
+                                                     s.taps = 32;
+                                                   },
+                                                   "奇数", dsp::FirDesignField::Taps},
+                                           BadCase{"EvenBandstopEquiripple",
+                                                   [](dsp::FirDesignParams& s) {
+                                                     s.band = dsp::FirBand::Bandstop;
+                                                     s.method = dsp::FirMethod::Equiripple;
+                                                     s.taps = 64;
+                                                     s.edges = {1000, 2000, 3000, 4000};
+                                                   },
+                                                   "奇数", dsp::FirDesignField::Taps},
+                                           BadCase{"ZeroFs",
+                                                   [](dsp::FirDesignParams& s) { s.fs = 0.0; },
+                                                   "サンプリング周波数", dsp::FirDesignField::Fs},
+                                           BadCase{
+                                               "NaNFs",
+                                               [](dsp::FirDesignParams& s) { s.fs = std::nan(""); },
+                                               "サンプリング周波数", dsp::FirDesignField::Fs},
+                                           BadCase{"TwoCutoffsForLowpass",
+                                                   [](dsp::FirDesignParams& s) {
+                                                     s.edges = {1000, 2000};
+                                                   },
+                                                   "1 つ", dsp::FirDesignField::Edges},
+                                           BadCase{"OneCutoffForBandpass",
+                                                   [](dsp::FirDesignParams& s) {
+                                                     s.band = dsp::FirBand::Bandpass;
+                                                   },
+                                                   "2 つ", dsp::FirDesignField::Edges},
+                                           BadCase{"ThreeEdgesForEquiripple",
+                                                   [](dsp::FirDesignParams& s) {
+                                                     s.method = dsp::FirMethod::Equiripple;
+                                                     s.edges = {1000, 2000, 3000};
+                                                   },
+                                                   "2 つ", dsp::FirDesignField::Edges},
+                                           BadCase{"EdgeAtZero",
+                                                   [](dsp::FirDesignParams& s) { s.edges = {0.0}; },
+                                                   "0 より大きく", dsp::FirDesignField::Edges},
+                                           BadCase{
+                                               "EdgeAtNyquist",
+                                               [](dsp::FirDesignParams& s) { s.edges = {11025.0}; },
+                                               "11025 Hz より小さく", dsp::FirDesignField::Edges},
+                                           BadCase{"EdgesOutOfOrder",
+                                                   [](dsp::FirDesignParams& s) {
+                                                     s.band = dsp::FirBand::Bandpass;
+                                                     s.edges = {3000, 2000};
+                                                   },
+                                                   "小さい順", dsp::FirDesignField::Edges},
+                                           BadCase{"EqualEdges",
+                                                   [](dsp::FirDesignParams& s) {
+                                                     s.band = dsp::FirBand::Bandpass;
+                                                     s.edges = {3000, 3000};
+                                                   },
+                                                   "小さい順", dsp::FirDesignField::Edges},
+                                           BadCase{"NegativeBeta",
+                                                   [](dsp::FirDesignParams& s) {
+                                                     s.window = dsp::FirWindow::Kaiser;
+                                                     s.beta = -1.0;
+                                                   },
+                                                   "β", dsp::FirDesignField::Beta},
+                                           BadCase{"EstimateBelow8dB",
+                                                   [](dsp::FirDesignParams& s) {
+                                                     s.window = dsp::FirWindow::Kaiser;
+                                                     s.kaiserEstimate = true;
+                                                     s.attenDb = 7.0;
+                                                     s.transitionHz = 500.0;
+                                                   },
+                                                   "8 dB", dsp::FirDesignField::Atten},
+                                           BadCase{"EstimateWithoutWidth",
+                                                   [](dsp::FirDesignParams& s) {
+                                                     s.window = dsp::FirWindow::Kaiser;
+                                                     s.kaiserEstimate = true;
+                                                     s.attenDb = 60.0;
+                                                   },
+                                                   "遷移幅", dsp::FirDesignField::Transition},
+                                           BadCase{"RippleWithoutAttenuation",
+                                                   [](dsp::FirDesignParams& s) {
+                                                     s.method = dsp::FirMethod::Equiripple;
+                                                     s.edges = {3000, 4000};
+                                                     s.rippleDb = 0.5;
+                                                   },
+                                                   "両方", dsp::FirDesignField::Ripple},
+                                           BadCase{"NegativeAttenuation",
+                                                   [](dsp::FirDesignParams& s) {
+                                                     s.method = dsp::FirMethod::Equiripple;
+                                                     s.edges = {3000, 4000};
+                                                     s.rippleDb = 0.5;
+                                                     s.attenDb = -60.0;
+                                                   },
+                                                   "阻止域減衰", dsp::FirDesignField::Atten}),
                          [](const ::testing::TestParamInfo<BadCase>& info) {
                            return info.param.name;
                          });

@@ -7,14 +7,14 @@ The tests read the text and never need SciPy.
 
 Each case is a block of "key value..." lines ending in "end":
   band      lowpass | highpass | bandpass | bandstop
-  method    window | remez
+  method    window | remez | ls
   window    rectangular | hann | hamming | blackman | kaiser
   beta      Kaiser beta (window method, without estimate)
   taps      tap count (0 when the Kaiser formulas estimate it)
   fs        sampling frequency [Hz]
   edges     cutoffs (window) or transition edges (remez) [Hz]
-  ripple    passband ripple [dB] (remez; 0 for equal weights)
-  atten     stopband attenuation [dB] (remez, or the Kaiser estimate)
+  ripple    passband ripple [dB] (remez, ls; 0 for equal weights)
+  atten     stopband attenuation [dB] (remez, ls, or the Kaiser estimate)
   width     transition width [Hz] of the Kaiser estimate, 0 without
   expect    ok | notmet | scipy-failed  (what SciPy made of it)
   status    ok | notmet | notconverged  (what our design must say)
@@ -76,6 +76,18 @@ CASES = [
     ("remez_transition_too_narrow", "lowpass", "remez", "", 0, 31, [3000, 3100], 0.5, 60, 0),
     # A transition so wide that the best error is far below the rounding.
     ("remez_does_not_converge", "lowpass", "remez", "", 0, 201, [3000, 6000], 0, 0, 0),
+
+    ("lowpass_ls", "lowpass", "ls", "", 0, 31, [3000, 4000], 0, 0, 0),
+    ("highpass_ls", "highpass", "ls", "", 0, 51, [4000, 5000], 0, 0, 0),
+    ("bandpass_ls", "bandpass", "ls", "", 0, 65, [1500, 2500, 5000, 6000], 0, 0, 0),
+    ("bandstop_ls", "bandstop", "ls", "", 0, 101, [1500, 2500, 5000, 6000], 0, 0, 0),
+    ("lowpass_ls_weighted", "lowpass", "ls", "", 0, 61, [3000, 4000], 0.5, 60, 0),
+    ("bandpass_ls_weighted", "bandpass", "ls", "", 0, 91, [1500, 2500, 5000, 6000], 1.0, 60, 0),
+    ("bandstop_ls_weighted", "bandstop", "ls", "", 0, 91, [1500, 2500, 5000, 6000], 0.2, 50, 0),
+    ("lowpass_ls_1_tap", "lowpass", "ls", "", 0, 1, [3000, 4000], 0, 0, 0),
+    ("lowpass_ls_3_taps", "lowpass", "ls", "", 0, 3, [3000, 8000], 0, 0, 0),
+    ("bandpass_ls_399_taps", "bandpass", "ls", "", 0, 399, [2000, 2200, 6000, 6200], 0.1, 80, 0),
+    ("highpass_ls_edge_next_to_nyquist", "highpass", "ls", "", 0, 101, [NYQ - 400, NYQ - 1], 0, 0, 0),
 ]
 
 
@@ -97,6 +109,24 @@ def window_design(band, window, beta, taps, edges):
         "rectangular": "boxcar", "hann": "hann", "hamming": "hamming", "blackman": "blackman"}[window]
     cutoff = edges[0] if len(edges) == 1 else edges
     return signal.firwin(taps, cutoff, window=win, pass_zero=band, fs=FS)
+
+
+def band_weights(desired, ripple, atten):
+    if not ripple:
+        return [1.0] * len(desired)
+    g = 10.0 ** (ripple / 20.0)
+    dp = (g - 1.0) / (g + 1.0)
+    ds = 10.0 ** (-atten / 20.0)
+    return [1.0 / dp if d == 1 else 1.0 / ds for d in desired]
+
+
+def ls_design(band, taps, edges, ripple, atten):
+    # firls takes each band's pair of edges and the desired gain at both.
+    e = [0.0] + list(edges) + [NYQ]
+    desired = {"lowpass": [1, 0], "highpass": [0, 1],
+               "bandpass": [0, 1, 0], "bandstop": [1, 0, 1]}[band]
+    return signal.firls(taps, e, [d for d in desired for _ in (0, 1)],
+                        weight=band_weights(desired, ripple, atten), fs=FS)
 
 
 def remez_design(band, taps, edges, ripple, atten):
@@ -129,6 +159,8 @@ def main():
                     h = window_design(band, "kaiser", beta_used, taps_used, edges)
             else:
                 h = window_design(band, window, beta, taps, edges)
+        elif method == "ls":
+            h = ls_design(band, taps, edges, ripple, atten)
         else:
             try:
                 h = remez_design(band, taps, edges, ripple, atten)
