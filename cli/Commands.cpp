@@ -253,6 +253,12 @@ bool UpdateDerived(Workspace& ws, const std::string& subject) {
 
 std::optional<int> PrepareWorkspace(Workspace& ws, const Options& options, bool warnCoeff) {
   if (auto problem = CheckSettings(options.settings)) return UsageFailure(*problem);
+  // The reference is loaded first and kept, as the window's user would
+  // keep it before loading the filter to compare with it.
+  if (options.refCoeff) {
+    if (!LoadCoefficients(ws, *options.refCoeff, warnCoeff)) return kExitFailed;
+    ws.view.OnCmdMsg(ID_FIR_REF_KEEP);
+  }
   if (options.coeff && !LoadCoefficients(ws, *options.coeff, warnCoeff)) return kExitFailed;
   if (options.wave && !ReadWave(ws, *options.wave)) return kExitFailed;
   if (auto problem = ApplySettings(ws, options.settings)) return UsageFailure(*problem);

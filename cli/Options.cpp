@@ -70,9 +70,10 @@ const char* UsageText() {
          "                            [--overflow saturate|wrap] [--acc-bits A]\n"
          "       tapwright-cli response [--hz [--fs HZ]] COEFF\n"
          "       tapwright-cli info [--coeff FILE] [--wave FILE] [SETTINGS]\n"
-         "       tapwright-cli render [--coeff FILE] [--wave FILE] [SETTINGS] [--size WxH]\n"
-         "                            [--print] OUT.png|OUT.svg|OUT.pdf\n"
-         "       tapwright-cli readout [--coeff FILE] [--wave FILE] [SETTINGS] X Y\n"
+         "       tapwright-cli render [--coeff FILE [--ref-coeff FILE]] [--wave FILE] [SETTINGS]\n"
+         "                            [--size WxH] [--print] OUT.png|OUT.svg|OUT.pdf\n"
+         "       tapwright-cli readout [--coeff FILE [--ref-coeff FILE]] [--wave FILE]\n"
+         "                             [SETTINGS] X Y\n"
          "       tapwright-cli design BAND --taps N --edges F1[,F2...] --fs HZ\n"
          "                            [--window NAME [--beta B]] [--method window|remez|ls]\n"
          "                            [--ripple DB --atten DB] [--report] [-o FILE]\n"
@@ -113,6 +114,8 @@ const char* UsageText() {
          "             a one-page PDF\n"
          "  readout    prints what the status bar shows with the mouse at client\n"
          "             point X Y (nothing outside the plots)\n"
+         "             (render and readout: --ref-coeff FILE is loaded first and kept\n"
+         "             for comparison, as \"比較用に保持\" keeps it, in grey under --coeff)\n"
          "  design     designs a filter as the window's \"フィルタ設計\" does and prints its\n"
          "             coefficient file (or writes it to FILE), one number per line.\n"
          "             BAND: lowpass, highpass, bandpass, bandstop. --edges: the cutoffs\n"
@@ -341,6 +344,8 @@ constexpr OptionRow kOptions[] = {
     {"--coeff", kWorkspace | kPlay | kExport | kAnalyze | kQuantize, false,
      FileName<&Options::coeff>},
     {"--wave", kWorkspace | kPlay, false, FileName<&Options::wave>},
+    {"--ref-coeff", Bit(Command::Render) | Bit(Command::Readout), false,
+     FileName<&Options::refCoeff>},
     {"--fs", kWorkspace | Bit(Command::Response), false, SettingText<&Settings::fs>},
     {"--mode", kWorkspace, false, TakeMode},
     {"--freq-ymax", kWorkspace, false, SettingText<&Settings::freqYMax>},
@@ -491,6 +496,7 @@ Problem TakeOperands(Options& options, const std::vector<std::string>& operands)
     case Command::Version:
       break;
   }
+  if (options.refCoeff && !options.coeff) return "--ref-coeff needs --coeff FILE";
   if ((options.waveView.start || options.waveView.channel) && !options.wave) {
     return "--wave-start and --channel need --wave";
   }

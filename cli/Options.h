@@ -83,7 +83,9 @@ struct Options {
   Command command = Command::Help;
   std::optional<std::string> coeff;  // coefficient file
   std::optional<std::string> wave;   // WAV file read
-  std::string output;                // filter: the WAV written; render: the PNG or PDF
+  // render, readout: a coefficient file kept for comparison under --coeff's
+  std::optional<std::string> refCoeff;
+  std::string output;  // filter: the WAV written; render: the PNG or PDF
   Settings settings;
   WaveView waveView;
   int pointX = 0;  // readout: the client point

@@ -217,7 +217,10 @@ void CFrameWnd::UpdateCommandUi() {
   }
   for (const auto& [id, action] : m_actions) {
     fw::CmdUi ui;
-    if (m_view.OnUpdateCmdUi(id, ui)) action->setEnabled(ui.enabled);
+    if (!m_view.OnUpdateCmdUi(id, ui)) continue;
+    action->setEnabled(ui.enabled);
+    // Items such as 元に戻す name what they would do.
+    if (!ui.text.empty() && !action->text().isEmpty()) action->setText(FromUtf8(ui.text));
   }
 }
 

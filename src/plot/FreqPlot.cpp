@@ -13,6 +13,7 @@ constexpr fw::Color kGridColor = 6579300;       // (100, 100, 100)
 constexpr fw::Color kReferenceColor = 3289650;  // (50, 50, 50)
 constexpr fw::Color kPhaseColor = 65280;        // (0, 255, 0)
 constexpr fw::Color kGainColor = 255;           // (255, 0, 0)
+constexpr fw::Color kComparedColor = 10526880;  // (160, 160, 160)
 
 using plot::Line;
 
@@ -74,6 +75,27 @@ void DrawFreqResponse(fw::Surface& surface, int x0, int y0, const FreqPlotInput&
   Line(surface, x0 + kFreqWidth, y0, x0 + kFreqWidth, y0 + kFreqHeight);
 
   const double step = plot::FreqStep(in.fs, in.nyquist);
+  const double scale = plot::GainScale(in.freqYMax);
+
+  // The compared filter's phase and gain, under the current curves, with
+  // the same rules for points without a pixel.
+  if (in.refGainDb.size() >= plot::kFreqPoints && in.refPhase.size() >= plot::kFreqPoints) {
+    pen.CreatePen(fw::PS_SOLID, 1, kComparedColor);
+    kept = surface.SelectPen(pen.Handle());
+    std::array<double, plot::kFreqPoints> rp;
+    std::array<double, plot::kFreqPoints> rg;
+    for (int i = 0; i < plot::kFreqPoints; ++i) {
+      rp[i] = plot::ScalePhase(in.refPhase[i]);
+      rg[i] = plot::ScaleGain(in.refGainDb[i], in.freqYOffset, scale);
+    }
+    for (int i = 0; i < plot::kFreqPoints - 1; ++i) {
+      if (!plot::FreqSegmentFits(i, step)) continue;
+      CurveSegment(surface, x0, static_cast<long long>(y0) + plot::kPhaseBase, step, i, rp);
+      CurveSegment(surface, x0, static_cast<long long>(y0) + plot::kGainBase, step, i, rg);
+    }
+    surface.SelectPen(kept);
+    pen.DeleteObject();
+  }
 
   // Phase curve, not clamped: a point that is not a number (or infinite) has
   // no row, and the segments touching it are left out.
@@ -94,7 +116,6 @@ void DrawFreqResponse(fw::Surface& surface, int x0, int y0, const FreqPlotInput&
   // Gain curve, clamped to the graph.
   pen.CreatePen(fw::PS_SOLID, 1, kGainColor);
   kept = surface.SelectPen(pen.Handle());
-  const double scale = plot::GainScale(in.freqYMax);
   std::array<double, plot::kFreqPoints> g;
   for (int i = 0; i < plot::kFreqPoints; ++i) {
     g[i] = plot::ScaleGain(in.gainDb[i], in.freqYOffset, scale);

@@ -21,6 +21,10 @@ struct FreqPlotInput {
   double nyquist;                  // right end of the frequency axis [Hz]
   double freqYMax;                 // gain span below the reference [dB]
   double freqYOffset;              // gain at the reference line [dB]
+  // A filter kept for comparison, drawn first in solid grey at the same
+  // scale and points: both empty, or both with points 0..179.
+  std::span<const double> refGainDb = {};
+  std::span<const double> refPhase = {};
 };
 void DrawFreqResponse(fw::Surface& surface, int x0, int y0, const FreqPlotInput& in);
 

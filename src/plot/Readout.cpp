@@ -11,7 +11,12 @@ double FreqOfPoint(int i, double gridPi, double fs) {
   return w * fs / (2 * M_PI);
 }
 
-std::string FreqReadout(double freqHz, double gainDb, double phaseRad) {
+std::string FreqReadout(double freqHz, double gainDb, double phaseRad,
+                        std::optional<double> refGainDb) {
+  if (refGainDb) {
+    return fw::Format("f=%.3f Hz  gain=%.3f dB  ref=%.3f dB  phase=%.4f rad", freqHz, gainDb,
+                      *refGainDb, phaseRad);
+  }
   return fw::Format("f=%.3f Hz  gain=%.3f dB  phase=%.4f rad", freqHz, gainDb, phaseRad);
 }
 

@@ -14,8 +14,10 @@ namespace plot {
 // (3.14159) and 2 pi at full precision.
 double FreqOfPoint(int i, double gridPi, double fs);
 
-// "f=%.3f Hz  gain=%.3f dB  phase=%.4f rad"
-std::string FreqReadout(double freqHz, double gainDb, double phaseRad);
+// "f=%.3f Hz  gain=%.3f dB  phase=%.4f rad"; with the gain of a reference
+// filter, "  ref=%.3f dB" after the gain.
+std::string FreqReadout(double freqHz, double gainDb, double phaseRad,
+                        std::optional<double> refGainDb = std::nullopt);
 
 // "h[%d]=%.9g"
 std::string CoeffReadout(long long index, double h);

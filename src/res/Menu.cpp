@@ -15,6 +15,13 @@ constexpr MenuItem kFirMenu[] = {
     {ID_FIR_DESIGN, "フィルタ設計(&D)"},
     {ID_FIR_SAVE, "係数書き込み(&W)"},
     {ID_FIR_EXPORT, "係数のエクスポート(&E)..."},
+    {0, ""},
+    {ID_FIR_REF_KEEP, "比較用に保持(&K)"},
+    {ID_FIR_REF_DROP, "比較の解除(&R)"},
+    {ID_FIR_REF_SWAP, "入れ替え(&X)"},
+    {0, ""},
+    {ID_EDIT_UNDO, "元に戻す(&U)\tCtrl+Z"},
+    {ID_EDIT_REDO, "やり直し(&Y)\tCtrl+Y"},
 };
 
 constexpr MenuItem kWaveMenu[] = {
@@ -70,6 +77,7 @@ constexpr Accelerator kAccelerators[] = {
     {'S', kVirtCtrl, ID_FILE_SAVE},
     {'P', kVirtCtrl, ID_FILE_PRINT},
     {'Z', kVirtCtrl, ID_EDIT_UNDO},
+    {'Y', kVirtCtrl, ID_EDIT_REDO},
     {'X', kVirtCtrl, ID_EDIT_CUT},
     {'C', kVirtCtrl, ID_EDIT_COPY},
     {'V', kVirtCtrl, ID_EDIT_PASTE},

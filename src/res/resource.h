@@ -77,6 +77,10 @@ constexpr int ID_DRAW_IMPULSE = 32812;
 constexpr int ID_DRAW_STEP = 32813;
 constexpr int ID_DRAW_ZEROS = 32814;
 constexpr int ID_DRAW_MEASURE = 32815;
+// The reference filter.
+constexpr int ID_FIR_REF_KEEP = 32820;
+constexpr int ID_FIR_REF_DROP = 32821;
+constexpr int ID_FIR_REF_SWAP = 32822;
 
 // The framework's commands.
 constexpr int ID_FILE_NEW = 57600;
@@ -90,6 +94,7 @@ constexpr int ID_EDIT_COPY = 57634;
 constexpr int ID_EDIT_CUT = 57635;
 constexpr int ID_EDIT_PASTE = 57637;
 constexpr int ID_EDIT_UNDO = 57643;
+constexpr int ID_EDIT_REDO = 57644;
 constexpr int ID_APP_ABOUT = 57664;
 constexpr int ID_APP_EXIT = 57665;
 constexpr int ID_NEXT_PANE = 57680;

@@ -10,6 +10,7 @@
 #include <array>
 #include <complex>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -29,6 +30,7 @@
 #include "pass/FilterPass.h"
 #include "plot/Plots.h"
 #include "view/BackgroundRead.h"
+#include "view/CommandHistory.h"
 #include "view/Playback.h"
 #include "view/ViewState.h"
 
@@ -82,6 +84,10 @@ class CTapwrightView : public fw::View {
   // The design dialog's values as OK left them, offered the next time.
   CDlgDesign::Settings m_designSettings;
   view::StudyState m_study;  // the wave window, the channel shown, the read-out
+  // The filter kept for comparison (none at start) and its response, brought
+  // up to date with the current one's.
+  std::optional<view::ReferenceFilter> m_reference;
+  view::ReferenceResponse m_refResponse;
 
   // --- Buffers ---------------------------------------------------------------
   // Both allocate two zero-filled channels (the output 1000 elements longer)
@@ -111,8 +117,10 @@ class CTapwrightView : public fw::View {
   // Puts taps into the workspace as loading a file of them would: each
   // rounded to a 32-bit float, the rest of the table 0.0, m_tapCount,
   // m_coeffLoaded set, m_filtered cleared; `sourceName` names them. Taps
-  // beyond 400 are not taken.
-  void TakeCoefficients(std::span<const double> taps, const std::string& sourceName);
+  // beyond 400 are not taken. One step of the undo history, named
+  // `undoName`.
+  void TakeCoefficients(std::span<const double> taps, const std::string& sourceName,
+                        const std::string& undoName = "フィルタ設計");
   // What every change of the taps in m_coeff and m_tapCount commits: the
   // flags, the name of their source, and the output that plays.
   void CommitCoefficients(const std::string& sourceName);
@@ -156,6 +164,36 @@ class CTapwrightView : public fw::View {
   // else as coefficients. Files that cannot be opened are named in one
   // message box, each with the system's reason, and the others load.
   void LoadFiles(const std::vector<std::string>& paths);
+
+  // --- The reference filter and the undo history -------------------------------
+  // Keeps the current taps and what they came from as the reference, drops
+  // it, or swaps the two; each is one step of the undo history.
+  void OnFirKeepReference();
+  void OnFirDropReference();
+  void OnFirSwapReference();
+  // Undo and redo of the last change of the coefficients or the settings.
+  void OnEditUndo();
+  void OnEditRedo();
+  // Makes `taps` (what they came from: `facts`) the reference, replacing a
+  // kept one. Inside ChangeFilter it is part of that change; alone it is a
+  // change of its own, undone as 「比較用に保持」.
+  void SetReference(std::span<const double> taps, const view::CoeffFacts& facts);
+  // Runs `change`, which may change the coefficients and the reference in
+  // any number of steps, as one step of the undo history named `undoName`.
+  // Changes nested inside it join it. A change that leaves everything as it
+  // was is not kept.
+  void ChangeFilter(const std::string& undoName, const std::function<void()>& change);
+  // The same for the values of the settings dialogs.
+  void ChangeSettings(const std::string& undoName, const std::function<void()>& change);
+  // The states the history keeps, and putting one back (with a repaint).
+  view::FilterState FilterStateOf() const;
+  void ApplyFilterState(const view::FilterState& state);
+  view::SettingsState SettingsStateOf() const;
+  void ApplySettingsState(const view::SettingsState& state);
+  const view::CommandHistory& History() const { return m_history; }
+  // The pane's name of the reference ("比較: coeff0.txt（10 タップ）"); empty
+  // while none is kept.
+  std::string ReferenceText() const;
 
   // --- Reads off the window's thread ------------------------------------------
   // Where the host has a window thread (fw::Host::Tasks), the read and load
@@ -290,6 +328,8 @@ class CTapwrightView : public fw::View {
     bool valid = false;
   };
   mutable ZeroCache m_zeroCache;
+  view::CommandHistory m_history;
+  int m_changeDepth = 0;  // ChangeFilter and ChangeSettings calls under way
   // Shows the read-out at the last mouse point in the message pane, or
   // gives the pane back when there is none.
   void ShowReadout();

@@ -63,12 +63,15 @@ void CTapwrightView::StartCoefficientLoad(const std::string& path) {
 }
 
 void CTapwrightView::CommitCoefficientFile(const std::string& path, io::CoeffFileResult&& file) {
-  // Kept even when the file then fails to open: the next chooser starts there.
-  m_coeffFileName = path;
   // A file that cannot be opened is passed over without a word, as the user
-  // sees at once that nothing changed.
-  if (file.status == io::Status::CannotOpen) return;
+  // sees at once that nothing changed. Its name is kept even so: the next
+  // chooser starts there.
+  if (file.status == io::Status::CannotOpen) {
+    m_coeffFileName = path;
+    return;
+  }
   if (file.status == io::Status::ReadError) {
+    m_coeffFileName = path;
     GetHost().MessageBox(
         file.coefficients.stop == io::CoeffStop::Silent ? kSilentMessage : kReadErrorMessage,
         fw::MB_ICONEXCLAMATION);
@@ -76,12 +79,15 @@ void CTapwrightView::CommitCoefficientFile(const std::string& path, io::CoeffFil
   }
 
   const io::CoeffParseResult& parsed = file.coefficients;
-  std::copy(parsed.values.begin(), parsed.values.end(), m_coeff.begin());
-  m_tapCount = parsed.count;
-  m_coeffFacts.stop = {
-      parsed.stop,           parsed.line,        parsed.column,          parsed.reason,
-      parsed.columnsPerLine, parsed.columnLines, parsed.beyondFloatCount};
-  CommitCoefficients(m_coeffFileName);
+  ChangeFilter("係数読み込み", [&]() {
+    m_coeffFileName = path;
+    std::copy(parsed.values.begin(), parsed.values.end(), m_coeff.begin());
+    m_tapCount = parsed.count;
+    m_coeffFacts.stop = {
+        parsed.stop,           parsed.line,        parsed.column,          parsed.reason,
+        parsed.columnsPerLine, parsed.columnLines, parsed.beyondFloatCount};
+    CommitCoefficients(m_coeffFileName);
+  });
   // The coefficients are those read; the user learns what was left behind.
   if (const std::optional<std::string> report = io::CoeffStopReport(parsed)) {
     GetHost().MessageBox("「" + io::NameOf(m_coeffFileName) + "」\n" + *report,

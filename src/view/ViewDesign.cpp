@@ -64,12 +64,15 @@ int ControlOf(dsp::FirDesignField field) {
 
 }  // namespace
 
-void CTapwrightView::TakeCoefficients(std::span<const double> taps, const std::string& sourceName) {
-  const std::size_t count = std::min<std::size_t>(taps.size(), pass::kMaxTaps);
-  m_coeff.fill(0.0);
-  for (std::size_t i = 0; i < count; ++i) m_coeff[i] = static_cast<float>(taps[i]);
-  m_tapCount = static_cast<int>(count);
-  CommitCoefficients(sourceName);
+void CTapwrightView::TakeCoefficients(std::span<const double> taps, const std::string& sourceName,
+                                      const std::string& undoName) {
+  ChangeFilter(undoName, [&]() {
+    const std::size_t count = std::min<std::size_t>(taps.size(), pass::kMaxTaps);
+    m_coeff.fill(0.0);
+    for (std::size_t i = 0; i < count; ++i) m_coeff[i] = static_cast<float>(taps[i]);
+    m_tapCount = static_cast<int>(count);
+    CommitCoefficients(sourceName);
+  });
 }
 
 void CTapwrightView::OnFirDesign() {

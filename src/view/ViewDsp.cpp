@@ -23,6 +23,10 @@ constexpr const char* kOutputMemoryMessage =
 void CTapwrightView::UpdateDerivedData() {
   if (!m_coeffLoaded) return;
   CalcFreqResponse(m_gainDb.data(), m_phase.data());
+  if (m_reference) {
+    dsp::FrequencyResponse(m_reference->taps.data(), static_cast<int>(m_reference->taps.size()),
+                           m_pi, m_refResponse.gainDb.data(), m_refResponse.phase.data());
+  }
   if (m_waveLoaded && !m_filtered) FilterWave();
 }
 

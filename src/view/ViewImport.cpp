@@ -70,8 +70,12 @@ void CTapwrightView::CommitImport(const std::string& path, const io::CoeffImport
                          fw::MB_ICONEXCLAMATION);
     return;
   }
-  TakeCoefficients(imported.taps, path);
-  m_coeffFacts.stop = {};
+  // The stop facts are those of a text load; an import has none. Both are
+  // one step of the undo history.
+  ChangeFilter("係数のインポート", [&]() {
+    TakeCoefficients(imported.taps, path);
+    m_coeffFacts.stop = {};
+  });
   GetHost().MessageBox(name + preface + imported.report, fw::MB_ICONINFORMATION);
   Invalidate(true);
 }

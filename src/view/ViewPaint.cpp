@@ -21,12 +21,17 @@ void DrawStartScreen(fw::Surface& surface) {
 
 plot::FreqPlotInput CTapwrightView::FreqPlotInputs(const double* gainDb,
                                                    const double* phase) const {
-  return {std::span<const double>(gainDb, plot::kFreqPoints),
-          std::span<const double>(phase, plot::kFreqPoints),
-          m_fs,
-          m_nyquist,
-          m_freqYMax,
-          m_freqYOffset};
+  plot::FreqPlotInput in{std::span<const double>(gainDb, plot::kFreqPoints),
+                         std::span<const double>(phase, plot::kFreqPoints),
+                         m_fs,
+                         m_nyquist,
+                         m_freqYMax,
+                         m_freqYOffset};
+  if (m_reference) {
+    in.refGainDb = std::span<const double>(m_refResponse.gainDb.data(), plot::kFreqPoints);
+    in.refPhase = std::span<const double>(m_refResponse.phase.data(), plot::kFreqPoints);
+  }
+  return in;
 }
 
 plot::CoeffPlotInput CTapwrightView::CoeffPlotInputs() const {

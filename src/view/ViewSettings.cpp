@@ -13,7 +13,7 @@ void CTapwrightView::OnFirFs() {
   CDlgFs dlg;
   dlg.m_editFs = m_fs;
   if (dlg.DoModal(GetHost()) != fw::IDOK) return;
-  SetSamplingFrequency(dlg.m_editFs);
+  ChangeSettings("サンプリング周波数", [&]() { SetSamplingFrequency(dlg.m_editFs); });
   Invalidate(true);
 }
 
@@ -27,7 +27,7 @@ void CTapwrightView::OnDrawSwitch() {
     Invalidate(true);
     return;
   }
-  m_displayMode = dlg.m_mode;
+  ChangeSettings("表示切替え", [&]() { m_displayMode = dlg.m_mode; });
   Invalidate(true);
 }
 
@@ -38,9 +38,11 @@ void CTapwrightView::OnDrawRange() {
   dlg.m_editFreqYMax = m_freqYMax;
   dlg.m_editFreqYOffset = m_freqYOffset;
   if (dlg.DoModal(GetHost()) != fw::IDOK) return;
-  m_coeffYMax = dlg.m_editCoeffYMax;
-  m_coeffXOffset = dlg.m_editCoeffXOffset;
-  m_freqYMax = dlg.m_editFreqYMax;
-  m_freqYOffset = dlg.m_editFreqYOffset;
+  ChangeSettings("レンジ", [&]() {
+    m_coeffYMax = dlg.m_editCoeffYMax;
+    m_coeffXOffset = dlg.m_editCoeffXOffset;
+    m_freqYMax = dlg.m_editFreqYMax;
+    m_freqYOffset = dlg.m_editFreqYOffset;
+  });
   Invalidate(true);
 }

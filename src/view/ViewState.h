@@ -4,14 +4,17 @@
 // shows the described screens as they are.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "fw/Host.h"
 #include "io/CoeffFile.h"
 #include "io/PlaybackStream.h"
+#include "pass/FilterPass.h"
 #include "view/Playback.h"
 
 namespace view {
@@ -26,6 +29,7 @@ struct CoeffStopFacts {
   int columnsPerLine = 0;  // the numbers stood in rows of this many (see io::CoeffParseResult)
   std::uint64_t columnLines = 0;
   int beyondFloatCount = 0;  // numbers that became +-inf
+  bool operator==(const CoeffStopFacts&) const = default;
 };
 
 // What the coefficients came from, and where their last load stopped.
@@ -34,6 +38,50 @@ struct CoeffFacts {
   // 窓関数法 Hamming 31 タップ"), for the window to name; empty before either.
   std::string sourceName;
   CoeffStopFacts stop;
+  bool operator==(const CoeffFacts&) const = default;
+};
+
+// The filter kept for comparison: its taps h[0..N-1] and what they came
+// from, drawn in grey under the current filter while it is kept.
+struct ReferenceFilter {
+  std::vector<double> taps;
+  CoeffFacts facts;
+  bool operator==(const ReferenceFilter&) const = default;
+};
+
+// The reference's response, at the points of the current one's.
+struct ReferenceResponse {
+  std::array<double, pass::kMaxTaps> gainDb{};  // [dB], entries 0..359 used
+  std::array<double, pass::kMaxTaps> phase{};   // [rad], entries 0..359 used
+};
+
+// Everything a change of the coefficients changes, as the undo history
+// keeps it before and after: the taps in use, whether any are loaded, what
+// they came from, and the reference.
+struct FilterState {
+  std::array<double, pass::kMaxTaps> coeff{};
+  int tapCount = 0;
+  int coeffLoaded = 0;
+  CoeffFacts facts;
+  std::string coeffFileName;  // the coefficient file chosen last
+  // The response as it stood: before the first load nothing has computed
+  // it, and undoing that load brings back those values too.
+  std::array<double, pass::kMaxTaps> gainDb{};
+  std::array<double, pass::kMaxTaps> phase{};
+  std::optional<ReferenceFilter> reference;
+  bool operator==(const FilterState&) const = default;
+};
+
+// The values the settings dialogs set: sampling frequency, display mode,
+// plot ranges.
+struct SettingsState {
+  double fs = 0.0;
+  int displayMode = 0;
+  double coeffYMax = 0.0;
+  int coeffXOffset = 0;
+  double freqYMax = 0.0;
+  double freqYOffset = 0.0;
+  bool operator==(const SettingsState&) const = default;
 };
 
 // The file read last, beyond the header fields of the workspace: its path

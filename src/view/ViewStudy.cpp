@@ -39,7 +39,9 @@ std::optional<std::string> CTapwrightView::ReadoutAt(int x, int y) const {
                                                        plot::FreqStep(m_fs, m_nyquist), x, y);
       if (!i) return std::nullopt;
       const auto k = static_cast<std::size_t>(*i);
-      return plot::FreqReadout(plot::FreqOfPoint(*i, m_pi, m_fs), m_gainDb[k], m_phase[k]);
+      const std::optional<double> ref =
+          m_reference ? std::optional<double>(m_refResponse.gainDb[k]) : std::nullopt;
+      return plot::FreqReadout(plot::FreqOfPoint(*i, m_pi, m_fs), m_gainDb[k], m_phase[k], ref);
     }
     case 1: {
       const std::optional<int> k = plot::PickCoeff(layout::kCoeffX, layout::kCoeffY, x, y);
@@ -87,6 +89,10 @@ std::string CTapwrightView::LoadedFilesText() const {
     } else {
       text += io::NameOf(m_coeffFacts.sourceName) + fw::Format("（%d タップ）", m_tapCount);
     }
+  }
+  if (m_reference) {
+    if (!text.empty()) text += "  ";
+    text += ReferenceText();
   }
   if (m_waveLoaded && !m_waveFacts.sourceName.empty()) {
     if (!text.empty()) text += "  ";
@@ -215,6 +221,23 @@ bool CTapwrightView::OnUpdateCmdUi(int id, fw::CmdUi& ui) {
       return true;
     case ID_INDICATOR_FILES:
       ui.text = LoadedFilesText();
+      return true;
+    case ID_EDIT_UNDO:
+      ui.enabled = m_history.CanUndo();
+      ui.text = ui.enabled ? "元に戻す: " + m_history.UndoName() + "(&U)" : "元に戻す(&U)";
+      return true;
+    case ID_EDIT_REDO:
+      ui.enabled = m_history.CanRedo();
+      ui.text = ui.enabled ? "やり直し: " + m_history.RedoName() + "(&Y)" : "やり直し(&Y)";
+      return true;
+    case ID_FIR_REF_KEEP:
+      ui.enabled = m_coeffLoaded != 0;
+      return true;
+    case ID_FIR_REF_DROP:
+      ui.enabled = m_reference.has_value();
+      return true;
+    case ID_FIR_REF_SWAP:
+      ui.enabled = m_reference.has_value() && m_coeffLoaded;
       return true;
     default:
       if (const std::optional<bool> enabled = PlayCommandEnabled(id)) {

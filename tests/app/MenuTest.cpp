@@ -10,6 +10,7 @@
 
 #include "AppTestSupport.h"
 #include "res/resource.h"
+#include "view/TapwrightView.h"
 
 namespace {
 
@@ -38,7 +39,14 @@ const std::vector<Popup>& ExpectedMenus() {
         {ID_FIR_DESIGN, "フィルタ設計(&D)", "", "フィルタを設計して係数にする"},
         {ID_FIR_SAVE, "係数書き込み(&W)", "", "今の係数を係数ファイルに書き込む"},
         {ID_FIR_EXPORT, "係数のエクスポート(&E)...", "",
-         "今の係数をほかのツールの形式（CSV、C、MATLAB、Python、JSON）で書き出す"}}},
+         "今の係数をほかのツールの形式（CSV、C、MATLAB、Python、JSON）で書き出す"},
+        {0, "", "", ""},
+        {ID_FIR_REF_KEEP, "比較用に保持(&K)", "", "今の係数を比較用に保持する", false},
+        {ID_FIR_REF_DROP, "比較の解除(&R)", "", "比較用に保持した係数を捨てる", false},
+        {ID_FIR_REF_SWAP, "入れ替え(&X)", "", "今の係数と比較用の係数を入れ替える", false},
+        {0, "", "", ""},
+        {ID_EDIT_UNDO, "元に戻す(&U)", "Ctrl+Z", "直前に行った動作を元に戻す", false},
+        {ID_EDIT_REDO, "やり直し(&Y)", "Ctrl+Y", "取り消した操作をやり直す", false}}},
       {"Waveファイル(&W)",
        {{ID_WAVE_READ, "Wave読み込み(&L)", "", ""},
         {ID_WAVE_WRITE, "Wave書き込み(&S)", "", ""},
@@ -136,23 +144,15 @@ struct AcceleratorCase {
 
 TEST_F(MenuBar, EveryAcceleratorOfTheTableSendsItsCommand) {
   const std::vector<AcceleratorCase> table = {
-      {"Ctrl+N", ID_FILE_NEW},
-      {"Ctrl+O", ID_FILE_OPEN},
-      {"Ctrl+S", ID_FILE_SAVE},
-      {"Ctrl+P", ID_FILE_PRINT},
-      {"Ctrl+Z", ID_EDIT_UNDO},
-      {"Ctrl+X", ID_EDIT_CUT},
-      {"Ctrl+C", ID_EDIT_COPY},
-      {"Ctrl+V", ID_EDIT_PASTE},
-      {"Alt+Backspace", ID_EDIT_UNDO},
-      {"Shift+Del", ID_EDIT_CUT},
-      {"Ctrl+Ins", ID_EDIT_COPY},
-      {"Shift+Ins", ID_EDIT_PASTE},
-      {"F6", ID_NEXT_PANE},
-      {"Shift+F6", ID_PREV_PANE},
-      {"Ctrl+1", ID_WAVE_PLAY_INPUT},
-      {"Ctrl+2", ID_WAVE_PLAY_OUTPUT},
-      {"Esc", ID_WAVE_PLAY_STOP},
+      {"Ctrl+N", ID_FILE_NEW},         {"Ctrl+O", ID_FILE_OPEN},
+      {"Ctrl+S", ID_FILE_SAVE},        {"Ctrl+P", ID_FILE_PRINT},
+      {"Ctrl+Z", ID_EDIT_UNDO},        {"Ctrl+X", ID_EDIT_CUT},
+      {"Ctrl+C", ID_EDIT_COPY},        {"Ctrl+V", ID_EDIT_PASTE},
+      {"Alt+Backspace", ID_EDIT_UNDO}, {"Ctrl+Y", ID_EDIT_REDO},
+      {"Shift+Del", ID_EDIT_CUT},      {"Ctrl+Ins", ID_EDIT_COPY},
+      {"Shift+Ins", ID_EDIT_PASTE},    {"F6", ID_NEXT_PANE},
+      {"Shift+F6", ID_PREV_PANE},      {"Ctrl+1", ID_WAVE_PLAY_INPUT},
+      {"Ctrl+2", ID_WAVE_PLAY_OUTPUT}, {"Esc", ID_WAVE_PLAY_STOP},
       {"Space", ID_WAVE_PLAY_TOGGLE},
   };
   std::map<QString, int> bound;
@@ -169,6 +169,33 @@ TEST_F(MenuBar, EveryAcceleratorOfTheTableSendsItsCommand) {
     ASSERT_EQ(bound.count(accelerator.keys), 1u);
     EXPECT_EQ(bound[accelerator.keys], accelerator.command);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The undo items say what they would take back, and take it back from the
+// menu's own actions.
+TEST_F(MenuBar, UndoAndRedoItemsNameTheChangeTheyTakeBackOrMakeAgain) {
+  CTapwrightView& view = *app.View();
+  const double taps[] = {0.5, 0.5};
+  view.TakeCoefficients(taps, "two taps");
+  Frame().UpdateCommandUi();
+  EXPECT_EQ(Action(ID_EDIT_UNDO)->text(), QString("元に戻す: フィルタ設計(&U)"));
+  EXPECT_TRUE(Action(ID_EDIT_UNDO)->isEnabled());
+  EXPECT_TRUE(Action(ID_FIR_REF_KEEP)->isEnabled());
+
+  Action(ID_EDIT_UNDO)->trigger();
+  EXPECT_EQ(view.m_coeffLoaded, 0);
+  EXPECT_EQ(Action(ID_EDIT_UNDO)->text(), QString("元に戻す(&U)"));
+  EXPECT_FALSE(Action(ID_EDIT_UNDO)->isEnabled());
+  EXPECT_EQ(Action(ID_EDIT_REDO)->text(), QString("やり直し: フィルタ設計(&Y)"));
+  EXPECT_TRUE(Action(ID_EDIT_REDO)->isEnabled());
+
+  Action(ID_EDIT_REDO)->trigger();
+  EXPECT_EQ(view.m_tapCount, 2);
+  EXPECT_EQ(Action(ID_EDIT_REDO)->text(), QString("やり直し(&Y)"));
 }
 
 }  // namespace

@@ -1398,6 +1398,29 @@ INSTANTIATE_TEST_SUITE_P(ExitSignals, FilterInterrupted,
 
 // --- Studying: readout, the wave window and the stop report ---------------------
 
+// The reference's gain, in the window's words, after the current one's; the
+// figures are SciPy's freqz of the taps at the points' frequencies.
+TEST_F(CliTest, RefCoeffKeepsAReferenceWhoseGainTheReadoutAdds) {
+  const std::string coeff = Make("c.txt", "0.5 0.5\n");
+  const std::string ref = Make("r.txt", "1 -1 0.5 -0.5 0.25\n");
+  Result r = Run({"readout", "--coeff", coeff, "--ref-coeff", ref, "200", "60"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "f=3066.007 Hz  gain=-0.857 dB  ref=-2.277 dB  phase=-0.4368 rad\n");
+  r = Run({"readout", "--ref-coeff", ref, "--coeff", coeff, "100", "60"});
+  EXPECT_EQ(r.out, "f=3.509 Hz  gain=-0.000 dB  ref=-12.041 dB  phase=-0.0005 rad\n");
+  // Without --coeff there is nothing to compare it with.
+  r = Run({"render", "--ref-coeff", ref, "x.png"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("--ref-coeff needs --coeff FILE"), std::string::npos) << r.err;
+  // Only render and readout take it.
+  r = Run({"info", "--coeff", coeff, "--ref-coeff", ref});
+  EXPECT_EQ(r.status, 2);
+  // A reference that cannot be read fails as --coeff's file would.
+  r = Run({"readout", "--coeff", coeff, "--ref-coeff", "missing.txt", "200", "60"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("missing.txt"), std::string::npos) << r.err;
+}
+
 TEST_F(CliTest, ReadoutPrintsThePaneTextOrNothingOutsideTheBoxes) {
   const std::string coeff = Make("c.txt", "0.5 0.5\n");
   struct Case {

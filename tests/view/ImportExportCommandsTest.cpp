@@ -190,3 +190,34 @@ TEST(SavePictureCommand, SaysWhyNothingWasSaved) {
 }
 
 }  // namespace
+
+namespace {
+
+// With a window thread the import and the given files' read run off it, and
+// their results are committed on it, as the other loads are.
+TEST(ImportOffTheWindowThread, CommitsWhenTheReadIsDelivered) {
+  TempFolder folder("import");
+  fw::scripted::ScriptedHost host;
+  host.windowThread = true;
+  CTapwrightView v(host);
+  host.AnswerFile(folder.Write("b.m", "b = [0.5, 0.25];\n"));
+  v.OnFirImport();
+  std::shared_ptr<const view::ReadJob> job = v.Reads().coeff.Job();
+  ASSERT_NE(job, nullptr);
+  ASSERT_TRUE(host.tasks->RunUntil([&] { return job->Delivered(); }));
+  EXPECT_EQ(v.m_tapCount, 2);
+  EXPECT_EQ(v.m_coeff[1], 0.25);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_NE(host.messages[0].text.find("MATLAB/Octave"), std::string::npos);
+
+  v.LoadFiles({folder.Write("h.csv", "h\n0.125\n0.5\n0.125\n")});
+  job = v.Reads().coeff.Job();
+  ASSERT_NE(job, nullptr);
+  ASSERT_TRUE(host.tasks->RunUntil([&] { return job->Delivered(); }));
+  EXPECT_EQ(v.m_tapCount, 3);
+  EXPECT_EQ(v.m_coeff[0], 0.125);
+  ASSERT_EQ(host.messages.size(), 2u);
+  EXPECT_NE(host.messages[1].text.find("係数のインポートで読みました"), std::string::npos);
+}
+
+}  // namespace
