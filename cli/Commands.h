@@ -81,6 +81,8 @@ int RunImport(const Options& options);
 int RunExport(const Options& options);
 // Prints a textbook view of the taps the coefficient file gives.
 int RunAnalyze(const Options& options);
+// Prints the power spectra of the WAV file and of its filtered output.
+int RunSpectrum(const Options& options);
 // Needs Qt: starts its own application object from argc and argv.
 int RunRender(const Options& options, int argc, char** argv);
 // Needs Qt too: plays through the sound server until the signal ends.

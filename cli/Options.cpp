@@ -92,6 +92,8 @@ const char* UsageText() {
          "                             --edges F1,F2[,F3,F4] [--fs HZ]\n"
          "       tapwright-cli quantize --coeff FILE --bits B --frac F [--round MODE]\n"
          "                              [--overflow saturate|wrap]\n"
+         "       tapwright-cli spectrum --wave FILE [--coeff FILE] [--channel 1|2]\n"
+         "                              [--nfft N] [--from SAMPLE] [--frames COUNT] [--csv]\n"
          "       tapwright-cli --help | --version\n"
          "\n"
          "Runs the Tapwright window's own commands without a window: loads the\n"
@@ -148,6 +150,13 @@ const char* UsageText() {
          "             line (value: q / 2^F); B 2 to 32, F 0 to B - 1. --round: nearest\n"
          "             (ties away from zero, the default), even (ties to even), floor,\n"
          "             zero; --overflow: saturate (the default) or wrap\n"
+         "  spectrum   prints the power spectrum of the input and, with --coeff, of the\n"
+         "             output \"Wave書き込み\" would write, of --channel (default 1), by\n"
+         "             Welch's method: Hann-windowed segments of N samples (--nfft, a\n"
+         "             power of two from 64 to 65536, default 4096) every N/2, from\n"
+         "             --from SAMPLE for --frames COUNT (default the whole file); lines of\n"
+         "             f [Hz], input and output [dBFS], with --csv comma-separated under a\n"
+         "             header line\n"
          "\n"
          "Settings, with the rules of the window's dialogs:\n"
          "  --mode N            display: 0 response, 1 coefficients, 2 input/output waves,\n"
@@ -189,7 +198,7 @@ constexpr CommandRow kCommands[] = {
     {"readout", Command::Readout, false},   {"design", Command::Design, false},
     {"play", Command::Play, true},          {"import", Command::Import, true},
     {"export", Command::Export, false},     {"analyze", Command::Analyze, false},
-    {"quantize", Command::Quantize, false},
+    {"quantize", Command::Quantize, false}, {"spectrum", Command::Spectrum, false},
 };
 
 // Takes an option's value into the options (a flag's value is empty), or
@@ -310,6 +319,45 @@ Problem TakeFrom(Options& options, const std::string&, const std::string& value)
   return std::nullopt;
 }
 
+// A count of frames or a frame number: up to 19 digits.
+std::optional<std::uint64_t> ParseFrames(std::string_view text) {
+  if (text.empty() || text.size() > 19) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return value;
+}
+
+Problem TakeNfft(Options& options, const std::string&, const std::string& value) {
+  const auto n = ParseWholeNumber(value);
+  if (!n || *n < 64 || *n > 65536 || (*n & (*n - 1)) != 0) {
+    return "--nfft: give a power of two from 64 to 65536, not '" + value + "'";
+  }
+  options.spectrum.nfft = *n;
+  return std::nullopt;
+}
+
+Problem TakeFromSample(Options& options, const std::string&, const std::string& value) {
+  const auto from = ParseFrames(value);
+  if (!from) return "--from: give a sample number 0 or more, not '" + value + "'";
+  options.spectrum.from = *from;
+  return std::nullopt;
+}
+
+Problem TakeFrames(Options& options, const std::string&, const std::string& value) {
+  const auto frames = ParseFrames(value);
+  if (!frames || *frames == 0) return "--frames: give a count 1 or more, not '" + value + "'";
+  options.spectrum.frames = *frames;
+  return std::nullopt;
+}
+
+Problem TakeSpectrumCsv(Options& options, const std::string&, const std::string&) {
+  options.spectrum.csv = true;
+  return std::nullopt;
+}
+
 constexpr unsigned kPlay = Bit(Command::Play);
 constexpr unsigned kDesign = Bit(Command::Design);
 constexpr unsigned kImport = Bit(Command::Import);
@@ -317,6 +365,7 @@ constexpr unsigned kExport = Bit(Command::Export);
 constexpr unsigned kAnalyze = Bit(Command::Analyze);
 constexpr unsigned kQuantize = Bit(Command::Quantize);
 constexpr unsigned kFilter = Bit(Command::Filter);
+constexpr unsigned kSpectrum = Bit(Command::Spectrum);
 
 Problem TakeTextOutput(Options& options, const std::string& name, const std::string& value) {
   if (options.textOutput) return name + " given twice";
@@ -341,9 +390,9 @@ Problem TakeExportFormat(Options& options, const std::string&, const std::string
 }
 
 constexpr OptionRow kOptions[] = {
-    {"--coeff", kWorkspace | kPlay | kExport | kAnalyze | kQuantize, false,
+    {"--coeff", kWorkspace | kPlay | kExport | kAnalyze | kQuantize | kSpectrum, false,
      FileName<&Options::coeff>},
-    {"--wave", kWorkspace | kPlay, false, FileName<&Options::wave>},
+    {"--wave", kWorkspace | kPlay | kSpectrum, false, FileName<&Options::wave>},
     {"--ref-coeff", Bit(Command::Render) | Bit(Command::Readout), false,
      FileName<&Options::refCoeff>},
     {"--fs", kWorkspace | Bit(Command::Response), false, SettingText<&Settings::fs>},
@@ -353,7 +402,7 @@ constexpr OptionRow kOptions[] = {
     {"--coeff-ymax", kWorkspace, false, SettingText<&Settings::coeffYMax>},
     {"--coeff-xoffset", kWorkspace, false, SettingText<&Settings::coeffXOffset>},
     {"--wave-start", kWorkspace, false, TakeWaveStart},
-    {"--channel", kWorkspace, false, TakeChannel},
+    {"--channel", kWorkspace | kSpectrum, false, TakeChannel},
     {"--size", Bit(Command::Render), false, TakeSize},
     {"--print", Bit(Command::Render), true, TakePrint, "--print belongs to render"},
     {"--hz", Bit(Command::Response), true, TakeHz},
@@ -384,6 +433,10 @@ constexpr OptionRow kOptions[] = {
     {"--round", kQuantize | kFilter | kExport, false, FixedText<&FixedArgs::rounding>},
     {"--overflow", kQuantize | kFilter | kExport, false, FixedText<&FixedArgs::overflow>},
     {"--acc-bits", kFilter, false, FixedText<&FixedArgs::accBits>},
+    {"--nfft", kSpectrum, false, TakeNfft},
+    {"--from", kSpectrum, false, TakeFromSample},
+    {"--frames", kSpectrum, false, TakeFrames},
+    {"--csv", kSpectrum, true, TakeSpectrumCsv},
 };
 
 const OptionRow* FindOption(std::string_view name, Command command) {
@@ -491,6 +544,10 @@ Problem TakeOperands(Options& options, const std::vector<std::string>& operands)
       if (!operands.empty()) return "quantize takes no operand '" + operands[0] + "'";
       if (!options.coeff) return "quantize needs --coeff FILE";
       if (!options.fixed.bits || !options.fixed.frac) return "quantize needs --bits B --frac F";
+      break;
+    case Command::Spectrum:
+      if (!operands.empty()) return "spectrum takes no operand '" + operands[0] + "'";
+      if (!options.wave) return "spectrum needs --wave FILE";
       break;
     case Command::Help:
     case Command::Version:

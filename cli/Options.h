@@ -1,6 +1,7 @@
 // The command line of tapwright-cli, parsed.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
@@ -20,7 +21,8 @@ enum class Command {
   Import,
   Export,
   Analyze,
-  Quantize
+  Quantize,
+  Spectrum
 };
 
 // The settings, as typed: the window's dialogs read and check them.
@@ -79,6 +81,15 @@ struct FixedArgs {
   std::optional<std::string> accBits;   // --acc-bits A (filter)
 };
 
+// spectrum: the options as typed; RunSpectrum reads and checks them (the
+// channel is the wave view's).
+struct SpectrumArgs {
+  std::optional<int> nfft;              // --nfft N: a power of two, 64..65536
+  std::optional<std::uint64_t> from;    // --from SAMPLE: the first frame
+  std::optional<std::uint64_t> frames;  // --frames COUNT: 1 or more
+  bool csv = false;                     // --csv
+};
+
 struct Options {
   Command command = Command::Help;
   std::optional<std::string> coeff;  // coefficient file
@@ -101,6 +112,7 @@ struct Options {
   std::optional<std::string> exportFormat;
   AnalyzeArgs analyze;
   FixedArgs fixed;
+  SpectrumArgs spectrum;
   // play: the side (--input or --output; unset: the output when
   // coefficients are given) and where to begin [s].
   std::optional<bool> playOutput;

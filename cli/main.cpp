@@ -44,6 +44,8 @@ int main(int argc, char** argv) {
       return cli::RunAnalyze(options);
     case cli::Command::Quantize:
       return cli::RunQuantize(options);
+    case cli::Command::Spectrum:
+      return cli::RunSpectrum(options);
     case cli::Command::Render:
       return cli::RunRender(options, argc, argv);
     case cli::Command::Play:

@@ -46,6 +46,46 @@ __int128 Hold(__int128 n, int bits) {
   return std::clamp(n, lo, hi);
 }
 
+// n / 2^shift rounded as R says (shift 0..62, |n| < 2^62).
+template <Rounding R>
+std::int64_t RoundShift64(std::int64_t n, int shift) {
+  if (shift == 0) return n;
+  const std::int64_t half = std::int64_t{1} << (shift - 1);
+  if constexpr (R == Rounding::NearestAway) {
+    return n >= 0 ? (n + half) >> shift : -((-n + half) >> shift);
+  } else if constexpr (R == Rounding::NearestEven) {
+    const std::int64_t f = n >> shift;
+    const std::int64_t rest = n - (f << shift);
+    return rest > half || (rest == half && (f & 1)) ? f + 1 : f;
+  } else if constexpr (R == Rounding::Floor) {
+    return n >> shift;
+  } else {
+    return n >= 0 ? n >> shift : -((-n) >> shift);
+  }
+}
+
+// The outputs of the float kernel (exact integer sums below 2^53) through
+// the accumulator's wrap, the rounding and the output's range.
+template <Rounding R>
+long long FinishInt64(const FixedFir& fir, std::span<const FirChannel> channels, std::size_t frames,
+                      bool neverOverflows, int accBits) {
+  const std::int64_t hi = (std::int64_t{1} << (fir.outputBits - 1)) - 1;
+  const std::int64_t lo = -hi - 1;
+  long long held = 0;
+  for (const FirChannel& channel : channels) {
+    double* out = channel.output;
+    for (std::size_t j = 0; j < frames; ++j) {
+      auto acc = static_cast<std::int64_t>(out[j]);
+      if (!neverOverflows) acc = static_cast<std::int64_t>(WrapTo(acc, accBits));
+      const std::int64_t y = RoundShift64<R>(acc, fir.frac);
+      const std::int64_t z = y > hi ? hi : y < lo ? lo : y;
+      held += z != y;
+      out[j] = static_cast<double>(z);
+    }
+  }
+  return held;
+}
+
 }  // namespace
 
 bool IsValidFormat(const FixedFormat& format) {
@@ -154,12 +194,21 @@ long long FilterFixed(const FixedFir& fir, std::span<const FirChannel> channels,
     std::vector<double> h(fir.q.begin(), fir.q.end());
     FilterAndClip(h.data(), taps, std::numeric_limits<double>::infinity(), channels, frames,
                   options);
-    for (const FirChannel& channel : channels) {
-      for (std::size_t j = 0; j < frames; ++j) {
-        __int128 acc = static_cast<std::int64_t>(channel.output[j]);
-        if (!neverOverflows) acc = WrapTo(acc, accBits);
-        channel.output[j] = finish(acc);
-      }
+    // The sums lie within 2^53: 64-bit integers finish them, at the speed
+    // of the pass.
+    switch (fir.rounding) {
+      case Rounding::NearestAway:
+        held = FinishInt64<Rounding::NearestAway>(fir, channels, frames, neverOverflows, accBits);
+        break;
+      case Rounding::NearestEven:
+        held = FinishInt64<Rounding::NearestEven>(fir, channels, frames, neverOverflows, accBits);
+        break;
+      case Rounding::Floor:
+        held = FinishInt64<Rounding::Floor>(fir, channels, frames, neverOverflows, accBits);
+        break;
+      case Rounding::Zero:
+        held = FinishInt64<Rounding::Zero>(fir, channels, frames, neverOverflows, accBits);
+        break;
     }
     return held;
   }
