@@ -86,18 +86,18 @@ int RunAnalyze(const Options& options) {
     }
     points = *n;
   }
-  dsp::MeasureSpec spec;
-  spec.fs = fs;
+  dsp::MeasureSpec request;
+  request.fs = fs;
   if (measure) {
-    if (!a.band || !dsp::ParseMeasureBand(*a.band, spec.band)) {
+    if (!a.band || !dsp::ParseMeasureBand(*a.band, request.band)) {
       return UsageFailure("measure needs --band lowpass, highpass, bandpass or bandstop");
     }
     if (!a.edges) return UsageFailure("measure needs --edges");
     std::string_view bad;
     std::optional<std::vector<double>> edges = fw::ParseDoubleList(*a.edges, &bad);
     if (!edges) return UsageFailure("--edges: give numbers, not '" + std::string(bad) + "'");
-    spec.edges = std::move(*edges);
-    if (auto problem = dsp::CheckMeasureSpec(spec)) return UsageFailure("--edges: " + *problem);
+    request.edges = std::move(*edges);
+    if (auto problem = dsp::CheckMeasureSpec(request)) return UsageFailure("--edges: " + *problem);
   }
 
   Workspace ws;
@@ -107,7 +107,7 @@ int RunAnalyze(const Options& options) {
   Table t;
   t.csv = a.csv;
   if (measure)
-    return Write(dsp::MeasurementText(dsp::Measure(taps, spec)) + "\n") ? kExitOk : kExitFailed;
+    return Write(dsp::MeasurementText(dsp::Measure(taps, request)) + "\n") ? kExitOk : kExitFailed;
   if (a.kind == "impulse" || a.kind == "step") {
     const bool step = a.kind == "step";
     const std::vector<double> values =

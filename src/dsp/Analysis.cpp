@@ -408,17 +408,17 @@ bool ParseMeasureBand(const std::string& word, MeasureBand& band) {
   return true;
 }
 
-std::optional<std::string> CheckMeasureSpec(const MeasureSpec& spec) {
-  if (!(spec.fs > 0.0) || !std::isfinite(spec.fs)) return "the sampling frequency must be above 0";
-  const bool two = spec.band == MeasureBand::Lowpass || spec.band == MeasureBand::Highpass;
+std::optional<std::string> CheckMeasureSpec(const MeasureSpec& request) {
+  if (!(request.fs > 0.0) || !std::isfinite(request.fs)) return "the sampling frequency must be above 0";
+  const bool two = request.band == MeasureBand::Lowpass || request.band == MeasureBand::Highpass;
   const std::size_t want = two ? 2 : 4;
-  if (spec.edges.size() != want) {
+  if (request.edges.size() != want) {
     return std::string("needs ") + (two ? "2" : "4") + " edges, not " +
-           std::to_string(spec.edges.size());
+           std::to_string(request.edges.size());
   }
   double last = 0.0;
-  for (double e : spec.edges) {
-    if (!(e > last) || !(e < spec.fs / 2)) {
+  for (double e : request.edges) {
+    if (!(e > last) || !(e < request.fs / 2)) {
       return "the edges must increase strictly between 0 and half the sampling frequency";
     }
     last = e;
@@ -479,12 +479,12 @@ std::optional<double> Crossing(std::span<const double> h, double fs, const Trans
 
 }  // namespace
 
-Measurement Measure(std::span<const double> h, const MeasureSpec& spec) {
-  const double nyq = spec.fs / 2;
-  const auto& e = spec.edges;
+Measurement Measure(std::span<const double> h, const MeasureSpec& request) {
+  const double nyq = request.fs / 2;
+  const auto& e = request.edges;
   std::vector<Interval> pass, stop;
   std::vector<Transition> transitions;
-  switch (spec.band) {
+  switch (request.band) {
     case MeasureBand::Lowpass:
       pass = {{0, e[0]}};
       stop = {{e[1], nyq}};
@@ -514,7 +514,7 @@ Measurement Measure(std::span<const double> h, const MeasureSpec& spec) {
   std::sort(freqs.begin(), freqs.end());
   freqs.erase(std::unique(freqs.begin(), freqs.end()), freqs.end());
   std::vector<double> omegas(freqs.size());
-  for (std::size_t i = 0; i < freqs.size(); ++i) omegas[i] = kTwoPi * freqs[i] / spec.fs;
+  for (std::size_t i = 0; i < freqs.size(); ++i) omegas[i] = kTwoPi * freqs[i] / request.fs;
   const std::vector<ResponseSample> samples = ResponseAt(h, omegas);
   std::vector<double> gains(samples.size());
   for (std::size_t i = 0; i < samples.size(); ++i) gains[i] = GainDb(samples[i]);
@@ -537,8 +537,8 @@ Measurement Measure(std::span<const double> h, const MeasureSpec& spec) {
   m.stopMaxDb = extreme(stop, true);
   m.attenuationDb = m.passMaxDb - m.stopMaxDb;
   for (const Transition& t : transitions) {
-    m.edge3dB.push_back(Crossing(h, spec.fs, t, freqs, gains, m.passMaxDb - 3.0));
-    m.edge6dB.push_back(Crossing(h, spec.fs, t, freqs, gains, m.passMaxDb - 6.0));
+    m.edge3dB.push_back(Crossing(h, request.fs, t, freqs, gains, m.passMaxDb - 3.0));
+    m.edge6dB.push_back(Crossing(h, request.fs, t, freqs, gains, m.passMaxDb - 6.0));
   }
   return m;
 }

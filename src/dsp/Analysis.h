@@ -115,16 +115,16 @@ struct Measurement {
   std::vector<std::optional<double>> edge6dB;
 };
 
-// Checks the spec: empty when it can be measured, else a one-line reason in
+// Checks the request: empty when it can be measured, else a one-line reason in
 // English for the command line ("needs 2 edges", ...).
-std::optional<std::string> CheckMeasureSpec(const MeasureSpec& spec);
+std::optional<std::string> CheckMeasureSpec(const MeasureSpec& request);
 
 // Measures on the grid of kMeasureIntervals intervals from 0 to fs / 2 with
 // the band edges added, each band inclusive of its edges; the crossings are
 // found between grid points and refined by bisection on the response to
-// better than 1e-6 Hz. The spec must pass CheckMeasureSpec.
+// better than 1e-6 Hz. The request must pass CheckMeasureSpec.
 inline constexpr int kMeasureIntervals = 8192;
-Measurement Measure(std::span<const double> h, const MeasureSpec& spec);
+Measurement Measure(std::span<const double> h, const MeasureSpec& request);
 
 bool ParseMeasureBand(const std::string& word, MeasureBand& band);
 

@@ -6,22 +6,22 @@
 namespace dsp {
 
 std::optional<MeasureSpec> DesignMeasureSpec(const FirDesignParams& params, int taps) {
-  MeasureSpec spec;
-  spec.band = static_cast<MeasureBand>(static_cast<int>(params.band));
-  spec.fs = params.fs;
+  MeasureSpec request;
+  request.band = static_cast<MeasureBand>(static_cast<int>(params.band));
+  request.fs = params.fs;
   if (params.method != FirMethod::Window) {
-    spec.edges = params.edges;
+    request.edges = params.edges;
   } else {
     if (taps < 1) return std::nullopt;
     const bool kaiserWidth = params.window == FirWindow::Kaiser && params.kaiserEstimate;
     const double width = kaiserWidth ? params.transitionHz : 2.0 * params.fs / taps;
     for (double cutoff : params.edges) {
-      spec.edges.push_back(cutoff - width / 2.0);
-      spec.edges.push_back(cutoff + width / 2.0);
+      request.edges.push_back(cutoff - width / 2.0);
+      request.edges.push_back(cutoff + width / 2.0);
     }
   }
-  if (CheckMeasureSpec(spec)) return std::nullopt;
-  return spec;
+  if (CheckMeasureSpec(request)) return std::nullopt;
+  return request;
 }
 
 std::string DesignReport(const FirDesignParams& params, const FirDesignResult& result) {
@@ -32,11 +32,11 @@ std::string DesignReport(const FirDesignParams& params, const FirDesignResult& r
     std::snprintf(buffer, sizeof buffer, "%.9g", result.beta);
     text += std::string("\nbeta=") + buffer;
   }
-  if (const std::optional<MeasureSpec> spec = DesignMeasureSpec(params, taps)) {
+  if (const std::optional<MeasureSpec> request = DesignMeasureSpec(params, taps)) {
     // Measured as the window holds the taps, and a coefficient file keeps them: in float.
     std::vector<double> held(result.taps.begin(), result.taps.end());
     for (double& v : held) v = static_cast<float>(v);
-    text += "\n" + MeasurementText(Measure(held, *spec));
+    text += "\n" + MeasurementText(Measure(held, *request));
   }
   return text;
 }

@@ -26,7 +26,7 @@ struct GoldenPoint {
 };
 
 struct GoldenMeasure {
-  dsp::MeasureSpec spec;
+  dsp::MeasureSpec request;
   double passMax, passMin, stopMax;
   std::vector<std::optional<double>> e3, e6;
 };
@@ -92,9 +92,9 @@ std::vector<GoldenCase> LoadGolden() {
       GoldenMeasure m;
       std::string band, fs, edges, e3, e6;
       in >> band >> fs >> edges >> m.passMax >> m.passMin >> m.stopMax >> e3 >> e6;
-      dsp::ParseMeasureBand(band, m.spec.band);
-      m.spec.fs = std::stod(fs);
-      for (const auto& e : Crossings(edges)) m.spec.edges.push_back(*e);
+      dsp::ParseMeasureBand(band, m.request.band);
+      m.request.fs = std::stod(fs);
+      for (const auto& e : Crossings(edges)) m.request.edges.push_back(*e);
       m.e3 = Crossings(e3);
       m.e6 = Crossings(e6);
       c.measure = m;
@@ -276,8 +276,8 @@ TEST_P(AnalysisGolden, MeasuredFiguresAreScipys) {
   const GoldenCase& c = GetParam();
   if (!c.measure) GTEST_SKIP() << "no bands for this filter";
   const GoldenMeasure& g = *c.measure;
-  ASSERT_FALSE(dsp::CheckMeasureSpec(g.spec));
-  const dsp::Measurement m = dsp::Measure(c.taps, g.spec);
+  ASSERT_FALSE(dsp::CheckMeasureSpec(g.request));
+  const dsp::Measurement m = dsp::Measure(c.taps, g.request);
   EXPECT_NEAR(m.passMaxDb, g.passMax, 1e-6);
   EXPECT_NEAR(m.passMinDb, g.passMin, 1e-6);
   EXPECT_NEAR(m.stopMaxDb, g.stopMax, 1e-6);
@@ -423,13 +423,13 @@ TEST(Zeros, OfFourHundredTapsAreAllFound) {
 
 struct BadSpec {
   const char* name;
-  dsp::MeasureSpec spec;
+  dsp::MeasureSpec request;
 };
 void PrintTo(const BadSpec& c, std::ostream* os) { *os << c.name; }
 class MeasureRefuses : public ::testing::TestWithParam<BadSpec> {};
-TEST_P(MeasureRefuses, WithAReason) { EXPECT_TRUE(dsp::CheckMeasureSpec(GetParam().spec)); }
+TEST_P(MeasureRefuses, WithAReason) { EXPECT_TRUE(dsp::CheckMeasureSpec(GetParam().request)); }
 INSTANTIATE_TEST_SUITE_P(
-    Specs, MeasureRefuses,
+    Requests, MeasureRefuses,
     ::testing::Values(BadSpec{"three_edges_lowpass", {dsp::MeasureBand::Lowpass, {1, 2, 3}, 100}},
                       BadSpec{"two_edges_bandpass", {dsp::MeasureBand::Bandpass, {1, 2}, 100}},
                       BadSpec{"edges_down", {dsp::MeasureBand::Lowpass, {20, 10}, 100}},
