@@ -155,7 +155,8 @@ void PrintError(std::string_view what, std::string_view reason) {
 
 bool WriteStdout(std::string_view bytes) {
   errno = 0;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
+  // An empty view may hold a null pointer, which fwrite must not be given.
+  if ((!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) ||
       std::fflush(stdout) != 0 || std::ferror(stdout)) {
     PrintError("standard output",
                io::WithSystemError("書き込めませんでした", errno != 0 ? errno : EIO));
