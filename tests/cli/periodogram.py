@@ -6,7 +6,7 @@ removed, A[k] = |X[k]| / sum(w) doubled for 0 < k < N/2, P[k] the mean of
 A[k]^2, printed as 10 log10 P. The output's spectrum is that of the file
 `tapwright-cli filter` writes, read back here.
 
-    spectrum.py TAPWRIGHT_CLI COEFF_FILE
+    periodogram.py TAPWRIGHT_CLI COEFF_FILE
 """
 import math
 import os

@@ -14,7 +14,7 @@
 #include "fw/Format.h"
 #include "io/PathName.h"
 #include "io/WavOpen.h"
-#include "pass/SpectrumPass.h"
+#include "pass/PeriodogramPass.h"
 
 namespace cli {
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The SciPy side of bench/spectrum_race.sh: reads channel 1 of a 16-bit WAV
+"""The SciPy side of bench/welch_race.sh: reads channel 1 of a 16-bit WAV
 file, filters it by scipy.signal.lfilter with the taps as the coefficient
 file gives them (32-bit floats), takes Welch's spectrum of the input and of
 the output by scipy.signal.welch with the program's segments (periodic Hann,
@@ -8,7 +8,7 @@ the program prints: f, 10 log10 P of the input and of the output, P the
 program's (scipy doubles the power of 0 < k < N/2; the program doubles the
 amplitude, so four times the power).
 
-    spectrum_race.py IN.wav COEFF N
+    welch_race.py IN.wav COEFF N
 """
 import sys
 

@@ -1,4 +1,4 @@
-#include "pass/SpectrumPass.h"
+#include "pass/PeriodogramPass.h"
 
 #include <algorithm>
 #include <memory>

@@ -18,7 +18,7 @@
 #include "io/WavOpen.h"
 #include "io/WavSamples.h"
 #include "io/WavWriter.h"
-#include "pass/SpectrumPass.h"
+#include "pass/PeriodogramPass.h"
 #include "pass/StreamPass.h"
 
 namespace {

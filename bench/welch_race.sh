@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Races `tapwright-cli spectrum --coeff` against SciPy (bench/spectrum_race.py:
+# Races `tapwright-cli spectrum --coeff` against SciPy (bench/welch_race.py:
 # scipy.signal.lfilter for the output, scipy.signal.welch for both spectra)
 # on a 30-minute 44.1 kHz 16-bit stereo file, made here and removed at the
 # end, with a 400-tap lowpass, whole processes (SciPy's start and imports
@@ -11,8 +11,8 @@
 # core count and the load before and after; then tapwright-cli's time and
 # peak memory on a 2-hour file of the same kind.
 #
-#   bash bench/spectrum_race.sh
-#   RUNS=3 LONG=0 bash bench/spectrum_race.sh
+#   bash bench/welch_race.sh
+#   RUNS=3 LONG=0 bash bench/welch_race.sh
 #
 # RUNS (default 3): runs per side. LONG=0 leaves out the 2-hour file.
 # TAPWRIGHT_BUILD_DIR (default build/): where tapwright-cli was built. The
@@ -27,16 +27,16 @@ python=/usr/bin/python3
 
 for tool in "$cli" /usr/bin/time "$python"; do
   if [ ! -x "$tool" ]; then
-    echo "spectrum_race: $tool is missing; build first and run scripts/setup.sh" >&2
+    echo "welch_race: $tool is missing; build first and run scripts/setup.sh" >&2
     exit 1
   fi
 done
 command -v sox > /dev/null || {
-  echo "spectrum_race: sox is missing; bash scripts/setup.sh installs it" >&2
+  echo "welch_race: sox is missing; bash scripts/setup.sh installs it" >&2
   exit 1
 }
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/spectrum_race.XXXXXX")
+work=$(mktemp -d "${TMPDIR:-/tmp}/welch_race.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 sox -n -r 44100 -b 16 -c 2 "$work/3min.wav" synth 180 sine 200-5000 pinknoise gain -6
@@ -62,7 +62,7 @@ load_before=$(cut -d' ' -f1 /proc/loadavg)
 for _ in $(seq "$runs"); do
   measure "$work/ours.out" "$cli" spectrum --wave "$work/30min.wav" --coeff "$work/lp400.txt" \
     >> "$work/ours.txt"
-  measure "$work/scipy.out" "$python" "$root/bench/spectrum_race.py" "$work/30min.wav" \
+  measure "$work/scipy.out" "$python" "$root/bench/welch_race.py" "$work/30min.wav" \
     "$work/lp400.txt" 4096 >> "$work/scipy.txt"
 done
 load_after=$(cut -d' ' -f1 /proc/loadavg)
