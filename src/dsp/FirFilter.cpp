@@ -86,33 +86,38 @@ struct ClipFinish {
 };
 
 // ... or the rounding of an exact integer sum y to y / 2^shift (`scale` is
-// 2^-shift, so the product is exact) and the hold to [lo, hi]. Every step
-// is exact: t = |y| * scale is a multiple of 2^-shift below 2^53, and
-// (t + 2^52) - 2^52 rounds a t below 2^52 to the nearest integer, ties to
-// even, in the processor's rounding; t from 2^52 on is an integer already.
+// 2^-shift, so x = y * scale is exact) and the hold to [lo, hi]. Every step
+// is exact: floor, the rest x - floor(x) in [0, 1), and the integers
+// beside it. A tie (rest 0.5) lies between down = floor(x) and down + 1:
+// away from zero is down + 1 for a positive x and down for a negative
+// one; to even is whichever of the two is even. Every value is computed
+// before it is picked, so that a loop of them vectorises.
 template <Rounding R>
 struct RoundFinish {
   double scale, lo, hi;
   [[gnu::always_inline]] bool Apply(double& y) const {
-    constexpr double kTwo52 = 4503599627370496.0;
     const double x = y * scale;
-    const bool negative = x < 0.0;
-    const double t = negative ? -x : x;
-    const double even = t < kTwo52 ? (t + kTwo52) - kTwo52 : t;
-    const double down = even > t ? even - 1.0 : even;  // floor(t)
-    const double rest = t - down;                      // exact, in [0, 1)
-    double m;                                          // the magnitude of the result
-    if constexpr (R == Rounding::NearestEven) {
-      m = even;
-    } else if constexpr (R == Rounding::NearestAway) {
-      m = rest >= 0.5 ? down + 1.0 : down;
+    double r;
+    if constexpr (R == Rounding::Floor) {
+      r = std::floor(x);
     } else if constexpr (R == Rounding::Zero) {
-      m = down;
+      r = std::trunc(x);
     } else {
-      m = negative & (rest > 0.0) ? down + 1.0 : down;
+      const double down = std::floor(x);
+      const double rest = x - down;
+      const double up = down + 1.0;
+      bool goUp;
+      if constexpr (R == Rounding::NearestAway) {
+        goUp = (rest > 0.5) | ((rest == 0.5) & (x > 0.0));
+      } else {
+        const double half = down * 0.5;
+        const bool odd = half != std::floor(half);
+        goUp = (rest > 0.5) | ((rest == 0.5) & odd);
+      }
+      r = goUp ? up : down;
     }
     // + 0.0: a negative x rounded to zero gives +0.0, as an integer does.
-    double r = (negative ? -m : m) + 0.0;
+    r = r + 0.0;
     const bool over = r > hi;
     r = over ? hi : r;
     const bool under = r < lo;

@@ -140,7 +140,8 @@ std::vector<double> Literal(const std::vector<std::int64_t>& q, const std::vecto
 struct FirCase {
   int tapBits, outputBits, accBits;
   Overflow overflow;
-  int frac = -1;  // -1: tapBits - 1
+  int frac = -1;      // -1: tapBits - 1
+  int sampleMax = 0;  // 0: samples of the output's full scale
 };
 
 class FilterFixedTest : public ::testing::TestWithParam<FirCase> {};
@@ -152,7 +153,8 @@ TEST_P(FilterFixedTest, MatchesTheLiteralLoop) {
   const FirCase& c = GetParam();
   std::mt19937_64 rng(static_cast<unsigned>(c.tapBits * 131 + c.accBits));
   const std::int64_t tapMax = (std::int64_t{1} << (c.tapBits - 1)) - 1;
-  const std::int64_t xMax = (std::int64_t{1} << (c.outputBits - 1)) - 1;
+  const std::int64_t xMax =
+      c.sampleMax > 0 ? c.sampleMax : (std::int64_t{1} << (c.outputBits - 1)) - 1;
   std::uniform_int_distribution<std::int64_t> tap(-tapMax - 1, tapMax), sample(-xMax - 1, xMax);
   std::vector<std::int64_t> q(37);
   for (auto& v : q) v = tap(rng);
@@ -198,14 +200,15 @@ const FirCase kFirCases[] = {
     {32, 32, 64, Overflow::Wrap},
     {32, 16, 32, Overflow::Wrap},
     {2, 8, 2, Overflow::Saturate},
-    // Few fraction bits: ties and halves are common, and large quotients
-    // meet the output's range.
-    {16, 16, 0, Overflow::Saturate, 0},
+    // Few fraction bits on quiet samples: halves and ties are common and
+    // most quotients lie inside the output's range.
+    {4, 16, 0, Overflow::Saturate, 0, 1000},
+    {4, 16, 0, Overflow::Saturate, 1, 1000},
+    {4, 16, 0, Overflow::Saturate, 2, 1000},
+    {8, 24, 0, Overflow::Saturate, 3, 20000},
+    // Large quotients meet the output's range.
     {16, 16, 0, Overflow::Saturate, 1},
-    {16, 16, 0, Overflow::Saturate, 2},
-    {12, 8, 0, Overflow::Saturate, 3},
     {24, 24, 0, Overflow::Saturate, 1},
-    {16, 32, 0, Overflow::Saturate, 4},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, FilterFixedTest, ::testing::ValuesIn(kFirCases));
