@@ -113,7 +113,13 @@ std::span<const fw::CommandEntry<CTapwrightView>> CTapwrightView::CommandTable()
   return table;
 }
 
-bool CTapwrightView::OnCmdMsg(int id) { return fw::DispatchCommand(*this, CommandTable(), id); }
+bool CTapwrightView::OnCmdMsg(int id) {
+  if (!fw::DispatchCommand(*this, CommandTable(), id)) return false;
+  // A command may change what lies under the mouse (another screen, other
+  // ranges, other taps): the read-out follows at once, not at the next move.
+  ShowReadout();
+  return true;
+}
 
 CTapwrightDoc* CTapwrightView::GetDocument() const {
   return static_cast<CTapwrightDoc*>(GetDocumentBase());
