@@ -19,6 +19,9 @@
 #include <vector>
 
 #include "dialogs/DlgDesign.h"
+#include "dialogs/DlgQuantize.h"
+#include "dsp/Analysis.h"
+#include "dsp/FixedPoint.h"
 #include "fw/Command.h"
 #include "fw/Host.h"
 #include "fw/Limits.h"
@@ -93,6 +96,9 @@ class CTapwrightView : public fw::View {
   // up to date with the current one's.
   std::optional<view::ReferenceFilter> m_reference;
   view::ReferenceResponse m_refResponse;
+  // The fixed-point dialog's values as OK left them, offered the next time.
+  CDlgQuantize::Settings m_quantizeSettings;
+  view::PassChoice m_passChoice;  // float or bit-true fixed-point pass
 
   // --- Buffers ---------------------------------------------------------------
   // Both allocate two zero-filled channels (the output 1000 elements longer)
@@ -215,6 +221,27 @@ class CTapwrightView : public fw::View {
   // The pane's name of the reference ("比較: coeff0.txt（10 タップ）"); empty
   // while none is kept.
   std::string ReferenceText() const;
+
+  // --- Fixed point ---------------------------------------------------------------
+  // FIRフィルタ → 固定小数点化: the dialog, then QuantizeCurrent with its
+  // values and the report in a message box.
+  void OnFirQuantize();
+  // Makes the taps in use (or, when they are quantised already, the float
+  // taps they came from) the integers of `format` as the current taps,
+  // q[n] / 2^F exactly, and the float taps the reference, in one step of the
+  // undo history. Returns the report: the largest tap error, the taps that
+  // overflowed and, where the bands are known, the stopband attenuation
+  // lost. Nothing happens (empty) without taps.
+  std::string QuantizeCurrent(const dsp::FixedFormat& format);
+  // Waveファイル → 固定小数点で処理: switches the pass between float and
+  // bit-true fixed point; a float file is refused with a message.
+  void OnWaveFixed();
+  // Whether the next pass is the fixed-point one: the item is on, the taps
+  // are quantised and the file holds integers.
+  bool FixedPassActive() const;
+  // The bands the taps in use are measured in: a design's own, else those
+  // the measure dialog was left with; none when neither is known.
+  std::optional<dsp::MeasureSpec> MeasureSpecOfTaps() const;
 
   // --- Reads off the window's thread ------------------------------------------
   // Where the host has a window thread (fw::Host::Tasks), the read and load

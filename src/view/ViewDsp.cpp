@@ -25,6 +25,8 @@ constexpr const char* kOutputMemoryMessage =
     "フィルタ出力信号を格納するメモリを確保できませんでした。\n"
     "他のアプリケーションを終了するか、短いWaveファイルを読み込んでから、もう一度お試しください。";
 
+constexpr const char* kFixedOff = "\n「固定小数点で処理」を外して、浮動小数点で処理します。";
+
 }  // namespace
 
 void CTapwrightView::UpdateDerivedData() {
@@ -147,8 +149,24 @@ void CTapwrightView::FilterWave() {
   }};
   const io::SampleCoding coding =
       io::CodingOf(m_waveFacts.subFormat == io::kWaveFormatFloat, m_bitsPerSample);
-  m_passFacts.clippedSamples =
-      pass::FilterBuffers(m_coeff.data(), taps, coding, m_bitsPerSample, channels, frames);
+  if (m_passChoice.fixedPoint && m_coeffFacts.quantized && io::IsFloatCoding(coding)) {
+    // A float file read while the fixed-point pass is chosen: it is filtered
+    // in floating point, and the user is told that the choice is off.
+    m_passChoice.fixedPoint = false;
+    GetHost().MessageBox(pass::RefuseFixed(coding).value_or("") + kFixedOff,
+                         fw::MB_ICONEXCLAMATION);
+  }
+  if (FixedPassActive()) {
+    const view::QuantizedFacts& q = *m_coeffFacts.quantized;
+    pass::FixedPass fixed;
+    fixed.q = q.q;
+    fixed.frac = q.format.frac;
+    fixed.rounding = q.format.rounding;
+    m_passFacts.clippedSamples = pass::FilterBuffersFixed(fixed, m_bitsPerSample, channels, frames);
+  } else {
+    m_passFacts.clippedSamples =
+        pass::FilterBuffers(m_coeff.data(), taps, coding, m_bitsPerSample, channels, frames);
+  }
   m_filtered = 1;
   // The new filter is heard from the next device buffer on.
   m_play.playback.SetOutput(m_outL.get(), m_outR.get());

@@ -92,6 +92,7 @@ std::string CTapwrightView::LoadedFilesText() const {
     } else {
       text += io::NameOf(m_coeffFacts.sourceName) + fw::Format("（%d タップ）", m_tapCount);
     }
+    text += view::QuantizedSuffix(m_coeffFacts);
   }
   if (m_reference) {
     if (!text.empty()) text += "  ";
@@ -242,6 +243,13 @@ bool CTapwrightView::OnUpdateCmdUi(int id, fw::CmdUi& ui) {
       return true;
     case ID_FIR_REF_SWAP:
       ui.enabled = m_reference.has_value() && m_coeffLoaded;
+      return true;
+    case ID_FIR_QUANTIZE:
+      ui.enabled = m_coeffLoaded && m_tapCount > 0;
+      return true;
+    case ID_WAVE_FIXED:
+      ui.enabled = m_coeffFacts.quantized.has_value();
+      ui.checked = FixedPassActive();
       return true;
     default:
       if (const std::optional<bool> enabled = PlayCommandEnabled(id)) {
