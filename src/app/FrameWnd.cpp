@@ -223,6 +223,7 @@ void CFrameWnd::UpdateCommandUi() {
       action->setCheckable(true);
       action->setChecked(*ui.checked);
     }
+    if (ui.visible) action->setVisible(*ui.visible);
     // Items such as 元に戻す name what they would do.
     if (!ui.text.empty() && !action->text().isEmpty()) action->setText(FromUtf8(ui.text));
   }

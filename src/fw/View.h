@@ -29,7 +29,10 @@ inline constexpr int kClientHeight = 520;
 struct CmdUi {
   bool enabled = true;
   std::string text;
-  std::optional<bool> checked;  // a check item: whether it shows its check
+  // A check item's mark; none for the other items.
+  std::optional<bool> checked;
+  // Whether the item is in its menu; none for items that always are.
+  std::optional<bool> visible;
 };
 
 // The view's horizontal scroll bar; positions 0..max, a page and a line in
