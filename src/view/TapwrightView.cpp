@@ -46,10 +46,15 @@ void CTapwrightView::SetSamplingFrequency(double fs) {
   // A new sampling frequency shows its whole range again; putting back the
   // same one (an undo of another setting) keeps the zoom.
   if (changed) ResetFreqZoom();
+  // The design panel says at which frequency its next design is made.
+  if (m_designPanel) m_designPanel->ShowSamplingFrequency(m_fs);
 }
 
 // The buffers release themselves; the flags only say whether they exist.
-CTapwrightView::~CTapwrightView() = default;
+// The design panel closes first: its designs go into this view.
+CTapwrightView::~CTapwrightView() {
+  if (m_designPanel) m_designPanel->Close();
+}
 
 namespace {
 
