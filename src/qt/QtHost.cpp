@@ -42,10 +42,29 @@ QString ToQtPatterns(const QString& patterns) {
   return list.join(QLatin1Char(' '));
 }
 
+// A message box that stands centred on its window once its size is known:
+// Qt places a dialog before its layout has grown it to the text, and before
+// a window manager has told where the window stands, which left the boxes
+// of the start above the centre or at the screen's corner.
+class CentredMessageBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    if (QWidget* parent = parentWidget()) {
+      const QRect window = parent->window()->frameGeometry();
+      const QRect own = frameGeometry();
+      move(pos() + window.center() - own.center());
+    }
+  }
+};
+
 }  // namespace
 
 void ShowMessage(QWidget* parent, const QString& title, const QString& text, unsigned type) {
-  QMessageBox box(parent);
+  CentredMessageBox box(parent);
   box.setWindowTitle(title);
   // File names and reasons are shown as they are, never read as markup.
   box.setTextFormat(Qt::PlainText);

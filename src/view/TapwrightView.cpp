@@ -100,6 +100,8 @@ std::span<const fw::CommandEntry<CTapwrightView>> CTapwrightView::CommandTable()
       {ID_FIR_REF_KEEP, &CTapwrightView::OnFirKeepReference},
       {ID_FIR_REF_DROP, &CTapwrightView::OnFirDropReference},
       {ID_FIR_REF_SWAP, &CTapwrightView::OnFirSwapReference},
+      {ID_FIR_QUANTIZE, &CTapwrightView::OnFirQuantize},
+      {ID_WAVE_FIXED, &CTapwrightView::OnWaveFixed},
       {ID_EDIT_UNDO, &CTapwrightView::OnEditUndo},
       {ID_EDIT_REDO, &CTapwrightView::OnEditRedo},
       {ID_WAVE_PLAY_INPUT, &CTapwrightView::OnWavePlayInput},
@@ -113,7 +115,13 @@ std::span<const fw::CommandEntry<CTapwrightView>> CTapwrightView::CommandTable()
   return table;
 }
 
-bool CTapwrightView::OnCmdMsg(int id) { return fw::DispatchCommand(*this, CommandTable(), id); }
+bool CTapwrightView::OnCmdMsg(int id) {
+  if (!fw::DispatchCommand(*this, CommandTable(), id)) return false;
+  // A command may change what lies under the mouse (another screen, other
+  // ranges, other taps): the read-out follows at once, not at the next move.
+  ShowReadout();
+  return true;
+}
 
 CTapwrightDoc* CTapwrightView::GetDocument() const {
   return static_cast<CTapwrightDoc*>(GetDocumentBase());
