@@ -41,10 +41,15 @@ CTapwrightView::CTapwrightView(fw::Host& host)
 void CTapwrightView::SetSamplingFrequency(double fs) {
   m_fs = fs;
   m_nyquist = m_fs / 2.0;
+  // The design panel says at which frequency its next design is made.
+  if (m_designPanel) m_designPanel->ShowSamplingFrequency(m_fs);
 }
 
 // The buffers release themselves; the flags only say whether they exist.
-CTapwrightView::~CTapwrightView() = default;
+// The design panel closes first: its designs go into this view.
+CTapwrightView::~CTapwrightView() {
+  if (m_designPanel) m_designPanel->Close();
+}
 
 namespace {
 

@@ -89,7 +89,8 @@ class CTapwrightView : public fw::View {
   view::PassFacts m_passFacts;    // what the last filtering pass counted
   // A long signal's file and the stretch of it the sample buffers hold.
   view::SignalWindow m_signal;
-  // The design dialog's values as OK left them, offered the next time.
+  // The design panel's values as its last design read them, offered the
+  // next time it opens.
   CDlgDesign::Settings m_designSettings;
   view::StudyState m_study;  // the wave window, the channel shown, the read-out
   // The filter kept for comparison (none at start) and its response, brought
@@ -139,7 +140,17 @@ class CTapwrightView : public fw::View {
   // --- Commands ----------------------------------------------------------------
   void OnFirLoad();
   void OnFirFs();
+  // Opens the design panel beside the window, or brings the open one to
+  // the front: each pause in the user's changes designs again.
   void OnFirDesign();
+  // What the panel's values design at m_fs: a refusal changes nothing; a
+  // design becomes the coefficients, as a load would (one step of the undo
+  // history), and brings its report.
+  CDlgDesign::Outcome DesignFromPanel(const CDlgDesign::Settings& settings);
+  // The design panel while it is open, else null.
+  CDlgDesign* DesignPanel() const {
+    return m_designPanel && m_designPanel->IsOpen() ? m_designPanel.get() : nullptr;
+  }
   void OnFirSave();
   // Puts taps into the workspace as loading a file of them would: each
   // rounded to a 32-bit float, the rest of the table 0.0, m_tapCount,
@@ -388,6 +399,8 @@ class CTapwrightView : public fw::View {
   // The reads that run off the window's thread; their results are dropped
   // once the view has gone.
   view::BackgroundReads m_reads;
+  // The design panel, once opened; it closes when the view goes.
+  std::unique_ptr<CDlgDesign> m_designPanel;
   // Last, so that the playback stops before the buffers it reads go.
   view::PlayControl m_play;
 };
