@@ -19,6 +19,9 @@
 #include <vector>
 
 #include "dialogs/DlgDesign.h"
+#include "dialogs/DlgQuantize.h"
+#include "dsp/Analysis.h"
+#include "dsp/FixedPoint.h"
 #include "fw/Command.h"
 #include "fw/Host.h"
 #include "fw/Limits.h"
@@ -43,9 +46,11 @@ class CTapwrightView : public fw::View {
   ~CTapwrightView() override;
 
   // --- Workspace -----------------------------------------------------------
-  int m_coeffXOffset;                         // first coefficient shown: 0..300
-  int m_inAllocated;                          // flag: the input buffers exist
-  int m_outAllocated;                         // flag: the output buffers exist
+  int m_coeffXOffset;  // first coefficient shown: 0..300
+  int m_inAllocated;   // flag: the input buffers exist
+  int m_outAllocated;  // flag: the output buffers exist
+  // The samples drawn: the whole signal (the output 1000 samples longer),
+  // or of a long signal read where it is shown the stretch m_signal says.
   SampleBuffer m_inL;                         // input, channel 1: m_frameCount samples
   SampleBuffer m_inR;                         // input, channel 2 (0.0 for mono)
   SampleBuffer m_outL;                        // output, channel 1: m_frameCount + 1000
@@ -77,18 +82,28 @@ class CTapwrightView : public fw::View {
   int m_tapCount;                             // coefficients in use: 0..400
   double m_pi;                                // 3.14159, the grid's value of pi
   double m_fs;                                // sampling frequency [Hz]
+  double m_freqLo;                            // left edge of the frequency screens [Hz]: 0
+  double m_freqHi;                            // their right edge [Hz]: m_nyquist
 
   // --- Beyond the workspace ------------------------------------------------
   view::CoeffFacts m_coeffFacts;  // what the coefficients came from
   view::WaveFacts m_waveFacts;    // the coding of the file read, its path
   view::PassFacts m_passFacts;    // what the last filtering pass counted
-  // The design dialog's values as OK left them, offered the next time.
+  // A long signal's file and the stretch of it the sample buffers hold.
+  view::SignalWindow m_signal;
+  // The design panel's values as its last design read them, offered the
+  // next time it opens.
   CDlgDesign::Settings m_designSettings;
-  view::StudyState m_study;  // the wave window, the channel shown, the read-out
+  view::StudyState m_study;   // the wave window, the channel shown, the read-out
+  view::ClientArea m_client;  // the size the window paints, and so its scale
+  view::FreqZoom m_freqZoom;  // the zoom's history, the log axis, a drag
   // The filter kept for comparison (none at start) and its response, brought
   // up to date with the current one's.
   std::optional<view::ReferenceFilter> m_reference;
   view::ReferenceResponse m_refResponse;
+  // The fixed-point dialog's values as OK left them, offered the next time.
+  CDlgQuantize::Settings m_quantizeSettings;
+  view::PassChoice m_passChoice;  // float or bit-true fixed-point pass
 
   // --- Buffers ---------------------------------------------------------------
   // Both allocate two zero-filled channels (the output 1000 elements longer)
@@ -105,6 +120,22 @@ class CTapwrightView : public fw::View {
   void CalcFreqResponse(double* gainDb, double* phase);
   // Filters both input channels into the output buffers; sets m_filtered.
   void FilterWave();
+  // The taps in use as a pass over the file reads them.
+  pass::PassTaps PassTapsOf() const;
+  // Of a signal read where it is shown: reads the stretch around the drawn
+  // window into the sample buffers, with the filter's output when
+  // `withOutput`. False (the buffers as they were) when the file could not
+  // be read; the user has been told.
+  bool ReadSignalStretch(bool withOutput);
+  // After the window moved: reads the stretch when the buffers do not hold
+  // the window.
+  void FollowWaveWindow();
+  // The signal's frame in element 0 of the sample buffers.
+  long long HeldFirst() const { return m_signal.reader ? m_signal.first : 0; }
+  // What the pass counts over the whole signal (see m_passFacts): computed
+  // over the file for a signal read where it is shown. Empty while the
+  // output is not up to date or the file could not be read.
+  std::optional<long long> WholePassCount() const;
   // Brings the derived data up to date: while coefficients are loaded, the
   // frequency response (every call) and, when a signal is loaded and the
   // output is out of date, the filter output. Nothing without coefficients.
@@ -113,7 +144,17 @@ class CTapwrightView : public fw::View {
   // --- Commands ----------------------------------------------------------------
   void OnFirLoad();
   void OnFirFs();
+  // Opens the design panel beside the window, or brings the open one to
+  // the front: each pause in the user's changes designs again.
   void OnFirDesign();
+  // What the panel's values design at m_fs: a refusal changes nothing; a
+  // design becomes the coefficients, as a load would (one step of the undo
+  // history), and brings its report.
+  CDlgDesign::Outcome DesignFromPanel(const CDlgDesign::Settings& settings);
+  // The design panel while it is open, else null.
+  CDlgDesign* DesignPanel() const {
+    return m_designPanel && m_designPanel->IsOpen() ? m_designPanel.get() : nullptr;
+  }
   void OnFirSave();
   // Puts taps into the workspace as loading a file of them would: each
   // rounded to a 32-bit float, the rest of the table 0.0, m_tapCount,
@@ -196,6 +237,27 @@ class CTapwrightView : public fw::View {
   // while none is kept.
   std::string ReferenceText() const;
 
+  // --- Fixed point ---------------------------------------------------------------
+  // FIRフィルタ → 固定小数点化: the dialog, then QuantizeCurrent with its
+  // values and the report in a message box.
+  void OnFirQuantize();
+  // Makes the taps in use (or, when they are quantised already, the float
+  // taps they came from) the integers of `format` as the current taps,
+  // q[n] / 2^F exactly, and the float taps the reference, in one step of the
+  // undo history. Returns the report: the largest tap error, the taps that
+  // overflowed and, where the bands are known, the stopband attenuation
+  // lost. Nothing happens (empty) without taps.
+  std::string QuantizeCurrent(const dsp::FixedFormat& format);
+  // Waveファイル → 固定小数点で処理: switches the pass between float and
+  // bit-true fixed point; a float file is refused with a message.
+  void OnWaveFixed();
+  // Whether the next pass is the fixed-point one: the item is on, the taps
+  // are quantised and the file holds integers.
+  bool FixedPassActive() const;
+  // The bands the taps in use are measured in: a design's own, else those
+  // the measure dialog was left with; none when neither is known.
+  std::optional<dsp::MeasureSpec> MeasureSpecOfTaps() const;
+
   // --- Reads off the window's thread ------------------------------------------
   // Where the host has a window thread (fw::Host::Tasks), the read and load
   // commands, dropped files and files named at start read on a thread of
@@ -232,6 +294,46 @@ class CTapwrightView : public fw::View {
   // Moves the window (within the signal) and repaints when it moved.
   void SetWaveStart(long long start);
 
+  // The scale the client area is drawn at (1 at 640 x 520), and a device
+  // pixel of the client area as the logical unit under it.
+  plot::ClientScale ClientScaleNow() const;
+  int LogicalX(int x) const;
+  int LogicalY(int y) const;
+  // The scale the frequency screens choose their point count by: the
+  // window's on the screen, 1 on a printed page.
+  double PointScale(const fw::Surface& surface) const;
+
+  void OnSize(int cx, int cy) override;
+  bool OnButtonDown(fw::MouseButton button, int x, int y, unsigned modifiers) override;
+  bool OnButtonUp(fw::MouseButton button, int x, int y, unsigned modifiers) override;
+  bool OnDoubleClick(int x, int y) override;
+  bool OnMouseWheelAt(int notches, int x, int y, unsigned modifiers) override;
+
+  // --- The zoom of the frequency screens -----------------------------------------
+  // The response, the continuous phase and the delays (and every later
+  // screen over frequency) show m_freqLo..m_freqHi, on a logarithmic axis
+  // while 対数周波数軸 is checked. A drag across the plot chooses a range,
+  // Ctrl+wheel zooms around the mouse, the right button or Backspace steps
+  // back, Home or a double click goes back to 0..m_nyquist; Shift+drag and
+  // Shift+wheel set the gain range of the ranges dialog.
+  static bool IsFreqScreenMode(int mode) {
+    return mode == 0 || mode == kModePhase || mode == kModeDelay;
+  }
+  bool FreqScreenShown() const;
+  plot::FreqRange FreqRangeNow() const;
+  // Whether the response screen draws the 180 grid points of its
+  // computation: at the default range, linear, at scale 1.
+  bool GridResponsePoints(double scale) const;
+  // Sets the range, keeping the one before for a step back; repaints.
+  void ZoomFreqTo(double lo, double hi);
+  void ZoomFreqBack();
+  // 0..m_nyquist without history: what a new read or sampling frequency
+  // gives, and Home.
+  void ResetFreqZoom();
+  void OnDrawLogFreq();
+  // The gain range of the response plot set to show top..bottom [dB].
+  void ZoomGainTo(double topDb, double bottomDb);
+  // The mouse's point arrives in device pixels and is kept in logical units.
   void OnMouseMove(int x, int y) override;
   void OnMouseLeave() override;
   bool OnKeyDown(fw::Key key) override;
@@ -285,6 +387,14 @@ class CTapwrightView : public fw::View {
   // view/ScreenLayout.h.
   void DrawFreqResponse(fw::Surface& surface, int x0, int y0, const double* gainDb,
                         const double* phase);
+  // The response at the points of the zoomed, logarithmic or enlarged
+  // screen (point scale `scale`): their frequencies [Hz], gain [dB] and
+  // phase [rad], of the current filter and of the reference.
+  struct ResponsePoints {
+    std::vector<double> freqs, gainDb, phase, refGainDb, refPhase;
+  };
+  ResponsePoints ResponseAtPoints(std::span<const double> freqs) const;
+  void DrawFreqResponseAt(fw::Surface& surface, double scale);
   void DrawCoeff(fw::Surface& surface, int a, int b);
   void DrawWave(fw::Surface& surface, int a, int b, const double* samples);
   // The x of the play position on the wave screen, or -1 while nothing
@@ -305,10 +415,12 @@ class CTapwrightView : public fw::View {
   // The zeros of the taps in use; computed once for each set of taps.
   const std::vector<std::complex<double>>& ZerosOfTaps() const;
   // The points of the frequency screens [Hz]: 0 up to m_nyquist at the
-  // window's scale (1 while the window does not scale).
-  std::vector<double> AnalysisFreqs() const;
+  // point scale `scale` (the window's, PointScale).
+  std::vector<double> AnalysisFreqs(double scale) const;
   // Draws the analysis screen of m_displayMode.
   void DrawAnalysis(fw::Surface& surface) const;
+  // Every screen, drawn in the surface's logical units.
+  void PaintScreen(fw::Surface& surface);
   // The read-out of the analysis screen of m_displayMode at (x, y).
   std::optional<std::string> AnalysisReadoutAt(int x, int y) const;
   // The measure dialog's values as OK left them, offered the next time
@@ -341,6 +453,8 @@ class CTapwrightView : public fw::View {
   // The reads that run off the window's thread; their results are dropped
   // once the view has gone.
   view::BackgroundReads m_reads;
+  // The design panel, once opened; it closes when the view goes.
+  std::unique_ptr<CDlgDesign> m_designPanel;
   // Last, so that the playback stops before the buffers it reads go.
   view::PlayControl m_play;
 };

@@ -13,10 +13,6 @@
 
 namespace {
 
-// The window does not scale its plots yet: the frequency screens are drawn
-// at scale 1.
-constexpr double kWindowScale = 1.0;
-
 constexpr const char* kBadEdges =
     "遷移帯の両端を、ローパスとハイパスは2つ、バンドパスとバンドストップは4つ、"
     "0 Hz とサンプリング周波数の半分の間に小さい順に入力してください。";
@@ -26,9 +22,9 @@ struct FreqScreen {
   std::vector<dsp::ResponseSample> response;
 };
 
-FreqScreen ResponseOf(const CTapwrightView& view) {
+FreqScreen ResponseOf(const CTapwrightView& view, double scale) {
   FreqScreen s;
-  s.freqs = view.AnalysisFreqs();
+  s.freqs = view.AnalysisFreqs(scale);
   std::vector<double> omegas(s.freqs.size());
   for (std::size_t i = 0; i < s.freqs.size(); ++i) omegas[i] = 2 * M_PI * s.freqs[i] / view.m_fs;
   s.response = dsp::ResponseAt(view.Taps(), omegas);
@@ -59,6 +55,23 @@ dsp::MeasureSpec SpecOf(int band, const std::vector<double>& edges, double fs) {
   return {static_cast<dsp::MeasureBand>(band), edges, fs};
 }
 
+// Whether the taps came from a design (named by the design, not a path).
+bool Designed(const view::CoeffFacts& facts) {
+  return !facts.sourceName.empty() && facts.sourceName.find('/') == std::string::npos;
+}
+
+// The transition edges of a design: the equiripple design's own, or the
+// window design's cutoffs widened by the transition width.
+std::vector<double> DesignEdges(const CDlgDesign::Settings& settings) {
+  if (settings.edges.size() == 2 * ((settings.band >= 2) + 1)) return settings.edges;
+  std::vector<double> edges;
+  for (double e : settings.edges) {
+    edges.push_back(e - settings.transition / 2);
+    edges.push_back(e + settings.transition / 2);
+  }
+  return edges;
+}
+
 }  // namespace
 
 std::span<const double> CTapwrightView::Taps() const {
@@ -78,23 +91,27 @@ const std::vector<std::complex<double>>& CTapwrightView::ZerosOfTaps() const {
   return m_zeroCache.zeros;
 }
 
-std::vector<double> CTapwrightView::AnalysisFreqs() const {
-  return plot::FreqScreenPoints(0.0, m_nyquist, kWindowScale);
+std::vector<double> CTapwrightView::AnalysisFreqs(double scale) const {
+  return plot::FreqRangePoints(FreqRangeNow(), plot::FreqScreenPointCount(scale));
 }
 
 void CTapwrightView::DrawAnalysis(fw::Surface& surface) const {
   const int x0 = layout::kFreqX, y0 = layout::kFreqY;
+  const double scale = PointScale(surface);
   switch (m_displayMode) {
     case kModePhase: {
-      const std::vector<double> freqs = AnalysisFreqs();
+      const std::vector<double> freqs = AnalysisFreqs(scale);
       const std::vector<double> phase = PhaseOf(*this, freqs);
-      plot::DrawContinuousPhase(surface, x0, y0, {freqs, phase, 0.0, m_nyquist});
+      plot::DrawContinuousPhase(surface, x0, y0,
+                                {freqs, phase, m_freqLo, m_freqHi, m_freqZoom.log});
       break;
     }
     case kModeDelay: {
-      const FreqScreen s = ResponseOf(*this);
+      const FreqScreen s = ResponseOf(*this, scale);
       const Delays d = DelaysOf(*this, s);
-      plot::DrawDelays(surface, x0, y0, {s.freqs, d.group, d.phase, d.gain, m_fs, 0.0, m_nyquist});
+      plot::DrawDelays(
+          surface, x0, y0,
+          {s.freqs, d.group, d.phase, d.gain, m_fs, m_freqLo, m_freqHi, m_freqZoom.log});
       break;
     }
     case kModeImpulse:
@@ -115,9 +132,10 @@ void CTapwrightView::DrawAnalysis(fw::Surface& surface) const {
 
 std::optional<std::string> CTapwrightView::AnalysisReadoutAt(int x, int y) const {
   const int x0 = layout::kFreqX, y0 = layout::kFreqY;
+  const double scale = ClientScaleNow().Value();
   switch (m_displayMode) {
     case kModePhase: {
-      const std::vector<double> freqs = AnalysisFreqs();
+      const std::vector<double> freqs = AnalysisFreqs(scale);
       const auto i = plot::PickFreqScreenPoint(x0, y0, static_cast<int>(freqs.size()), x, y);
       if (!i) return std::nullopt;
       const double f = freqs[static_cast<std::size_t>(*i)];
@@ -125,7 +143,7 @@ std::optional<std::string> CTapwrightView::AnalysisReadoutAt(int x, int y) const
       return plot::PhaseReadout(f, PhaseOf(*this, {f}).front());
     }
     case kModeDelay: {
-      const FreqScreen s = ResponseOf(*this);
+      const FreqScreen s = ResponseOf(*this, scale);
       const auto i = plot::PickFreqScreenPoint(x0, y0, static_cast<int>(s.freqs.size()), x, y);
       if (!i) return std::nullopt;
       const Delays d = DelaysOf(*this, s);
@@ -151,6 +169,14 @@ std::optional<std::string> CTapwrightView::AnalysisReadoutAt(int x, int y) const
     default:
       return std::nullopt;
   }
+}
+
+std::optional<dsp::MeasureSpec> CTapwrightView::MeasureSpecOfTaps() const {
+  dsp::MeasureSpec spec = Designed(m_coeffFacts)
+                              ? SpecOf(m_designSettings.band, DesignEdges(m_designSettings), m_fs)
+                              : SpecOf(m_measure.band, m_measure.edges, m_fs);
+  if (dsp::CheckMeasureSpec(spec)) return std::nullopt;
+  return spec;
 }
 
 void CTapwrightView::OnDrawPhase() {
@@ -192,19 +218,9 @@ void CTapwrightView::OnDrawMeasure() {
   // The taps of a design: its band, and its transition edges (the
   // equiripple design's own, or the window design's cutoffs widened by the
   // transition width).
-  const bool designed =
-      !m_coeffFacts.sourceName.empty() && m_coeffFacts.sourceName.find('/') == std::string::npos;
-  if (designed) {
+  if (Designed(m_coeffFacts)) {
     dlg.m_band = m_designSettings.band;
-    if (m_designSettings.edges.size() == 2 * ((m_designSettings.band >= 2) + 1)) {
-      dlg.m_editEdges = m_designSettings.edges;
-    } else {
-      dlg.m_editEdges.clear();
-      for (double e : m_designSettings.edges) {
-        dlg.m_editEdges.push_back(e - m_designSettings.transition / 2);
-        dlg.m_editEdges.push_back(e + m_designSettings.transition / 2);
-      }
-    }
+    dlg.m_editEdges = DesignEdges(m_designSettings);
   }
   const double fs = m_fs;
   dlg.m_check = [fs](const CDlgMeasure& d) -> std::optional<std::string> {

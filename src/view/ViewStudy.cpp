@@ -6,6 +6,8 @@
 #include "fw/Format.h"
 #include "io/FileKind.h"
 #include "io/PathName.h"
+#include "plot/AnalysisPlots.h"
+#include "plot/FreqRange.h"
 #include "plot/Mapping.h"
 #include "plot/Pick.h"
 #include "plot/Readout.h"
@@ -35,6 +37,19 @@ std::optional<std::string> CTapwrightView::ReadoutAt(int x, int y) const {
   if (!m_coeffLoaded) return std::nullopt;
   switch (m_displayMode) {
     case 0: {
+      const double scale = ClientScaleNow().Value();
+      if (!GridResponsePoints(scale)) {
+        const std::vector<double> freqs =
+            plot::FreqRangePoints(FreqRangeNow(), plot::FreqScreenPointCount(scale));
+        const auto i = plot::PickFreqScreenPoint(layout::kFreqX, layout::kFreqY,
+                                                 static_cast<int>(freqs.size()), x, y);
+        if (!i) return std::nullopt;
+        // The values at the point's own frequency.
+        const ResponsePoints r = ResponseAtPoints({&freqs[static_cast<std::size_t>(*i)], 1});
+        const std::optional<double> ref =
+            m_reference ? std::optional<double>(r.refGainDb[0]) : std::nullopt;
+        return plot::FreqReadout(r.freqs[0], r.gainDb[0], r.phase[0], ref);
+      }
       const std::optional<int> i = plot::PickFreqPoint(layout::kFreqX, layout::kFreqY,
                                                        plot::FreqStep(m_fs, m_nyquist), x, y);
       if (!i) return std::nullopt;
@@ -72,7 +87,10 @@ std::optional<std::string> CTapwrightView::ReadoutAt(int x, int y) const {
     n = plot::PickWaveSample(layout::kWaveX, layout::kOutputY, window, x, y);
   }
   if (!n) return std::nullopt;
-  const auto j = static_cast<std::size_t>(*n);
+  // The buffers hold the window whatever else they hold.
+  const long long held = *n - HeldFirst();
+  if (held < 0 || (m_signal.reader && held >= m_signal.held)) return std::nullopt;
+  const auto j = static_cast<std::size_t>(held);
   const std::optional<int> channel =
       m_channels == 2 ? std::optional<int>(m_study.waveChannel) : std::nullopt;
   return plot::WaveReadout(channel, *n, m_fs, in[j],
@@ -89,6 +107,7 @@ std::string CTapwrightView::LoadedFilesText() const {
     } else {
       text += io::NameOf(m_coeffFacts.sourceName) + fw::Format("（%d タップ）", m_tapCount);
     }
+    text += view::QuantizedSuffix(m_coeffFacts);
   }
   if (m_reference) {
     if (!text.empty()) text += "  ";
@@ -114,7 +133,7 @@ void CTapwrightView::ShowReadout() {
 }
 
 void CTapwrightView::OnMouseMove(int x, int y) {
-  m_study.mouse = std::make_pair(x, y);
+  m_study.mouse = std::make_pair(LogicalX(x), LogicalY(y));
   ShowReadout();
 }
 
@@ -127,11 +146,25 @@ void CTapwrightView::SetWaveStart(long long start) {
   const long long clamped = view::ClampWaveStart(start, m_frameCount, m_waveSpan);
   if (clamped == m_study.waveStart) return;
   m_study.waveStart = static_cast<int>(clamped);
+  FollowWaveWindow();
   Invalidate(true);
   ShowReadout();
 }
 
 bool CTapwrightView::OnKeyDown(fw::Key key) {
+  if (FreqScreenShown()) {
+    if (key == fw::Key::Backspace) {
+      ZoomFreqBack();
+      return true;
+    }
+    if (key == fw::Key::Home) {
+      ResetFreqZoom();
+      Invalidate(true);
+      ShowReadout();
+      return true;
+    }
+    return false;
+  }
   if (!WaveScreenShown()) return false;
   view::WaveMove move = view::WaveMove::First;
   switch (key) {
@@ -153,6 +186,8 @@ bool CTapwrightView::OnKeyDown(fw::Key key) {
     case fw::Key::End:
       move = view::WaveMove::Last;
       break;
+    default:
+      return false;
   }
   SetWaveStart(view::MoveWaveStart(m_study.waveStart, move, m_frameCount, m_waveSpan));
   return true;
@@ -219,6 +254,9 @@ bool CTapwrightView::OnUpdateCmdUi(int id, fw::CmdUi& ui) {
     case ID_DRAW_CHANNEL:
       ui.enabled = m_waveLoaded && m_channels == 2;
       return true;
+    case ID_DRAW_LOG_FREQ:
+      ui.checked = m_freqZoom.log;
+      return true;
     case ID_INDICATOR_FILES:
       ui.text = LoadedFilesText();
       return true;
@@ -238,6 +276,13 @@ bool CTapwrightView::OnUpdateCmdUi(int id, fw::CmdUi& ui) {
       return true;
     case ID_FIR_REF_SWAP:
       ui.enabled = m_reference.has_value() && m_coeffLoaded;
+      return true;
+    case ID_FIR_QUANTIZE:
+      ui.enabled = m_coeffLoaded && m_tapCount > 0;
+      return true;
+    case ID_WAVE_FIXED:
+      ui.enabled = m_coeffFacts.quantized.has_value();
+      ui.checked = FixedPassActive();
       return true;
     default:
       if (const std::optional<bool> enabled = PlayCommandEnabled(id)) {
