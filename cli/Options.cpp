@@ -170,6 +170,9 @@ const char* UsageText() {
          "  --wave-start N      first sample of the wave screen's window (info, render,\n"
          "                      readout; held within the signal as the scroll bar holds it)\n"
          "  --channel 1|2       channel the wave screen shows (2: a stereo file)\n"
+         "  --wave-span N       samples the wave screen's window shows, 50 up to the whole\n"
+         "                      signal (default 500; beyond 500 each column draws the\n"
+         "                      least and greatest of its samples)\n"
          "\n"
          "Exit status: 0 done; 1 a file could not be read or written, a design\n"
          "cannot meet its bands, or no sound device could be opened; 2 usage\n"
@@ -270,6 +273,14 @@ Problem TakeWaveStart(Options& options, const std::string&, const std::string& v
   const auto start = ParseWholeNumber(value);
   if (!start) return "--wave-start: give a sample number 0 or more, not '" + value + "'";
   options.waveView.start = *start;
+  return std::nullopt;
+}
+
+Problem TakeWaveSpan(Options& options, const std::string&, const std::string& value) {
+  const auto span = ParseWholeNumber(value);
+  if (!span || *span < 50)
+    return "--wave-span: give a sample count 50 or more, not '" + value + "'";
+  options.waveView.span = *span;
   return std::nullopt;
 }
 
@@ -403,6 +414,7 @@ constexpr OptionRow kOptions[] = {
     {"--coeff-xoffset", kWorkspace, false, SettingText<&Settings::coeffXOffset>},
     {"--wave-start", kWorkspace, false, TakeWaveStart},
     {"--channel", kWorkspace | kSpectrum, false, TakeChannel},
+    {"--wave-span", kWorkspace, false, TakeWaveSpan},
     {"--size", Bit(Command::Render), false, TakeSize},
     {"--print", Bit(Command::Render), true, TakePrint, "--print belongs to render"},
     {"--hz", Bit(Command::Response), true, TakeHz},
@@ -557,6 +569,7 @@ Problem TakeOperands(Options& options, const std::vector<std::string>& operands)
   if ((options.waveView.start || options.waveView.channel) && !options.wave) {
     return "--wave-start and --channel need --wave";
   }
+  if (options.waveView.span && !options.wave) return "--wave-span needs --wave";
   return std::nullopt;
 }
 

@@ -12,7 +12,8 @@
 namespace fw {
 
 // Keys that a view may take for itself while it has the focus.
-enum class Key { Left, Right, PageUp, PageDown, Home, End };
+// ZoomIn and ZoomOut are "+" and "-" (either row of the keyboard).
+enum class Key { Left, Right, PageUp, PageDown, Home, End, ZoomIn, ZoomOut };
 
 // What a command's menu item or a status pane shows, asked of the view
 // before it is shown: whether the item can be chosen, and a pane's text.
@@ -56,14 +57,26 @@ class View {
   virtual void OnDraw(Surface& surface) = 0;
 
   // Routes a command to the view's table; false when it has no entry.
-  virtual bool OnCmdMsg(int id) { (void)id; return false; }
+  virtual bool OnCmdMsg(int id) {
+    (void)id;
+    return false;
+  }
 
   // Printing steps, in the order the framework calls them.
   virtual bool OnPreparePrinting(PrintInfo& info) { return DoPreparePrinting(info); }
-  virtual void OnBeginPrinting(Surface& surface, PrintInfo& info) { (void)surface; (void)info; }
+  virtual void OnBeginPrinting(Surface& surface, PrintInfo& info) {
+    (void)surface;
+    (void)info;
+  }
   // The base page step paints the page with OnDraw.
-  virtual void OnPrint(Surface& surface, PrintInfo& info) { (void)info; OnDraw(surface); }
-  virtual void OnEndPrinting(Surface& surface, PrintInfo& info) { (void)surface; (void)info; }
+  virtual void OnPrint(Surface& surface, PrintInfo& info) {
+    (void)info;
+    OnDraw(surface);
+  }
+  virtual void OnEndPrinting(Surface& surface, PrintInfo& info) {
+    (void)surface;
+    (void)info;
+  }
 
   // The standard print preparation: the print dialog, unless previewing or
   // printing directly.
@@ -82,8 +95,20 @@ class View {
   virtual void OnMouseLeave() {}
   // A key or a turn of the mouse wheel (notches: positive away from the
   // user); false when the view does not use it.
-  virtual bool OnKeyDown(Key key) { (void)key; return false; }
-  virtual bool OnMouseWheel(int notches) { (void)notches; return false; }
+  virtual bool OnKeyDown(Key key) {
+    (void)key;
+    return false;
+  }
+  virtual bool OnMouseWheel(int notches) {
+    (void)notches;
+    return false;
+  }
+  // The wheel turned with Ctrl held, the mouse at (x, y): a zoom (notches
+  // positive away from the user, which zooms in).
+  virtual bool OnZoomWheel(int notches, int x, int y) {
+    (void)notches, (void)x, (void)y;
+    return false;
+  }
   // The horizontal scroll bar: its state, and the user moved it to `pos`.
   virtual ScrollBarState GetHScrollState() const { return {}; }
   virtual void OnHScroll(int pos) { (void)pos; }
@@ -91,7 +116,10 @@ class View {
   virtual void OnDropFiles(const std::vector<std::string>& paths) { (void)paths; }
   // Fills in the user interface of command or pane `id`; false when the
   // view has nothing to say about it (it then stays enabled and empty).
-  virtual bool OnUpdateCmdUi(int id, CmdUi& ui) { (void)id, (void)ui; return false; }
+  virtual bool OnUpdateCmdUi(int id, CmdUi& ui) {
+    (void)id, (void)ui;
+    return false;
+  }
 
  private:
   void RunPrint(PrintInfo info);

@@ -104,10 +104,13 @@ void ViewWidget::leaveEvent(QEvent* event) {
 }
 
 void ViewWidget::keyPressEvent(QKeyEvent* event) {
-  const std::optional<fw::Key> key =
-      event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier
-          ? ViewKey(event->key())
-          : std::nullopt;
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  std::optional<fw::Key> key = mods == Qt::NoModifier ? ViewKey(event->key()) : std::nullopt;
+  // "+" takes Shift on many keyboards; "=" is the same key.
+  if ((mods & ~Qt::ShiftModifier) == Qt::NoModifier) {
+    if (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Equal) key = fw::Key::ZoomIn;
+    if (event->key() == Qt::Key_Minus) key = fw::Key::ZoomOut;
+  }
   if (key && m_view.OnKeyDown(*key)) {
     event->accept();
     return;
@@ -126,7 +129,9 @@ void ViewWidget::wheelEvent(QWheelEvent* event) {
     return;
   }
   m_wheelAngle -= notches * kNotch;
-  if (m_view.OnMouseWheel(notches)) {
+  const bool zoom = (event->modifiers() & Qt::ControlModifier) != 0;
+  const QPoint at = event->position().toPoint();
+  if (zoom ? m_view.OnZoomWheel(notches, at.x(), at.y()) : m_view.OnMouseWheel(notches)) {
     event->accept();
   } else {
     m_wheelAngle = 0;

@@ -32,6 +32,7 @@
 #include "io/CoeffImport.h"
 #include "io/PlaybackStream.h"
 #include "pass/FilterPass.h"
+#include "plot/Mapping.h"
 #include "plot/Plots.h"
 #include "view/BackgroundRead.h"
 #include "view/CommandHistory.h"
@@ -278,11 +279,26 @@ class CTapwrightView : public fw::View {
   const double* WaveOutput() const;
   // Moves the window (within the signal) and repaints when it moved.
   void SetWaveStart(long long start);
+  // Zooms the wave window to `span` samples (held within 50 and the whole
+  // signal), keeping the sample at box position `dx` (0..500) in place;
+  // m_waveXStep follows (view/WaveNavigation.h). Repaints.
+  void SetWaveSpan(int span, int dx = 0);
+  // Whether the window shows more samples than its box has columns: it
+  // then draws the envelope of each column.
+  bool WaveZoomedOut() const { return m_waveSpan > plot::kWaveWidth; }
+  // The envelope of the drawn window, computed when it is out of date:
+  // through the file's reader for a signal read where it is shown, from
+  // the buffers of one held whole.
+  const view::WaveEnvelopeState& WaveEnvelope();
+  // The input and output values of signal sample n of the channel shown
+  // (the output while it is up to date).
+  std::optional<std::pair<double, std::optional<double>>> WaveSampleValues(long long n) const;
 
   void OnMouseMove(int x, int y) override;
   void OnMouseLeave() override;
   bool OnKeyDown(fw::Key key) override;
   bool OnMouseWheel(int notches) override;
+  bool OnZoomWheel(int notches, int x, int y) override;
   fw::ScrollBarState GetHScrollState() const override;
   void OnHScroll(int pos) override;
   void OnDropFiles(const std::vector<std::string>& paths) override;
