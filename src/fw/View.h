@@ -12,8 +12,17 @@
 namespace fw {
 
 // Keys that a view may take for itself while it has the focus.
-// ZoomIn and ZoomOut are "+" and "-" (either row of the keyboard).
-enum class Key { Left, Right, PageUp, PageDown, Home, End, ZoomIn, ZoomOut };
+enum class Key { Left, Right, PageUp, PageDown, Home, End, Backspace, Plus, Minus };
+
+// The modifier keys held with a mouse button or a turn of the wheel.
+enum Modifier : unsigned { kNoModifier = 0, kShift = 1, kControl = 2 };
+
+enum class MouseButton { Left, Right };
+
+// The client area's size [pixels] at which a view opens: the size its
+// screens were laid out for.
+inline constexpr int kClientWidth = 640;
+inline constexpr int kClientHeight = 520;
 
 // What a command's menu item or a status pane shows, asked of the view
 // before it is shown: whether the item can be chosen, and a pane's text.
@@ -103,12 +112,28 @@ class View {
     (void)notches;
     return false;
   }
-  // The wheel turned with Ctrl held, the mouse at (x, y): a zoom (notches
-  // positive away from the user, which zooms in).
-  virtual bool OnZoomWheel(int notches, int x, int y) {
-    (void)notches, (void)x, (void)y;
+  // The same turn with the mouse at (x, y) and the modifiers held
+  // (Modifier bits); without a modifier it is OnMouseWheel's.
+  virtual bool OnMouseWheelAt(int notches, int x, int y, unsigned modifiers) {
+    (void)x, (void)y;
+    return modifiers == kNoModifier && OnMouseWheel(notches);
+  }
+  // A mouse button pressed or released at (x, y), with the modifiers held;
+  // a double click of the left button (after its first press and release).
+  virtual bool OnButtonDown(MouseButton button, int x, int y, unsigned modifiers) {
+    (void)button, (void)x, (void)y, (void)modifiers;
     return false;
   }
+  virtual bool OnButtonUp(MouseButton button, int x, int y, unsigned modifiers) {
+    (void)button, (void)x, (void)y, (void)modifiers;
+    return false;
+  }
+  virtual bool OnDoubleClick(int x, int y) {
+    (void)x, (void)y;
+    return false;
+  }
+  // The client area became cx by cy pixels; the next paint fills it.
+  virtual void OnSize(int cx, int cy) { (void)cx, (void)cy; }
   // The horizontal scroll bar: its state, and the user moved it to `pos`.
   virtual ScrollBarState GetHScrollState() const { return {}; }
   virtual void OnHScroll(int pos) { (void)pos; }
