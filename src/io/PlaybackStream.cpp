@@ -66,9 +66,12 @@ WavSignal SideSignal(const PlaybackSignal& signal, PlaybackSide side) {
   if (side == PlaybackSide::Input) {
     out.left = signal.inputLeft;
     out.right = signal.inputRight;
-  } else {
+  } else if (side == PlaybackSide::Output) {
     out.left = signal.outputLeft;
     out.right = signal.outputRight;
+  } else {
+    out.left = signal.referenceLeft;
+    out.right = signal.referenceRight;
   }
   return out;
 }
@@ -156,6 +159,17 @@ void PlaybackStream::SetOutput(const double* left, const double* right) {
   m_signal.outputLeft = left;
   m_signal.outputRight = right;
   if (m_side == PlaybackSide::Output && !HasSide(PlaybackSide::Output)) {
+    m_playing = false;
+    m_partialBytes = 0;
+    m_partialOffset = 0;
+  }
+}
+
+void PlaybackStream::SetReference(const double* left, const double* right) {
+  std::lock_guard lock(m_mutex);
+  m_signal.referenceLeft = left;
+  m_signal.referenceRight = right;
+  if (m_side == PlaybackSide::Reference && !HasSide(PlaybackSide::Reference)) {
     m_playing = false;
     m_partialBytes = 0;
     m_partialOffset = 0;

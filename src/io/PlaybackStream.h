@@ -27,7 +27,9 @@
 
 namespace io {
 
-enum class PlaybackSide { Input, Output };
+// The signal read, the filter output, and the output of the reference
+// filter (the comparison kept beside the current one).
+enum class PlaybackSide { Input, Output, Reference };
 
 // The coding the device gets for samples the writer writes in `written`:
 // the same, but 24-bit PCM goes as 32-bit PCM (each written sample shifted
@@ -46,6 +48,10 @@ struct PlaybackSignal {
   // none (then only the input can be played).
   const double* outputLeft = nullptr;
   const double* outputRight = nullptr;
+  // The reference filter's output: frameCount samples each, or null while
+  // there is none.
+  const double* referenceLeft = nullptr;
+  const double* referenceRight = nullptr;
 };
 
 enum class PlaybackStart {
@@ -79,6 +85,9 @@ class PlaybackStream {
   // frame read comes from it. While the output side plays and the output is
   // taken away, the stream stops.
   void SetOutput(const double* left, const double* right);
+
+  // The same for the reference's output.
+  void SetReference(const double* left, const double* right);
 
   // Stops: reads return 0 from now on.
   void Stop();

@@ -43,6 +43,9 @@ class Playback : public fw::AudioSource, public fw::AudioListener {
   bool SwitchSide(io::PlaybackSide side);
   // New filter output (or none): heard from the next device buffer on.
   void SetOutput(const double* left, const double* right) { m_stream.SetOutput(left, right); }
+  void SetReference(const double* left, const double* right) {
+    m_stream.SetReference(left, right);
+  }
 
   bool Playing() const { return m_playing; }
   io::PlaybackSide Side() const { return m_side; }

@@ -14,6 +14,7 @@
 #include "dsp/FixedPoint.h"
 #include "fw/Host.h"
 #include "fw/Limits.h"
+#include "fw/SampleBuffer.h"
 #include "io/CoeffFile.h"
 #include "io/PlaybackStream.h"
 #include "pass/FilterPass.h"
@@ -138,6 +139,16 @@ struct StudyState {
   int waveChannel = 1;                       // channel the wave screen shows: 1 or 2
   std::optional<std::pair<int, int>> mouse;  // last point in the view
   std::optional<std::string> readoutShown;   // what the message pane shows of ours
+};
+
+// The reference filter's output over the signal read, for playing it: the
+// float pass of the reference's taps, made while something plays and kept
+// until the taps or the signal change.
+struct ReferenceOutput {
+  SampleBuffer left;
+  SampleBuffer right;
+  std::vector<double> taps;  // the taps it was made with
+  bool valid = false;
 };
 
 // How the filter pass works: in floating point, as described, or (with
