@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   python3 python3-numpy python3-scipy librsvg2-bin
   sox time
-  iverilog ghdl
+  iverilog ghdl octave
   pulseaudio pulseaudio-utils
 )
 

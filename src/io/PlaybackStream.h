@@ -19,8 +19,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <span>
+#include <vector>
 
 #include "io/WavReader.h"
 #include "io/WavSamples.h"
@@ -38,6 +40,20 @@ enum class PlaybackSide { Input, Output, Reference };
 // 32-bit float writer rounds, NearestFloat). None stays None.
 SampleCoding DeviceCoding(SampleCoding written);
 
+// Samples of a signal that is not held in memory, fetched as they are
+// played (on the sound device's thread, under the stream's lock).
+class PlaybackFeed {
+ public:
+  virtual ~PlaybackFeed() = default;
+  // Whether the output side can be fetched.
+  virtual bool HasOutput() const = 0;
+  // Frames [first, first + frames) of `side` into left and right (right
+  // unused for mono). False when they could not be had: the playback
+  // then ends there.
+  virtual bool Fetch(PlaybackSide side, std::size_t first, std::size_t frames, double* left,
+                     double* right) = 0;
+};
+
 // What a playback can play: the format of the file read and both sides.
 struct PlaybackSignal {
   WavFormat format;                    // as read: channels 1..2, a coding of io/WavSamples.h
@@ -52,6 +68,8 @@ struct PlaybackSignal {
   // there is none.
   const double* referenceLeft = nullptr;
   const double* referenceRight = nullptr;
+  // When set, both sides come from it and the arrays above are not read.
+  std::shared_ptr<PlaybackFeed> feed;
 };
 
 enum class PlaybackStart {
@@ -88,6 +106,9 @@ class PlaybackStream {
 
   // The same for the reference's output.
   void SetReference(const double* left, const double* right);
+  // A new feed (new filter output of a signal read from its file): the
+  // next frame read comes from it.
+  void SetFeed(std::shared_ptr<PlaybackFeed> feed);
 
   // Stops: reads return 0 from now on.
   void Stop();
@@ -103,6 +124,9 @@ class PlaybackStream {
 
  private:
   bool HasSide(PlaybackSide side) const;
+  // Encodes `frames` frames from m_next of the side that plays; false when
+  // a feed could not give them.
+  bool Encode(std::size_t frames, std::uint8_t* out);
 
   mutable std::mutex m_mutex;
   PlaybackSignal m_signal;
@@ -114,6 +138,7 @@ class PlaybackStream {
   std::uint8_t m_partial[8] = {};  // two 32-bit samples
   std::size_t m_partialBytes = 0;
   std::size_t m_partialOffset = 0;
+  std::vector<double> m_fedL, m_fedR;  // a feed's frames being encoded
 };
 
 }  // namespace io

@@ -844,6 +844,21 @@ Outcome SaveFile(const std::string& path, const std::function<bool(ByteSink&)>& 
   return Save(path, Producer{&produce, nullptr});
 }
 
+Outcome SaveText(const std::string& path, std::string_view text) {
+  std::string failure;
+  const Outcome saved = SaveFile(path, [&](ByteSink& sink) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    if (!sink.Write(std::span(bytes, text.size())) || sink.Failed()) {
+      failure = sink.FailureReason();
+      return false;
+    }
+    return true;
+  });
+  if (saved.Ok()) return {};
+  if (saved.status == Status::CannotOpen) return saved;
+  return {Status::WriteFailed, failure.empty() ? saved.reason : failure};
+}
+
 Outcome SaveFileFrom(const std::string& path, const FileProducer& produce) {
   return Save(path, Producer{nullptr, &produce});
 }

@@ -1,5 +1,6 @@
 #include "qt/ViewWidget.h"
 
+#include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -96,6 +97,14 @@ void ViewWidget::mouseMoveEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
   m_view.OnMouseMove(p.x(), p.y());
   QWidget::mouseMoveEvent(event);
+}
+
+// The mouse comes back (a dialog or a menu over the view closed): the
+// read-out is that of the point it stands on, without waiting for a move.
+void ViewWidget::enterEvent(QEnterEvent* event) {
+  const QPoint p = event->position().toPoint();
+  m_view.OnMouseMove(p.x(), p.y());
+  QWidget::enterEvent(event);
 }
 
 void ViewWidget::leaveEvent(QEvent* event) {

@@ -46,6 +46,8 @@ class Playback : public fw::AudioSource, public fw::AudioListener {
   void SetReference(const double* left, const double* right) {
     m_stream.SetReference(left, right);
   }
+  // The same for a signal read from its file.
+  void SetFeed(std::shared_ptr<io::PlaybackFeed> feed) { m_stream.SetFeed(std::move(feed)); }
 
   bool Playing() const { return m_playing; }
   io::PlaybackSide Side() const { return m_side; }

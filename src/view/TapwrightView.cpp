@@ -41,10 +41,15 @@ CTapwrightView::CTapwrightView(fw::Host& host)
 void CTapwrightView::SetSamplingFrequency(double fs) {
   m_fs = fs;
   m_nyquist = m_fs / 2.0;
+  // The design panel says at which frequency its next design is made.
+  if (m_designPanel) m_designPanel->ShowSamplingFrequency(m_fs);
 }
 
 // The buffers release themselves; the flags only say whether they exist.
-CTapwrightView::~CTapwrightView() = default;
+// The design panel closes first: its designs go into this view.
+CTapwrightView::~CTapwrightView() {
+  if (m_designPanel) m_designPanel->Close();
+}
 
 namespace {
 
@@ -116,7 +121,13 @@ std::span<const fw::CommandEntry<CTapwrightView>> CTapwrightView::CommandTable()
   return table;
 }
 
-bool CTapwrightView::OnCmdMsg(int id) { return fw::DispatchCommand(*this, CommandTable(), id); }
+bool CTapwrightView::OnCmdMsg(int id) {
+  if (!fw::DispatchCommand(*this, CommandTable(), id)) return false;
+  // A command may change what lies under the mouse (another screen, other
+  // ranges, other taps): the read-out follows at once, not at the next move.
+  ShowReadout();
+  return true;
+}
 
 CTapwrightDoc* CTapwrightView::GetDocument() const {
   return static_cast<CTapwrightDoc*>(GetDocumentBase());

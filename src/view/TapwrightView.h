@@ -46,9 +46,11 @@ class CTapwrightView : public fw::View {
   ~CTapwrightView() override;
 
   // --- Workspace -----------------------------------------------------------
-  int m_coeffXOffset;                         // first coefficient shown: 0..300
-  int m_inAllocated;                          // flag: the input buffers exist
-  int m_outAllocated;                         // flag: the output buffers exist
+  int m_coeffXOffset;  // first coefficient shown: 0..300
+  int m_inAllocated;   // flag: the input buffers exist
+  int m_outAllocated;  // flag: the output buffers exist
+  // The samples drawn: the whole signal (the output 1000 samples longer),
+  // or of a long signal read where it is shown the stretch m_signal says.
   SampleBuffer m_inL;                         // input, channel 1: m_frameCount samples
   SampleBuffer m_inR;                         // input, channel 2 (0.0 for mono)
   SampleBuffer m_outL;                        // output, channel 1: m_frameCount + 1000
@@ -85,7 +87,10 @@ class CTapwrightView : public fw::View {
   view::CoeffFacts m_coeffFacts;  // what the coefficients came from
   view::WaveFacts m_waveFacts;    // the coding of the file read, its path
   view::PassFacts m_passFacts;    // what the last filtering pass counted
-  // The design dialog's values as OK left them, offered the next time.
+  // A long signal's file and the stretch of it the sample buffers hold.
+  view::SignalWindow m_signal;
+  // The design panel's values as its last design read them, offered the
+  // next time it opens.
   CDlgDesign::Settings m_designSettings;
   view::StudyState m_study;  // the wave window, the channel shown, the read-out
   // The filter kept for comparison (none at start) and its response, brought
@@ -112,6 +117,22 @@ class CTapwrightView : public fw::View {
   void CalcFreqResponse(double* gainDb, double* phase);
   // Filters both input channels into the output buffers; sets m_filtered.
   void FilterWave();
+  // The taps in use as a pass over the file reads them.
+  pass::PassTaps PassTapsOf() const;
+  // Of a signal read where it is shown: reads the stretch around the drawn
+  // window into the sample buffers, with the filter's output when
+  // `withOutput`. False (the buffers as they were) when the file could not
+  // be read; the user has been told.
+  bool ReadSignalStretch(bool withOutput);
+  // After the window moved: reads the stretch when the buffers do not hold
+  // the window.
+  void FollowWaveWindow();
+  // The signal's frame in element 0 of the sample buffers.
+  long long HeldFirst() const { return m_signal.reader ? m_signal.first : 0; }
+  // What the pass counts over the whole signal (see m_passFacts): computed
+  // over the file for a signal read where it is shown. Empty while the
+  // output is not up to date or the file could not be read.
+  std::optional<long long> WholePassCount() const;
   // Brings the derived data up to date: while coefficients are loaded, the
   // frequency response (every call) and, when a signal is loaded and the
   // output is out of date, the filter output. Nothing without coefficients.
@@ -120,7 +141,17 @@ class CTapwrightView : public fw::View {
   // --- Commands ----------------------------------------------------------------
   void OnFirLoad();
   void OnFirFs();
+  // Opens the design panel beside the window, or brings the open one to
+  // the front: each pause in the user's changes designs again.
   void OnFirDesign();
+  // What the panel's values design at m_fs: a refusal changes nothing; a
+  // design becomes the coefficients, as a load would (one step of the undo
+  // history), and brings its report.
+  CDlgDesign::Outcome DesignFromPanel(const CDlgDesign::Settings& settings);
+  // The design panel while it is open, else null.
+  CDlgDesign* DesignPanel() const {
+    return m_designPanel && m_designPanel->IsOpen() ? m_designPanel.get() : nullptr;
+  }
   void OnFirSave();
   // Puts taps into the workspace as loading a file of them would: each
   // rounded to a 32-bit float, the rest of the table 0.0, m_tapCount,
@@ -376,6 +407,8 @@ class CTapwrightView : public fw::View {
   // The reads that run off the window's thread; their results are dropped
   // once the view has gone.
   view::BackgroundReads m_reads;
+  // The design panel, once opened; it closes when the view goes.
+  std::unique_ptr<CDlgDesign> m_designPanel;
   // Last, so that the playback stops before the buffers it reads go.
   view::PlayControl m_play;
 };

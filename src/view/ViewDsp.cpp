@@ -4,15 +4,22 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "dsp/FirFilter.h"
 #include "dsp/FreqResponse.h"
+#include "fw/Format.h"
+#include "io/PathName.h"
 #include "io/WavSamples.h"
 #include "pass/FilterPass.h"
+#include "pass/PassEnvelope.h"
 #include "view/TapwrightView.h"
 
 namespace {
+
+constexpr const char* kStretchFailed = "「%s」を読めませんでした。\n%s";
 
 constexpr const char* kOutputMemoryMessage =
     "フィルタ出力信号を格納するメモリを確保できませんでした。\n"
@@ -38,7 +45,78 @@ void CTapwrightView::CalcFreqResponse(double* gainDb, double* phase) {
                          phase);
 }
 
+pass::PassTaps CTapwrightView::PassTapsOf() const {
+  pass::PassTaps taps;
+  taps.h = m_coeff.data();
+  taps.tapCount = std::clamp(m_tapCount, 0, fw::kMaxTaps);
+  return taps;
+}
+
+bool CTapwrightView::ReadSignalStretch(bool withOutput) {
+  if (!m_signal.reader) return true;
+  // The window and as much again on either side, so that moving it by a
+  // page or less reads nothing.
+  const long long span = std::max(m_waveSpan, 1);
+  const long long start = std::max<long long>(WaveWindowStart(), 0);
+  const long long first = std::max<long long>(start - span, 0);
+  const long long count = 3 * span + 1;
+  SampleBuffer inL = AllocateSamples(static_cast<std::size_t>(count));
+  SampleBuffer inR = AllocateSamples(static_cast<std::size_t>(count));
+  SampleBuffer outL = AllocateSamples(static_cast<std::size_t>(count));
+  SampleBuffer outR = AllocateSamples(static_cast<std::size_t>(count));
+  if (!inL || !inR || !outL || !outR) return false;
+  const pass::PassTaps taps = PassTapsOf();
+  long long counted = 0;
+  const io::Outcome read = m_signal.reader->Read(
+      static_cast<std::size_t>(first), static_cast<std::size_t>(count), inL.get(), inR.get(),
+      withOutput ? &taps : nullptr, outL.get(), outR.get(), &counted);
+  if (!read.Ok()) {
+    GetHost().MessageBox(
+        fw::Format(kStretchFailed, io::NameOf(m_waveFacts.sourceName).c_str(), read.reason.c_str()),
+        fw::MB_ICONEXCLAMATION);
+    return false;
+  }
+  if (!withOutput) std::fill(outL.get(), outL.get() + count, 0.0);
+  if (!withOutput) std::fill(outR.get(), outR.get() + count, 0.0);
+  m_inL = std::move(inL);
+  m_inR = std::move(inR);
+  m_outL = std::move(outL);
+  m_outR = std::move(outR);
+  m_inAllocated = 1;
+  m_outAllocated = 1;
+  m_signal.first = first;
+  m_signal.held = count;
+  return true;
+}
+
+void CTapwrightView::FollowWaveWindow() {
+  if (!m_signal.reader || !m_waveLoaded) return;
+  const long long start = WaveWindowStart();
+  if (start >= m_signal.first && start + m_waveSpan <= m_signal.first + m_signal.held) return;
+  ReadSignalStretch(m_filtered && m_coeffLoaded);
+}
+
+std::optional<long long> CTapwrightView::WholePassCount() const {
+  if (!m_filtered) return std::nullopt;
+  if (!m_signal.reader) return m_passFacts.clippedSamples;
+  const pass::CountResult count = pass::CountWholePass(*m_signal.reader, PassTapsOf());
+  if (!count.Ok()) return std::nullopt;
+  return count.counted;
+}
+
 void CTapwrightView::FilterWave() {
+  if (m_signal.reader) {
+    // Only the stretch drawn is filtered; playing and writing read the
+    // rest from the file as they go.
+    if (!ReadSignalStretch(true)) return;
+    m_passFacts.clippedSamples = 0;
+    m_passFacts.outOfMemoryShown = false;
+    m_filtered = 1;
+    m_play.playback.SetFeed(std::make_shared<view::FileFeed>(
+        m_signal.reader,
+        std::vector<double>(m_coeff.begin(), m_coeff.begin() + PassTapsOf().tapCount), true));
+    return;
+  }
   const std::size_t frames = m_frameCount > 0 ? static_cast<std::size_t>(m_frameCount) : 0;
   const int taps = std::clamp(m_tapCount, 0, fw::kMaxTaps);
   constexpr std::size_t kChannels = 2;

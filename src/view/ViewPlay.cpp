@@ -33,6 +33,14 @@ io::PlaybackSignal CTapwrightView::PlaybackSignalOf() const {
   io::PlaybackSignal s;
   s.format = WaveFormatOf();
   s.frameCount = m_frameCount > 0 ? static_cast<std::size_t>(m_frameCount) : 0;
+  if (m_signal.reader) {
+    // Fetched from the file as it plays.
+    const int taps = PassTapsOf().tapCount;
+    s.feed = std::make_shared<view::FileFeed>(
+        m_signal.reader, std::vector<double>(m_coeff.begin(), m_coeff.begin() + taps),
+        m_filtered != 0);
+    return s;
+  }
   s.inputLeft = m_inL.get();
   s.inputRight = m_inR.get();
   if (m_filtered) {
@@ -107,7 +115,8 @@ void CTapwrightView::OnWavePlayReference() {
 }
 
 void CTapwrightView::SyncReferenceOutput(bool force) {
-  if (!m_reference || !m_waveLoaded) {
+  // A signal read where it is shown has no whole input to filter here.
+  if (!m_reference || !m_waveLoaded || m_signal.reader) {
     if (m_play.playback.Playing() && m_play.playback.Side() == io::PlaybackSide::Reference) {
       StopPlayback();
     }
@@ -199,7 +208,7 @@ std::optional<bool> CTapwrightView::PlayCommandEnabled(int id) const {
     case ID_WAVE_PLAY_OUTPUT:
       return m_waveLoaded != 0 && m_coeffLoaded != 0;
     case ID_WAVE_PLAY_REFERENCE:
-      return m_waveLoaded != 0 && m_reference.has_value();
+      return m_waveLoaded != 0 && m_reference.has_value() && !m_signal.reader;
     case ID_WAVE_PLAY_STOP:
       return m_play.playback.Playing() || ReadsRunning();
     default:

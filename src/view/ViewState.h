@@ -19,6 +19,7 @@
 #include "io/PlaybackStream.h"
 #include "pass/FilterPass.h"
 #include "view/Playback.h"
+#include "view/SignalFile.h"
 
 namespace view {
 

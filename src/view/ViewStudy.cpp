@@ -72,7 +72,10 @@ std::optional<std::string> CTapwrightView::ReadoutAt(int x, int y) const {
     n = plot::PickWaveSample(layout::kWaveX, layout::kOutputY, window, x, y);
   }
   if (!n) return std::nullopt;
-  const auto j = static_cast<std::size_t>(*n);
+  // The buffers hold the window whatever else they hold.
+  const long long held = *n - HeldFirst();
+  if (held < 0 || (m_signal.reader && held >= m_signal.held)) return std::nullopt;
+  const auto j = static_cast<std::size_t>(held);
   const std::optional<int> channel =
       m_channels == 2 ? std::optional<int>(m_study.waveChannel) : std::nullopt;
   return plot::WaveReadout(channel, *n, m_fs, in[j],
@@ -128,6 +131,7 @@ void CTapwrightView::SetWaveStart(long long start) {
   const long long clamped = view::ClampWaveStart(start, m_frameCount, m_waveSpan);
   if (clamped == m_study.waveStart) return;
   m_study.waveStart = static_cast<int>(clamped);
+  FollowWaveWindow();
   Invalidate(true);
   ShowReadout();
 }
