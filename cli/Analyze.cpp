@@ -61,7 +61,6 @@ std::optional<std::string> ReadNumber(const std::optional<std::string>& text, co
   return std::nullopt;
 }
 
-
 // The rows of one view of the taps: the first column (frequency, index) and
 // the view's values, with the CSV header's names.
 struct Columns {

@@ -310,8 +310,7 @@ Problem TakeReport(Options& options, const std::string&, const std::string&) {
 Problem TakeSide(Options& options, const std::string& name, const std::string&) {
   const bool reference = name == "--ref";
   const bool output = name == "--output";
-  if ((options.playReference && !reference) ||
-      (reference && options.playOutput) ||
+  if ((options.playReference && !reference) || (reference && options.playOutput) ||
       (options.playOutput && *options.playOutput != output)) {
     return "give one of --input, --output and --ref";
   }

@@ -29,8 +29,7 @@ int RunPlay(const Options& options, int argc, char** argv) {
   QCoreApplication app(argc, argv);
   Workspace ws;
   const bool reference = options.playReference;
-  const bool output =
-      !reference && options.playOutput.value_or(options.coeff || options.refCoeff);
+  const bool output = !reference && options.playOutput.value_or(options.coeff || options.refCoeff);
   // The reference is loaded and kept first, as render keeps it; without
   // --coeff it is also the current filter.
   if (options.refCoeff) {
@@ -80,12 +79,11 @@ int RunPlay(const Options& options, int argc, char** argv) {
       app.quit();
     }
   };
-  if (auto refused =
-          playback.Start(signal,
-                         reference ? io::PlaybackSide::Reference
-                         : output  ? io::PlaybackSide::Output
-                                   : io::PlaybackSide::Input,
-                         static_cast<std::size_t>(firstFrame))) {
+  if (auto refused = playback.Start(signal,
+                                    reference ? io::PlaybackSide::Reference
+                                    : output  ? io::PlaybackSide::Output
+                                              : io::PlaybackSide::Input,
+                                    static_cast<std::size_t>(firstFrame))) {
     PrintError("play", refused->empty() ? "nothing to play" : *refused);
     return kExitFailed;
   }

@@ -9,7 +9,6 @@
 #include "dsp/FirFilter.h"
 #include "io/WavSamples.h"
 #include "pass/FilterPass.h"
-
 #include "plot/PlayLine.h"
 #include "res/resource.h"
 #include "view/ScreenLayout.h"

@@ -159,8 +159,7 @@ TEST_F(MenuBar, EveryAcceleratorOfTheTableSendsItsCommand) {
       {"Shift+Ins", ID_EDIT_PASTE},    {"F6", ID_NEXT_PANE},
       {"Shift+F6", ID_PREV_PANE},      {"Ctrl+1", ID_WAVE_PLAY_INPUT},
       {"Ctrl+2", ID_WAVE_PLAY_OUTPUT}, {"Ctrl+3", ID_WAVE_PLAY_REFERENCE},
-      {"Esc", ID_WAVE_PLAY_STOP},
-      {"Space", ID_WAVE_PLAY_TOGGLE},
+      {"Esc", ID_WAVE_PLAY_STOP},      {"Space", ID_WAVE_PLAY_TOGGLE},
   };
   std::map<QString, int> bound;
   for (QAction* action : Frame().findChildren<QAction*>()) {
