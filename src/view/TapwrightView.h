@@ -105,6 +105,7 @@ class CTapwrightView : public fw::View {
   // The fixed-point dialog's values as OK left them, offered the next time.
   CDlgQuantize::Settings m_quantizeSettings;
   view::PassChoice m_passChoice;  // float or bit-true fixed-point pass
+  view::ReferenceOutput m_refOutput;  // the reference's output, while it is played
 
   // --- Buffers ---------------------------------------------------------------
   // Both allocate two zero-filled channels (the output 1000 elements longer)
@@ -368,6 +369,13 @@ class CTapwrightView : public fw::View {
   void OnWavePlayOutput();
   void OnWavePlayStop();
   void OnWavePlayToggle();
+  // 参照の出力を再生: the output of the reference filter (its float pass);
+  // the item is in the menu only while a reference is kept.
+  void OnWavePlayReference();
+  // Brings the reference's output up to date for the playback while
+  // something plays (or `force`), and hands it over; drops it when there is
+  // no reference or no signal.
+  void SyncReferenceOutput(bool force = false);
   // Starts `side` at frame `first`. False when it could not: after the one
   // message box that says why (no sound device, a refused format).
   bool StartPlayback(io::PlaybackSide side, std::size_t first);

@@ -14,6 +14,7 @@
 #include "dsp/FixedPoint.h"
 #include "fw/Host.h"
 #include "fw/Limits.h"
+#include "fw/SampleBuffer.h"
 #include "fw/View.h"
 #include "io/CoeffFile.h"
 #include "io/PlaybackStream.h"
@@ -154,6 +155,16 @@ struct StudyState {
   std::optional<std::pair<int, int>> mouse;  // last point in the view
   std::optional<std::string> readoutShown;   // what the message pane shows of ours
   WaveEnvelopeState envelope;                // of the window zoomed out
+};
+
+// The reference filter's output over the signal read, for playing it: the
+// float pass of the reference's taps, made while something plays and kept
+// until the taps or the signal change.
+struct ReferenceOutput {
+  SampleBuffer left;
+  SampleBuffer right;
+  std::vector<double> taps;  // the taps it was made with
+  bool valid = false;
 };
 
 // The client area the window paints: its screens are drawn at the scale

@@ -342,6 +342,10 @@ bool CTapwrightView::OnUpdateCmdUi(int id, fw::CmdUi& ui) {
       ui.enabled = m_coeffFacts.quantized.has_value();
       ui.checked = FixedPassActive();
       return true;
+    case ID_WAVE_PLAY_REFERENCE:
+      ui.enabled = PlayCommandEnabled(id).value_or(false);
+      ui.visible = m_reference.has_value();
+      return true;
     default:
       if (const std::optional<bool> enabled = PlayCommandEnabled(id)) {
         ui.enabled = *enabled;

@@ -141,6 +141,8 @@ std::optional<std::string> LoadWave(CTapwrightView& v, WaveRead&& wave) {
   v.m_bytesPerSample = static_cast<short>(v.m_bitsPerSample / 8);
   v.m_waveLoaded = 1;
   v.m_filtered = 0;
+  // The reference's output was that of the old signal (nothing plays now).
+  v.m_refOutput = {};
   return std::nullopt;
 }
 
