@@ -16,6 +16,7 @@
 #include "io/WavWriter.h"
 #include "pass/StreamPass.h"
 #include "view/TapwrightView.h"
+#include "view/WaveNavigation.h"
 
 namespace {
 
@@ -110,6 +111,7 @@ std::optional<std::string> LoadWave(CTapwrightView& v, WaveRead&& wave) {
   v.m_inAllocated = 1;
   v.m_frameCount = layout.frameCount;
   v.m_signal.reader = std::move(wave.reader);
+  v.m_study.envelope.Clear();
   v.m_signal.first = 0;
   v.m_signal.held = 0;
 
@@ -119,6 +121,8 @@ std::optional<std::string> LoadWave(CTapwrightView& v, WaveRead&& wave) {
   v.m_channels = static_cast<short>(f.channels);
   v.m_sampleRate = static_cast<int>(f.sampleRate);
   v.SetSamplingFrequency(static_cast<double>(v.m_sampleRate));
+  // A new signal shows the whole frequency range, whatever its rate.
+  v.ResetFreqZoom();
   v.m_byteRate = static_cast<int>(f.byteRate);
   v.m_blockAlign = static_cast<short>(f.blockAlign);
   v.m_bitsPerSample = static_cast<short>(f.bitsPerSample);
@@ -129,11 +133,16 @@ std::optional<std::string> LoadWave(CTapwrightView& v, WaveRead&& wave) {
   v.m_waveFacts.channelMask = f.channelMask;
   v.m_waveStartPct = 0;
   v.m_study.waveStart = 0;
+  // A zoomed-out window shows at most the whole of the new signal.
+  v.m_waveSpan = view::ZoomWaveSpan(v.m_waveSpan, 0, v.m_frameCount);
+  v.m_waveXStep = view::WaveXStepOf(v.m_waveSpan);
   v.m_study.waveChannel = 1;
   v.m_dataBytes = layout.dataBytes;
   v.m_bytesPerSample = static_cast<short>(v.m_bitsPerSample / 8);
   v.m_waveLoaded = 1;
   v.m_filtered = 0;
+  // The reference's output was that of the old signal (nothing plays now).
+  v.m_refOutput = {};
   return std::nullopt;
 }
 
