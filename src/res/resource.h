@@ -77,6 +77,10 @@ constexpr int ID_DRAW_IMPULSE = 32812;
 constexpr int ID_DRAW_STEP = 32813;
 constexpr int ID_DRAW_ZEROS = 32814;
 constexpr int ID_DRAW_MEASURE = 32815;
+// The spectrum screens (display modes 8 and 9): of the whole signal, of the
+// wave screen's window.
+constexpr int ID_DRAW_SPECTRUM = 32860;
+constexpr int ID_DRAW_SPECTRUM_WINDOW = 32861;
 // The reference filter.
 constexpr int ID_FIR_REF_KEEP = 32820;
 constexpr int ID_FIR_REF_DROP = 32821;

@@ -6,6 +6,7 @@
 
 #include "dialogs/DlgWrErr.h"
 #include "io/ByteSource.h"
+#include "io/FileKind.h"
 #include "io/PathName.h"
 #include "io/WatchedSource.h"
 #include "io/WavOpen.h"
@@ -111,6 +112,7 @@ void CommitWaveRead(CTapwrightView& v, const std::string& path, io::WavReadResul
   v.StopPlayback();
   LoadWave(v, std::move(read));
   v.m_waveFacts.sourceName = path;
+  v.m_waveFacts.stamp = io::StampOf(path);
   if (shortData) {
     v.GetHost().MessageBox("「" + io::NameOf(path) + "」の" + *shortData, fw::MB_ICONINFORMATION);
   }
