@@ -41,18 +41,6 @@ void LineCurve(fw::Surface& surface, int x0, int y0, const Axis& axis,
   }
 }
 
-// The gain over the frequency screens' points, as their curves are drawn.
-void GainCurve(fw::Surface& surface, int x0, int y0, const Axis& axis,
-               std::span<const double> gainDb) {
-  const int count = static_cast<int>(gainDb.size());
-  for (int i = 0; i + 1 < count; ++i) {
-    const auto y1 = AxisRow(axis, gainDb[static_cast<std::size_t>(i)], y0, kAnalysisHeight);
-    const auto y2 = AxisRow(axis, gainDb[static_cast<std::size_t>(i) + 1], y0, kAnalysisHeight);
-    if (!y1 || !y2) continue;
-    Line(surface, FreqScreenX(x0, i, count), *y1, FreqScreenX(x0, i + 1, count), *y2);
-  }
-}
-
 template <typename Draw>
 void WithPen(fw::Surface& surface, fw::Color color, Draw draw) {
   fw::Pen pen(surface);
@@ -148,7 +136,7 @@ void DrawSpectrum(fw::Surface& surface, int x0, int y0, const SpectrumPlotInput&
     DrawLegend(surface, x0 + 140, y0 - 40, "Output");
   });
   WithPen(surface, kGainColor, [&] {
-    GainCurve(surface, x0, y0, gain, in.gainDb);
+    FreqCurve(surface, x0, y0, gain, in.gainDb);
     DrawLegend(surface, x0 + 230, y0 - 40, "Gain");
   });
 }
