@@ -374,7 +374,9 @@ int RunInfo(const Options& options) {
   PrintDouble("pi", v.m_pi);
   PrintDouble("fs", v.m_fs);
   // The filter's count means something only once it has run on this signal.
-  if (v.m_filtered) PrintInt("clippedSamples", v.m_passFacts.clippedSamples);
+  if (const std::optional<long long> counted = v.WholePassCount()) {
+    PrintInt("clippedSamples", *counted);
+  }
   if (v.m_coeffLoaded) PrintCoefficientFacts(v);
   return FlushStdout() ? kExitOk : kExitFailed;
 }

@@ -219,6 +219,11 @@ void CFrameWnd::UpdateCommandUi() {
     fw::CmdUi ui;
     if (!m_view.OnUpdateCmdUi(id, ui)) continue;
     action->setEnabled(ui.enabled);
+    if (ui.checked) {
+      action->setCheckable(true);
+      action->setChecked(*ui.checked);
+    }
+    if (ui.visible) action->setVisible(*ui.visible);
     // Items such as 元に戻す name what they would do.
     if (!ui.text.empty() && !action->text().isEmpty()) action->setText(FromUtf8(ui.text));
   }

@@ -52,6 +52,7 @@ struct FixedFormat {
   int frac = 15;  // F: 0..B-1
   Rounding rounding = Rounding::NearestAway;
   Overflow overflow = Overflow::Saturate;
+  bool operator==(const FixedFormat&) const = default;
 };
 
 // True when bits and frac lie in the ranges above.

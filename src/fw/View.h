@@ -2,6 +2,7 @@
 // prints; the document of this program holds nothing.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ enum class Key { Left, Right, PageUp, PageDown, Home, End };
 struct CmdUi {
   bool enabled = true;
   std::string text;
+  // A check item's mark; none for the other items.
+  std::optional<bool> checked;
+  // Whether the item is in its menu; none for items that always are.
+  std::optional<bool> visible;
 };
 
 // The view's horizontal scroll bar; positions 0..max, a page and a line in

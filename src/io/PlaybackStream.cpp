@@ -87,6 +87,7 @@ SampleCoding DeviceCoding(SampleCoding written) {
 }
 
 bool PlaybackStream::HasSide(PlaybackSide side) const {
+  if (m_signal.feed) return side == PlaybackSide::Input || m_signal.feed->HasOutput();
   const WavSignal s = SideSignal(m_signal, side);
   return s.left != nullptr && (s.format.channels == 1 || s.right != nullptr);
 }
@@ -108,6 +109,25 @@ PlaybackStart PlaybackStream::Start(const PlaybackSignal& signal, PlaybackSide s
   return PlaybackStart::Ok;
 }
 
+bool PlaybackStream::Encode(std::size_t frames, std::uint8_t* out) {
+  if (!m_signal.feed) {
+    EncodeDeviceFrames(SideSignal(m_signal, m_side), m_next, frames, out);
+    return true;
+  }
+  if (m_fedL.size() < frames) {
+    m_fedL.resize(frames);
+    m_fedR.resize(frames);
+  }
+  if (!m_signal.feed->Fetch(m_side, m_next, frames, m_fedL.data(), m_fedR.data())) return false;
+  WavSignal fed;
+  fed.format = m_signal.format;
+  fed.frameCount = frames;
+  fed.left = m_fedL.data();
+  fed.right = m_fedR.data();
+  EncodeDeviceFrames(fed, 0, frames, out);
+  return true;
+}
+
 std::size_t PlaybackStream::Read(std::span<std::uint8_t> out) {
   std::lock_guard lock(m_mutex);
   if (!m_playing) return 0;
@@ -122,11 +142,14 @@ std::size_t PlaybackStream::Read(std::span<std::uint8_t> out) {
     written += n;
   }
 
-  const WavSignal side = SideSignal(m_signal, m_side);
   const std::size_t left = m_signal.frameCount - m_next;
   const std::size_t whole = std::min((out.size() - written) / frameBytes, left);
   if (whole > 0) {
-    EncodeDeviceFrames(side, m_next, whole, out.data() + written);
+    if (!Encode(whole, out.data() + written)) {
+      // What could not be fetched ends the playback, as the signal's end does.
+      m_next = m_signal.frameCount;
+      return written;
+    }
     m_next += whole;
     written += whole * frameBytes;
   }
@@ -134,7 +157,10 @@ std::size_t PlaybackStream::Read(std::span<std::uint8_t> out) {
   // A frame that does not fit whole: its head now, its tail next time.
   const std::size_t room = out.size() - written;
   if (room > 0 && m_next < m_signal.frameCount) {
-    EncodeDeviceFrames(side, m_next, 1, m_partial);
+    if (!Encode(1, m_partial)) {
+      m_next = m_signal.frameCount;
+      return written;
+    }
     ++m_next;
     m_partialBytes = frameBytes;
     m_partialOffset = room;
@@ -155,6 +181,16 @@ void PlaybackStream::SetOutput(const double* left, const double* right) {
   std::lock_guard lock(m_mutex);
   m_signal.outputLeft = left;
   m_signal.outputRight = right;
+  if (m_side == PlaybackSide::Output && !HasSide(PlaybackSide::Output)) {
+    m_playing = false;
+    m_partialBytes = 0;
+    m_partialOffset = 0;
+  }
+}
+
+void PlaybackStream::SetFeed(std::shared_ptr<PlaybackFeed> feed) {
+  std::lock_guard lock(m_mutex);
+  m_signal.feed = std::move(feed);
   if (m_side == PlaybackSide::Output && !HasSide(PlaybackSide::Output)) {
     m_playing = false;
     m_partialBytes = 0;

@@ -19,8 +19,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <span>
+#include <vector>
 
 #include "io/WavReader.h"
 #include "io/WavSamples.h"
@@ -36,6 +38,20 @@ enum class PlaybackSide { Input, Output };
 // 32-bit float writer rounds, NearestFloat). None stays None.
 SampleCoding DeviceCoding(SampleCoding written);
 
+// Samples of a signal that is not held in memory, fetched as they are
+// played (on the sound device's thread, under the stream's lock).
+class PlaybackFeed {
+ public:
+  virtual ~PlaybackFeed() = default;
+  // Whether the output side can be fetched.
+  virtual bool HasOutput() const = 0;
+  // Frames [first, first + frames) of `side` into left and right (right
+  // unused for mono). False when they could not be had: the playback
+  // then ends there.
+  virtual bool Fetch(PlaybackSide side, std::size_t first, std::size_t frames, double* left,
+                     double* right) = 0;
+};
+
 // What a playback can play: the format of the file read and both sides.
 struct PlaybackSignal {
   WavFormat format;                    // as read: channels 1..2, a coding of io/WavSamples.h
@@ -46,6 +62,8 @@ struct PlaybackSignal {
   // none (then only the input can be played).
   const double* outputLeft = nullptr;
   const double* outputRight = nullptr;
+  // When set, both sides come from it and the arrays above are not read.
+  std::shared_ptr<PlaybackFeed> feed;
 };
 
 enum class PlaybackStart {
@@ -80,6 +98,10 @@ class PlaybackStream {
   // taken away, the stream stops.
   void SetOutput(const double* left, const double* right);
 
+  // A new feed (new filter output of a signal read from its file): the
+  // next frame read comes from it.
+  void SetFeed(std::shared_ptr<PlaybackFeed> feed);
+
   // Stops: reads return 0 from now on.
   void Stop();
 
@@ -94,6 +116,9 @@ class PlaybackStream {
 
  private:
   bool HasSide(PlaybackSide side) const;
+  // Encodes `frames` frames from m_next of the side that plays; false when
+  // a feed could not give them.
+  bool Encode(std::size_t frames, std::uint8_t* out);
 
   mutable std::mutex m_mutex;
   PlaybackSignal m_signal;
@@ -105,6 +130,7 @@ class PlaybackStream {
   std::uint8_t m_partial[8] = {};  // two 32-bit samples
   std::size_t m_partialBytes = 0;
   std::size_t m_partialOffset = 0;
+  std::vector<double> m_fedL, m_fedR;  // a feed's frames being encoded
 };
 
 }  // namespace io

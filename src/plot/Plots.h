@@ -60,6 +60,9 @@ struct WavePlotInput {
   // First sample of the window counted on from the start startPct gives:
   // the window moved over the signal (0: the start itself).
   long long startSample = 0;
+  // The signal's sample that samples[0] is: 0 for a buffer of the whole
+  // signal, else the first of the stretch the buffer holds.
+  long long bufferFirst = 0;
 };
 void DrawWave(fw::Surface& surface, int a, int b, const WavePlotInput& in);
 

@@ -75,8 +75,10 @@ void DrawWave(fw::Surface& surface, int a, int b, const WavePlotInput& in) {
   const long long segments = static_cast<long long>(in.span) - 1;
   // Segments before the buffer's first sample are skipped; the first one
   // past its last sample ends the trace, since every later one is past too.
-  for (long long i = start < 0 ? -start : 0; i < segments; ++i) {
-    const long long j = start + i;
+  // Sample j of the signal is samples[j - bufferFirst].
+  const long long from = start - in.bufferFirst;
+  for (long long i = from < 0 ? -from : 0; i < segments; ++i) {
+    const long long j = from + i;
     if (j + 1 >= length) break;
     const std::optional<int> h1 = plot::WaveHeight(samples[static_cast<std::size_t>(j)], fullScale);
     const std::optional<int> h2 =

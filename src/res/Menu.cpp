@@ -15,6 +15,7 @@ constexpr MenuItem kFirMenu[] = {
     {ID_FIR_DESIGN, "フィルタ設計(&D)"},
     {ID_FIR_SAVE, "係数書き込み(&W)"},
     {ID_FIR_EXPORT, "係数のエクスポート(&E)..."},
+    {ID_FIR_QUANTIZE, "固定小数点化(&Q)..."},
     {0, ""},
     {ID_FIR_REF_KEEP, "比較用に保持(&K)"},
     {ID_FIR_REF_DROP, "比較の解除(&R)"},
@@ -27,6 +28,7 @@ constexpr MenuItem kFirMenu[] = {
 constexpr MenuItem kWaveMenu[] = {
     {ID_WAVE_READ, "Wave読み込み(&L)"},
     {ID_WAVE_WRITE, "Wave書き込み(&S)"},
+    {ID_WAVE_FIXED, "固定小数点で処理(&X)"},
     {0, ""},
     {ID_WAVE_PLAY_INPUT, "入力の再生(&I)\tCtrl+1"},
     {ID_WAVE_PLAY_OUTPUT, "出力の再生(&O)\tCtrl+2"},

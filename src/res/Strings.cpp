@@ -93,6 +93,10 @@ const std::map<int, std::string_view>& Table() {
       {ID_FIR_REF_KEEP, "今の係数を比較用に保持する\n比較用に保持"},
       {ID_FIR_REF_DROP, "比較用に保持した係数を捨てる\n比較の解除"},
       {ID_FIR_REF_SWAP, "今の係数と比較用の係数を入れ替える\n入れ替え"},
+      {ID_FIR_QUANTIZE,
+       "今の係数を固定小数点の整数に丸め、元の係数を比較用に保持する\n固定小数点化"},
+      {ID_WAVE_FIXED,
+       "フィルタ処理を固定小数点のハードウェアと同じ整数演算で行う\n固定小数点で処理"},
       {AFX_IDS_PREVIEW_CLOSE, "印刷ﾌﾟﾚﾋﾞｭｰ ﾓｰﾄﾞの終わり\nﾌﾟﾚﾋﾞｭｰのｷｬﾝｾﾙ"},
   };
   return table;

@@ -14,6 +14,7 @@ constexpr int IDD_FS = 132;
 constexpr int IDD_WRERR = 133;
 constexpr int IDD_DESIGN = 134;
 constexpr int IDD_MEASURE = 140;
+constexpr int IDD_QUANTIZE = 160;
 
 // Controls.
 constexpr int IDC_EDIT_FREQ_YMAX = 1000;    // range dialog: m_freqYMax
@@ -47,6 +48,14 @@ constexpr int IDC_RADIO_MEASURE_HIGHPASS = 1051;
 constexpr int IDC_RADIO_MEASURE_BANDPASS = 1052;
 constexpr int IDC_RADIO_MEASURE_BANDSTOP = 1053;
 constexpr int IDC_EDIT_MEASURE_EDGES = 1054;
+constexpr int IDC_EDIT_QUANT_BITS = 1160;       // quantise dialog: word length B
+constexpr int IDC_EDIT_QUANT_FRAC = 1161;       // fraction bits F
+constexpr int IDC_RADIO_QUANT_NEAREST = 1162;   // first of the rounding group
+constexpr int IDC_RADIO_QUANT_EVEN = 1163;
+constexpr int IDC_RADIO_QUANT_FLOOR = 1164;
+constexpr int IDC_RADIO_QUANT_ZERO = 1165;
+constexpr int IDC_RADIO_QUANT_SATURATE = 1166;  // first of the overflow group
+constexpr int IDC_RADIO_QUANT_WRAP = 1167;
 
 // The program's commands.
 constexpr int ID_FIR_LOAD = 32771;
@@ -85,6 +94,11 @@ constexpr int ID_DRAW_SPECTRUM_WINDOW = 32861;
 constexpr int ID_FIR_REF_KEEP = 32820;
 constexpr int ID_FIR_REF_DROP = 32821;
 constexpr int ID_FIR_REF_SWAP = 32822;
+// Fixed point: the taps quantised, the pass bit-true; the reference's
+// output played.
+constexpr int ID_FIR_QUANTIZE = 32870;
+constexpr int ID_WAVE_FIXED = 32871;
+constexpr int ID_WAVE_PLAY_REFERENCE = 32872;
 
 // The framework's commands.
 constexpr int ID_FILE_NEW = 57600;

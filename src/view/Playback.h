@@ -43,6 +43,8 @@ class Playback : public fw::AudioSource, public fw::AudioListener {
   bool SwitchSide(io::PlaybackSide side);
   // New filter output (or none): heard from the next device buffer on.
   void SetOutput(const double* left, const double* right) { m_stream.SetOutput(left, right); }
+  // The same for a signal read from its file.
+  void SetFeed(std::shared_ptr<io::PlaybackFeed> feed) { m_stream.SetFeed(std::move(feed)); }
 
   bool Playing() const { return m_playing; }
   io::PlaybackSide Side() const { return m_side; }

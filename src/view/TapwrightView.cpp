@@ -102,6 +102,8 @@ std::span<const fw::CommandEntry<CTapwrightView>> CTapwrightView::CommandTable()
       {ID_FIR_REF_KEEP, &CTapwrightView::OnFirKeepReference},
       {ID_FIR_REF_DROP, &CTapwrightView::OnFirDropReference},
       {ID_FIR_REF_SWAP, &CTapwrightView::OnFirSwapReference},
+      {ID_FIR_QUANTIZE, &CTapwrightView::OnFirQuantize},
+      {ID_WAVE_FIXED, &CTapwrightView::OnWaveFixed},
       {ID_EDIT_UNDO, &CTapwrightView::OnEditUndo},
       {ID_EDIT_REDO, &CTapwrightView::OnEditRedo},
       {ID_WAVE_PLAY_INPUT, &CTapwrightView::OnWavePlayInput},

@@ -19,6 +19,9 @@
 #include <vector>
 
 #include "dialogs/DlgDesign.h"
+#include "dialogs/DlgQuantize.h"
+#include "dsp/Analysis.h"
+#include "dsp/FixedPoint.h"
 #include "fw/Command.h"
 #include "fw/Host.h"
 #include "fw/Limits.h"
@@ -44,9 +47,11 @@ class CTapwrightView : public fw::View {
   ~CTapwrightView() override;
 
   // --- Workspace -----------------------------------------------------------
-  int m_coeffXOffset;                         // first coefficient shown: 0..300
-  int m_inAllocated;                          // flag: the input buffers exist
-  int m_outAllocated;                         // flag: the output buffers exist
+  int m_coeffXOffset;  // first coefficient shown: 0..300
+  int m_inAllocated;   // flag: the input buffers exist
+  int m_outAllocated;  // flag: the output buffers exist
+  // The samples drawn: the whole signal (the output 1000 samples longer),
+  // or of a long signal read where it is shown the stretch m_signal says.
   SampleBuffer m_inL;                         // input, channel 1: m_frameCount samples
   SampleBuffer m_inR;                         // input, channel 2 (0.0 for mono)
   SampleBuffer m_outL;                        // output, channel 1: m_frameCount + 1000
@@ -83,6 +88,8 @@ class CTapwrightView : public fw::View {
   view::CoeffFacts m_coeffFacts;  // what the coefficients came from
   view::WaveFacts m_waveFacts;    // the coding of the file read, its path
   view::PassFacts m_passFacts;    // what the last filtering pass counted
+  // A long signal's file and the stretch of it the sample buffers hold.
+  view::SignalWindow m_signal;
   // The design dialog's values as OK left them, offered the next time.
   CDlgDesign::Settings m_designSettings;
   view::StudyState m_study;  // the wave window, the channel shown, the read-out
@@ -90,6 +97,9 @@ class CTapwrightView : public fw::View {
   // up to date with the current one's.
   std::optional<view::ReferenceFilter> m_reference;
   view::ReferenceResponse m_refResponse;
+  // The fixed-point dialog's values as OK left them, offered the next time.
+  CDlgQuantize::Settings m_quantizeSettings;
+  view::PassChoice m_passChoice;  // float or bit-true fixed-point pass
 
   // --- Buffers ---------------------------------------------------------------
   // Both allocate two zero-filled channels (the output 1000 elements longer)
@@ -106,6 +116,22 @@ class CTapwrightView : public fw::View {
   void CalcFreqResponse(double* gainDb, double* phase);
   // Filters both input channels into the output buffers; sets m_filtered.
   void FilterWave();
+  // The taps in use as a pass over the file reads them.
+  pass::PassTaps PassTapsOf() const;
+  // Of a signal read where it is shown: reads the stretch around the drawn
+  // window into the sample buffers, with the filter's output when
+  // `withOutput`. False (the buffers as they were) when the file could not
+  // be read; the user has been told.
+  bool ReadSignalStretch(bool withOutput);
+  // After the window moved: reads the stretch when the buffers do not hold
+  // the window.
+  void FollowWaveWindow();
+  // The signal's frame in element 0 of the sample buffers.
+  long long HeldFirst() const { return m_signal.reader ? m_signal.first : 0; }
+  // What the pass counts over the whole signal (see m_passFacts): computed
+  // over the file for a signal read where it is shown. Empty while the
+  // output is not up to date or the file could not be read.
+  std::optional<long long> WholePassCount() const;
   // Brings the derived data up to date: while coefficients are loaded, the
   // frequency response (every call) and, when a signal is loaded and the
   // output is out of date, the filter output. Nothing without coefficients.
@@ -196,6 +222,27 @@ class CTapwrightView : public fw::View {
   // The pane's name of the reference ("比較: coeff0.txt（10 タップ）"); empty
   // while none is kept.
   std::string ReferenceText() const;
+
+  // --- Fixed point ---------------------------------------------------------------
+  // FIRフィルタ → 固定小数点化: the dialog, then QuantizeCurrent with its
+  // values and the report in a message box.
+  void OnFirQuantize();
+  // Makes the taps in use (or, when they are quantised already, the float
+  // taps they came from) the integers of `format` as the current taps,
+  // q[n] / 2^F exactly, and the float taps the reference, in one step of the
+  // undo history. Returns the report: the largest tap error, the taps that
+  // overflowed and, where the bands are known, the stopband attenuation
+  // lost. Nothing happens (empty) without taps.
+  std::string QuantizeCurrent(const dsp::FixedFormat& format);
+  // Waveファイル → 固定小数点で処理: switches the pass between float and
+  // bit-true fixed point; a float file is refused with a message.
+  void OnWaveFixed();
+  // Whether the next pass is the fixed-point one: the item is on, the taps
+  // are quantised and the file holds integers.
+  bool FixedPassActive() const;
+  // The bands the taps in use are measured in: a design's own, else those
+  // the measure dialog was left with; none when neither is known.
+  std::optional<dsp::MeasureSpec> MeasureSpecOfTaps() const;
 
   // --- Reads off the window's thread ------------------------------------------
   // Where the host has a window thread (fw::Host::Tasks), the read and load

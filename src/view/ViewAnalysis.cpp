@@ -59,6 +59,23 @@ dsp::MeasureSpec SpecOf(int band, const std::vector<double>& edges, double fs) {
   return {static_cast<dsp::MeasureBand>(band), edges, fs};
 }
 
+// Whether the taps came from a design (named by the design, not a path).
+bool Designed(const view::CoeffFacts& facts) {
+  return !facts.sourceName.empty() && facts.sourceName.find('/') == std::string::npos;
+}
+
+// The transition edges of a design: the equiripple design's own, or the
+// window design's cutoffs widened by the transition width.
+std::vector<double> DesignEdges(const CDlgDesign::Settings& settings) {
+  if (settings.edges.size() == 2 * ((settings.band >= 2) + 1)) return settings.edges;
+  std::vector<double> edges;
+  for (double e : settings.edges) {
+    edges.push_back(e - settings.transition / 2);
+    edges.push_back(e + settings.transition / 2);
+  }
+  return edges;
+}
+
 }  // namespace
 
 std::span<const double> CTapwrightView::Taps() const {
@@ -153,6 +170,14 @@ std::optional<std::string> CTapwrightView::AnalysisReadoutAt(int x, int y) const
   }
 }
 
+std::optional<dsp::MeasureSpec> CTapwrightView::MeasureSpecOfTaps() const {
+  dsp::MeasureSpec spec = Designed(m_coeffFacts)
+                              ? SpecOf(m_designSettings.band, DesignEdges(m_designSettings), m_fs)
+                              : SpecOf(m_measure.band, m_measure.edges, m_fs);
+  if (dsp::CheckMeasureSpec(spec)) return std::nullopt;
+  return spec;
+}
+
 void CTapwrightView::OnDrawPhase() {
   m_displayMode = kModePhase;
   Invalidate(true);
@@ -192,19 +217,9 @@ void CTapwrightView::OnDrawMeasure() {
   // The taps of a design: its band, and its transition edges (the
   // equiripple design's own, or the window design's cutoffs widened by the
   // transition width).
-  const bool designed =
-      !m_coeffFacts.sourceName.empty() && m_coeffFacts.sourceName.find('/') == std::string::npos;
-  if (designed) {
+  if (Designed(m_coeffFacts)) {
     dlg.m_band = m_designSettings.band;
-    if (m_designSettings.edges.size() == 2 * ((m_designSettings.band >= 2) + 1)) {
-      dlg.m_editEdges = m_designSettings.edges;
-    } else {
-      dlg.m_editEdges.clear();
-      for (double e : m_designSettings.edges) {
-        dlg.m_editEdges.push_back(e - m_designSettings.transition / 2);
-        dlg.m_editEdges.push_back(e + m_designSettings.transition / 2);
-      }
-    }
+    dlg.m_editEdges = DesignEdges(m_designSettings);
   }
   const double fs = m_fs;
   dlg.m_check = [fs](const CDlgMeasure& d) -> std::optional<std::string> {

@@ -86,6 +86,7 @@ void CTapwrightView::CommitCoefficientFile(const std::string& path, io::CoeffFil
     m_coeffFacts.stop = {
         parsed.stop,           parsed.line,        parsed.column,          parsed.reason,
         parsed.columnsPerLine, parsed.columnLines, parsed.beyondFloatCount};
+    m_coeffFacts.quantized.reset();
     CommitCoefficients(m_coeffFileName);
   });
   // The coefficients are those read; the user learns what was left behind.

@@ -71,6 +71,7 @@ void CTapwrightView::TakeCoefficients(std::span<const double> taps, const std::s
     m_coeff.fill(0.0);
     for (std::size_t i = 0; i < count; ++i) m_coeff[i] = static_cast<float>(taps[i]);
     m_tapCount = static_cast<int>(count);
+    m_coeffFacts.quantized.reset();
     CommitCoefficients(sourceName);
   });
 }

@@ -4,19 +4,28 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "dsp/FirFilter.h"
 #include "dsp/FreqResponse.h"
+#include "fw/Format.h"
+#include "io/PathName.h"
 #include "io/WavSamples.h"
 #include "pass/FilterPass.h"
+#include "pass/PassEnvelope.h"
 #include "view/TapwrightView.h"
 
 namespace {
 
+constexpr const char* kStretchFailed = "「%s」を読めませんでした。\n%s";
+
 constexpr const char* kOutputMemoryMessage =
     "フィルタ出力信号を格納するメモリを確保できませんでした。\n"
     "他のアプリケーションを終了するか、短いWaveファイルを読み込んでから、もう一度お試しください。";
+
+constexpr const char* kFixedOff = "\n「固定小数点で処理」を外して、浮動小数点で処理します。";
 
 }  // namespace
 
@@ -36,7 +45,78 @@ void CTapwrightView::CalcFreqResponse(double* gainDb, double* phase) {
                          phase);
 }
 
+pass::PassTaps CTapwrightView::PassTapsOf() const {
+  pass::PassTaps taps;
+  taps.h = m_coeff.data();
+  taps.tapCount = std::clamp(m_tapCount, 0, fw::kMaxTaps);
+  return taps;
+}
+
+bool CTapwrightView::ReadSignalStretch(bool withOutput) {
+  if (!m_signal.reader) return true;
+  // The window and as much again on either side, so that moving it by a
+  // page or less reads nothing.
+  const long long span = std::max(m_waveSpan, 1);
+  const long long start = std::max<long long>(WaveWindowStart(), 0);
+  const long long first = std::max<long long>(start - span, 0);
+  const long long count = 3 * span + 1;
+  SampleBuffer inL = AllocateSamples(static_cast<std::size_t>(count));
+  SampleBuffer inR = AllocateSamples(static_cast<std::size_t>(count));
+  SampleBuffer outL = AllocateSamples(static_cast<std::size_t>(count));
+  SampleBuffer outR = AllocateSamples(static_cast<std::size_t>(count));
+  if (!inL || !inR || !outL || !outR) return false;
+  const pass::PassTaps taps = PassTapsOf();
+  long long counted = 0;
+  const io::Outcome read = m_signal.reader->Read(
+      static_cast<std::size_t>(first), static_cast<std::size_t>(count), inL.get(), inR.get(),
+      withOutput ? &taps : nullptr, outL.get(), outR.get(), &counted);
+  if (!read.Ok()) {
+    GetHost().MessageBox(
+        fw::Format(kStretchFailed, io::NameOf(m_waveFacts.sourceName).c_str(), read.reason.c_str()),
+        fw::MB_ICONEXCLAMATION);
+    return false;
+  }
+  if (!withOutput) std::fill(outL.get(), outL.get() + count, 0.0);
+  if (!withOutput) std::fill(outR.get(), outR.get() + count, 0.0);
+  m_inL = std::move(inL);
+  m_inR = std::move(inR);
+  m_outL = std::move(outL);
+  m_outR = std::move(outR);
+  m_inAllocated = 1;
+  m_outAllocated = 1;
+  m_signal.first = first;
+  m_signal.held = count;
+  return true;
+}
+
+void CTapwrightView::FollowWaveWindow() {
+  if (!m_signal.reader || !m_waveLoaded) return;
+  const long long start = WaveWindowStart();
+  if (start >= m_signal.first && start + m_waveSpan <= m_signal.first + m_signal.held) return;
+  ReadSignalStretch(m_filtered && m_coeffLoaded);
+}
+
+std::optional<long long> CTapwrightView::WholePassCount() const {
+  if (!m_filtered) return std::nullopt;
+  if (!m_signal.reader) return m_passFacts.clippedSamples;
+  const pass::CountResult count = pass::CountWholePass(*m_signal.reader, PassTapsOf());
+  if (!count.Ok()) return std::nullopt;
+  return count.counted;
+}
+
 void CTapwrightView::FilterWave() {
+  if (m_signal.reader) {
+    // Only the stretch drawn is filtered; playing and writing read the
+    // rest from the file as they go.
+    if (!ReadSignalStretch(true)) return;
+    m_passFacts.clippedSamples = 0;
+    m_passFacts.outOfMemoryShown = false;
+    m_filtered = 1;
+    m_play.playback.SetFeed(std::make_shared<view::FileFeed>(
+        m_signal.reader,
+        std::vector<double>(m_coeff.begin(), m_coeff.begin() + PassTapsOf().tapCount), true));
+    return;
+  }
   const std::size_t frames = m_frameCount > 0 ? static_cast<std::size_t>(m_frameCount) : 0;
   const int taps = std::clamp(m_tapCount, 0, fw::kMaxTaps);
   constexpr std::size_t kChannels = 2;
@@ -70,8 +150,24 @@ void CTapwrightView::FilterWave() {
   }};
   const io::SampleCoding coding =
       io::CodingOf(m_waveFacts.subFormat == io::kWaveFormatFloat, m_bitsPerSample);
-  m_passFacts.clippedSamples =
-      pass::FilterBuffers(m_coeff.data(), taps, coding, m_bitsPerSample, channels, frames);
+  if (m_passChoice.fixedPoint && m_coeffFacts.quantized && io::IsFloatCoding(coding)) {
+    // A float file read while the fixed-point pass is chosen: it is filtered
+    // in floating point, and the user is told that the choice is off.
+    m_passChoice.fixedPoint = false;
+    GetHost().MessageBox(pass::RefuseFixed(coding).value_or("") + kFixedOff,
+                         fw::MB_ICONEXCLAMATION);
+  }
+  if (FixedPassActive()) {
+    const view::QuantizedFacts& q = *m_coeffFacts.quantized;
+    pass::FixedPass fixed;
+    fixed.q = q.q;
+    fixed.frac = q.format.frac;
+    fixed.rounding = q.format.rounding;
+    m_passFacts.clippedSamples = pass::FilterBuffersFixed(fixed, m_bitsPerSample, channels, frames);
+  } else {
+    m_passFacts.clippedSamples =
+        pass::FilterBuffers(m_coeff.data(), taps, coding, m_bitsPerSample, channels, frames);
+  }
   m_filtered = 1;
   // The new filter is heard from the next device buffer on.
   m_play.playback.SetOutput(m_outL.get(), m_outR.get());

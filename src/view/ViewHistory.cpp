@@ -179,7 +179,8 @@ std::string CTapwrightView::ReferenceText() const {
   const std::string& name = m_reference->facts.sourceName;
   // Named as the current filter is: a file by its name and tap count, a
   // design by its own name, which tells its taps.
-  if (name.find('/') == std::string::npos && !name.empty()) return "比較: " + name;
+  const std::string quantized = view::QuantizedSuffix(m_reference->facts);
+  if (name.find('/') == std::string::npos && !name.empty()) return "比較: " + name + quantized;
   return "比較: " + io::NameOf(name) +
-         fw::Format("（%d タップ）", static_cast<int>(m_reference->taps.size()));
+         fw::Format("（%d タップ）", static_cast<int>(m_reference->taps.size())) + quantized;
 }

@@ -7,6 +7,7 @@
 #include "io/CoeffFile.h"
 #include "io/CoeffImport.h"
 #include "io/FileKind.h"
+#include "io/HardwareExport.h"
 #include "view/TapwrightView.h"
 
 namespace {
@@ -22,6 +23,34 @@ constexpr const char* kNothingToExport =
 constexpr const char* kUnknownExportKind =
     "ファイル名の拡張子から書き出す形式が決まりません。\n"
     "拡張子を .csv、.h、.m、.py、.json のどれかにしてください。";
+
+// Quantised taps are offered to hardware first; their C header is the
+// integer array.
+constexpr const char* kQuantizedExportFilter =
+    "C 整数配列 (*.h)|*.h|Xilinx COE (*.coe)|*.coe|$readmemh 用 16 進 (*.hex)|*.hex|"
+    "Verilog (*.v)|*.v|VHDL (*.vhd)|*.vhd|CSV (*.csv)|*.csv|MATLAB/Octave (*.m)|*.m|"
+    "Python (*.py)|*.py|JSON (*.json)|*.json||";
+constexpr const char* kUnknownQuantizedExportKind =
+    "ファイル名の拡張子から書き出す形式が決まりません。\n"
+    "拡張子を .h、.coe、.hex、.v、.vhd、.csv、.m、.py、.json のどれかにしてください。";
+
+// The hardware form a name's extension asks for: .h, .coe, .hex, .v, .vhd
+// (or .vhdl); none for the others.
+std::optional<io::HardwareFormat> HardwareFormatOfPath(const std::string& path) {
+  const std::size_t dot = path.rfind('.');
+  const std::size_t slash = path.rfind('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::nullopt;
+  std::string ext;
+  for (const char c : path.substr(dot + 1)) {
+    ext += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  if (ext == "h") return io::HardwareFormat::CInt;
+  if (ext == "coe") return io::HardwareFormat::Coe;
+  if (ext == "hex") return io::HardwareFormat::Hex;
+  if (ext == "v") return io::HardwareFormat::Verilog;
+  if (ext == "vhd" || ext == "vhdl") return io::HardwareFormat::Vhdl;
+  return std::nullopt;
+}
 
 std::string BaseName(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -132,20 +161,29 @@ void CTapwrightView::OnFirExport() {
   request.defaultExt = "csv";
   request.initialName = "coeff1.csv";
   request.flags = fw::OFN_HIDEREADONLY | fw::OFN_OVERWRITEPROMPT;
-  request.filter = kExportFilter;
+  const std::optional<view::QuantizedFacts>& quantized = m_coeffFacts.quantized;
+  request.filter = quantized ? kQuantizedExportFilter : kExportFilter;
   const std::optional<std::string> path = GetHost().RunFileDialog(request);
   if (!path) return;
+  const std::optional<io::HardwareFormat> hardware =
+      quantized ? HardwareFormatOfPath(*path) : std::nullopt;
   const std::optional<io::ExportFormat> format = io::ExportFormatOfPath(*path);
-  if (!format) {
-    GetHost().MessageBox(kUnknownExportKind, fw::MB_ICONEXCLAMATION);
+  if (!hardware && !format) {
+    GetHost().MessageBox(quantized ? kUnknownQuantizedExportKind : kUnknownExportKind,
+                         fw::MB_ICONEXCLAMATION);
     return;
   }
   io::Outcome written;
   {
     fw::WaitCursor wait(GetHost());
-    written = io::WriteExportFile(
-        *path, *format,
-        std::span<const double>(m_coeff.data(), static_cast<std::size_t>(m_tapCount)));
+    if (hardware) {
+      written = io::WriteHardwareFile(
+          *path, *hardware, {quantized->q, quantized->format.bits, quantized->format.frac});
+    } else {
+      written = io::WriteExportFile(
+          *path, *format,
+          std::span<const double>(m_coeff.data(), static_cast<std::size_t>(m_tapCount)));
+    }
   }
   if (!written.Ok()) {
     GetHost().MessageBox("「" + BaseName(*path) + "」に書き出せませんでした。\n" + written.reason,

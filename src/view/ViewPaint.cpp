@@ -40,11 +40,17 @@ plot::CoeffPlotInput CTapwrightView::CoeffPlotInputs() const {
 
 plot::WavePlotInput CTapwrightView::WavePlotInputs(const double* samples) const {
   const std::size_t frames = static_cast<std::size_t>(std::max(m_frameCount, 0));
+  const bool isOutput = samples != nullptr && (samples == m_outL.get() || samples == m_outR.get());
   std::size_t length = frames;
   if (samples == nullptr) {
     length = 0;
-  } else if (samples == m_outL.get() || samples == m_outR.get()) {
+  } else if (isOutput) {
     length = m_filtered ? frames + pass::kOutputMargin : 0;
+  }
+  if (m_signal.reader && samples != nullptr) {
+    // The stretch held, up to the end of what the whole buffer would hold.
+    const long long behind = static_cast<long long>(length) - m_signal.first;
+    length = static_cast<std::size_t>(std::clamp<long long>(behind, 0, m_signal.held));
   }
   return {std::span<const double>(samples, length),
           m_frameCount,
@@ -54,7 +60,8 @@ plot::WavePlotInput CTapwrightView::WavePlotInputs(const double* samples) const 
           m_ampFullScale,
           m_fs,
           m_waveFacts.floatFullScale,
-          m_study.waveStart};
+          m_study.waveStart,
+          HeldFirst()};
 }
 
 void CTapwrightView::DrawFreqResponse(fw::Surface& surface, int x0, int y0, const double* gainDb,

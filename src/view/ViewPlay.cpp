@@ -27,6 +27,14 @@ io::PlaybackSignal CTapwrightView::PlaybackSignalOf() const {
   io::PlaybackSignal s;
   s.format = WaveFormatOf();
   s.frameCount = m_frameCount > 0 ? static_cast<std::size_t>(m_frameCount) : 0;
+  if (m_signal.reader) {
+    // Fetched from the file as it plays.
+    const int taps = PassTapsOf().tapCount;
+    s.feed = std::make_shared<view::FileFeed>(
+        m_signal.reader, std::vector<double>(m_coeff.begin(), m_coeff.begin() + taps),
+        m_filtered != 0);
+    return s;
+  }
   s.inputLeft = m_inL.get();
   s.inputRight = m_inR.get();
   if (m_filtered) {

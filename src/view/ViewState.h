@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "dsp/FixedPoint.h"
 #include "fw/Host.h"
 #include "fw/Limits.h"
 #include "io/CoeffFile.h"
@@ -18,6 +19,7 @@
 #include "io/PlaybackStream.h"
 #include "pass/FilterPass.h"
 #include "view/Playback.h"
+#include "view/SignalFile.h"
 
 namespace view {
 
@@ -34,14 +36,31 @@ struct CoeffStopFacts {
   bool operator==(const CoeffStopFacts&) const = default;
 };
 
+// Taps that are the values q[n] / 2^F of a fixed-point format: the format,
+// the integers, and the float taps they were quantised from (what a new
+// quantisation starts from again).
+struct QuantizedFacts {
+  dsp::FixedFormat format;
+  std::vector<std::int64_t> q;
+  std::vector<double> floatTaps;
+  bool operator==(const QuantizedFacts&) const = default;
+};
+
 // What the coefficients came from, and where their last load stopped.
 struct CoeffFacts {
   // The path of the file loaded last, or the name of the design ("ローパス
   // 窓関数法 Hamming 31 タップ"), for the window to name; empty before either.
   std::string sourceName;
   CoeffStopFacts stop;
+  // Set while the taps are a quantisation of float ones; a load or a
+  // design brings float taps again.
+  std::optional<QuantizedFacts> quantized;
   bool operator==(const CoeffFacts&) const = default;
 };
+
+// What the pane adds to the name of quantised taps ("・固定小数点 12 ビット
+// （小数部 11 ビット）"); empty for float taps.
+std::string QuantizedSuffix(const CoeffFacts& facts);
 
 // The filter kept for comparison: its taps h[0..N-1] and what they came
 // from, drawn in grey under the current filter while it is kept.
@@ -124,6 +143,12 @@ struct StudyState {
   int waveChannel = 1;                       // channel the wave screen shows: 1 or 2
   std::optional<std::pair<int, int>> mouse;  // last point in the view
   std::optional<std::string> readoutShown;   // what the message pane shows of ours
+};
+
+// How the filter pass works: in floating point, as described, or (with
+// quantised taps and an integer file) bit-true as fixed-point hardware does.
+struct PassChoice {
+  bool fixedPoint = false;  // Waveファイル → 固定小数点で処理
 };
 
 // The play commands' state: the one playback, the side Space plays (the

@@ -73,7 +73,10 @@ std::optional<std::string> CTapwrightView::ReadoutAt(int x, int y) const {
     n = plot::PickWaveSample(layout::kWaveX, layout::kOutputY, window, x, y);
   }
   if (!n) return std::nullopt;
-  const auto j = static_cast<std::size_t>(*n);
+  // The buffers hold the window whatever else they hold.
+  const long long held = *n - HeldFirst();
+  if (held < 0 || (m_signal.reader && held >= m_signal.held)) return std::nullopt;
+  const auto j = static_cast<std::size_t>(held);
   const std::optional<int> channel =
       m_channels == 2 ? std::optional<int>(m_study.waveChannel) : std::nullopt;
   return plot::WaveReadout(channel, *n, m_fs, in[j],
@@ -90,6 +93,7 @@ std::string CTapwrightView::LoadedFilesText() const {
     } else {
       text += io::NameOf(m_coeffFacts.sourceName) + fw::Format("（%d タップ）", m_tapCount);
     }
+    text += view::QuantizedSuffix(m_coeffFacts);
   }
   if (m_reference) {
     if (!text.empty()) text += "  ";
@@ -128,6 +132,7 @@ void CTapwrightView::SetWaveStart(long long start) {
   const long long clamped = view::ClampWaveStart(start, m_frameCount, m_waveSpan);
   if (clamped == m_study.waveStart) return;
   m_study.waveStart = static_cast<int>(clamped);
+  FollowWaveWindow();
   Invalidate(true);
   ShowReadout();
 }
@@ -239,6 +244,13 @@ bool CTapwrightView::OnUpdateCmdUi(int id, fw::CmdUi& ui) {
       return true;
     case ID_FIR_REF_SWAP:
       ui.enabled = m_reference.has_value() && m_coeffLoaded;
+      return true;
+    case ID_FIR_QUANTIZE:
+      ui.enabled = m_coeffLoaded && m_tapCount > 0;
+      return true;
+    case ID_WAVE_FIXED:
+      ui.enabled = m_coeffFacts.quantized.has_value();
+      ui.checked = FixedPassActive();
       return true;
     default:
       if (const std::optional<bool> enabled = PlayCommandEnabled(id)) {

@@ -1,5 +1,7 @@
 // The WAV read and write commands: thin handlers around the reader and the
 // writer. A file that is refused leaves the workspace exactly as it was.
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -8,10 +10,12 @@
 #include "io/ByteSource.h"
 #include "io/FileKind.h"
 #include "io/PathName.h"
+#include "io/SaveFile.h"
 #include "io/WatchedSource.h"
 #include "io/WavOpen.h"
 #include "io/WavReader.h"
 #include "io/WavWriter.h"
+#include "pass/StreamPass.h"
 #include "view/TapwrightView.h"
 
 namespace {
@@ -57,10 +61,48 @@ double FloatFullScaleOf(io::SampleCoding coding) {
   return io::IsFloatCoding(coding) ? 10000.0 / 32768.0 : 0.0;
 }
 
+// What a read of a WAV file gives: the whole signal, or of a long one in a
+// regular file the header and the file's reader, which reads the signal
+// where it is shown.
+struct WaveRead {
+  io::WavReadResult read;
+  std::shared_ptr<const pass::PassReader> reader;
+};
+
+// A regular file whose four whole-signal buffers would take more than
+// `wholeSignalBytes` is read where it is shown; any other input whole, as
+// it always was. `watch` follows and cancels the whole read.
+WaveRead ReadWaveOf(const std::string& path, std::uint64_t wholeSignalBytes, view::ReadJob* job) {
+  WaveRead result;
+  struct stat st {};
+  // Only a regular file is looked at twice: a FIFO opened and closed
+  // would lose its writer.
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    pass::PassReader::OpenResult opened = pass::PassReader::Open(path);
+    if (opened.Ok() && io::WavBufferBytes(opened.reader->Layout().frameCount) > wholeSignalBytes) {
+      result.read.audio.layout = opened.reader->Layout();
+      result.reader = std::move(opened.reader);
+      return result;
+    }
+  }
+  if (job == nullptr) {
+    result.read = io::ReadWavFile(path);
+    return result;
+  }
+  io::WavInput input = io::OpenWav(path);
+  if (input.Ok() && !job->Cancelled()) {
+    job->SetTotal(input.samplesToRead * static_cast<std::uint64_t>(input.layout.bytesPerSample));
+    input.source = std::make_unique<io::WatchedSource>(std::move(input.source), *job);
+  }
+  result.read = io::ReadWav(std::move(input));
+  return result;
+}
+
 // Commits what the WAV reader read to the view, whose input buffers become
 // the reader's. On a refusal, the reason for the user; nothing in the view
 // has changed then.
-std::optional<std::string> LoadWave(CTapwrightView& v, io::WavReadResult&& read) {
+std::optional<std::string> LoadWave(CTapwrightView& v, WaveRead&& wave) {
+  io::WavReadResult& read = wave.read;
   if (!read.Ok()) return read.reason;
   const io::WavLayout& layout = read.audio.layout;
 
@@ -68,6 +110,9 @@ std::optional<std::string> LoadWave(CTapwrightView& v, io::WavReadResult&& read)
   v.m_inR = std::move(read.audio.right);
   v.m_inAllocated = 1;
   v.m_frameCount = layout.frameCount;
+  v.m_signal.reader = std::move(wave.reader);
+  v.m_signal.first = 0;
+  v.m_signal.held = 0;
 
   // The 16-bit fields were read unsigned and are kept in shorts, the 32-bit
   // ones in ints, as the workspace declares them.
@@ -95,7 +140,8 @@ std::optional<std::string> LoadWave(CTapwrightView& v, io::WavReadResult&& read)
 
 // Commits what was read of the chosen file, with the messages of the read
 // command.
-void CommitWaveRead(CTapwrightView& v, const std::string& path, io::WavReadResult&& read) {
+void CommitWaveRead(CTapwrightView& v, const std::string& path, WaveRead&& wave) {
+  const io::WavReadResult& read = wave.read;
   // A file that cannot be opened is passed over without a word: the user
   // sees at once that nothing changed.
   if (read.status == io::Status::CannotOpen) return;
@@ -110,9 +156,11 @@ void CommitWaveRead(CTapwrightView& v, const std::string& path, io::WavReadResul
   if (io::DataIsShort(read.audio.layout)) shortData = io::ShortDataText(read.audio.layout);
   // A new signal replaces the buffers that a playback reads.
   v.StopPlayback();
-  LoadWave(v, std::move(read));
+  LoadWave(v, std::move(wave));
   v.m_waveFacts.sourceName = path;
   v.m_waveFacts.stamp = io::StampOf(path);
+  // The stretch drawn first, before any paint.
+  if (v.m_signal.reader) v.ReadSignalStretch(false);
   if (shortData) {
     v.GetHost().MessageBox("「" + io::NameOf(path) + "」の" + *shortData, fw::MB_ICONINFORMATION);
   }
@@ -120,23 +168,12 @@ void CommitWaveRead(CTapwrightView& v, const std::string& path, io::WavReadResul
 
 // The read of the chosen file, here and now.
 void LoadWavePath(CTapwrightView& v, const std::string& path) {
-  io::WavReadResult read;
+  WaveRead read;
   {
     fw::WaitCursor wait(v.GetHost());
-    read = io::ReadWavFile(path);
+    read = ReadWaveOf(path, v.m_signal.wholeSignalBytes, nullptr);
   }
   CommitWaveRead(v, path, std::move(read));
-}
-
-// The read of a thread of its own: the header, then the samples through a
-// source that tells how far it has come and stops when cancelled.
-io::WavReadResult ReadWatched(const std::string& path, view::ReadJob& job) {
-  io::WavInput input = io::OpenWav(path);
-  if (input.Ok() && !job.Cancelled()) {
-    job.SetTotal(input.samplesToRead * static_cast<std::uint64_t>(input.layout.bytesPerSample));
-    input.source = std::make_unique<io::WatchedSource>(std::move(input.source), job);
-  }
-  return io::ReadWav(std::move(input));
 }
 
 }  // namespace
@@ -158,10 +195,11 @@ void CTapwrightView::StartWaveRead(const std::string& path) {
     LoadWavePath(*this, path);
     return;
   }
-  m_reads.wave.Start<io::WavReadResult>(
+  const std::uint64_t wholeBytes = m_signal.wholeSignalBytes;
+  m_reads.wave.Start<WaveRead>(
       std::move(tasks), io::NameOf(path),
-      [path](view::ReadJob& job) { return ReadWatched(path, job); },
-      [this, path](io::WavReadResult read) {
+      [path, wholeBytes](view::ReadJob& job) { return ReadWaveOf(path, wholeBytes, &job); },
+      [this, path](WaveRead read) {
         // The read is over before its message box, if any, comes up.
         ShowStatus();
         GetHost().UpdateCommandUi();
@@ -221,14 +259,29 @@ void CTapwrightView::WriteWaveFile() {
   const std::optional<std::string> path = GetHost().RunFileDialog(WaveChooser(false, "test1.wav"));
   if (!path) return;
 
-  io::WavSignal signal;
-  signal.format = WaveFormatOf();
-  signal.frameCount = m_frameCount > 0 ? static_cast<std::size_t>(m_frameCount) : 0;
-  signal.left = m_outL.get();
-  signal.right = m_outR.get();
-
   io::Outcome written;
-  {
+  if (m_signal.reader) {
+    // A signal read where it is shown: the pass streamed from its file into
+    // the file written, the same bytes as the whole signal's.
+    fw::WaitCursor wait(GetHost());
+    io::Outcome streamed;
+    written = io::SaveFile(*path, [&](io::ByteSink& sink) {
+      io::WavInput input = m_signal.reader->OpenInput();
+      if (!input.Ok()) {
+        streamed = input;
+        return false;
+      }
+      streamed = pass::FilterStream(input, m_coeff.data(), m_tapCount, sink);
+      return streamed.Ok();
+    });
+    if (written.Ok() && !streamed.Ok()) written = streamed;
+    if (!written.Ok() && written.reason.empty()) written.reason = streamed.reason;
+  } else {
+    io::WavSignal signal;
+    signal.format = WaveFormatOf();
+    signal.frameCount = m_frameCount > 0 ? static_cast<std::size_t>(m_frameCount) : 0;
+    signal.left = m_outL.get();
+    signal.right = m_outR.get();
     fw::WaitCursor wait(GetHost());
     written = io::WriteWavFile(*path, signal);
   }

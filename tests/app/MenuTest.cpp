@@ -40,6 +40,8 @@ const std::vector<Popup>& ExpectedMenus() {
         {ID_FIR_SAVE, "係数書き込み(&W)", "", "今の係数を係数ファイルに書き込む"},
         {ID_FIR_EXPORT, "係数のエクスポート(&E)...", "",
          "今の係数をほかのツールの形式（CSV、C、MATLAB、Python、JSON）で書き出す"},
+        {ID_FIR_QUANTIZE, "固定小数点化(&Q)...", "",
+         "今の係数を固定小数点の整数に丸め、元の係数を比較用に保持する", false},
         {0, "", "", ""},
         {ID_FIR_REF_KEEP, "比較用に保持(&K)", "", "今の係数を比較用に保持する", false},
         {ID_FIR_REF_DROP, "比較の解除(&R)", "", "比較用に保持した係数を捨てる", false},
@@ -50,6 +52,8 @@ const std::vector<Popup>& ExpectedMenus() {
       {"Waveファイル(&W)",
        {{ID_WAVE_READ, "Wave読み込み(&L)", "", ""},
         {ID_WAVE_WRITE, "Wave書き込み(&S)", "", ""},
+        {ID_WAVE_FIXED, "固定小数点で処理(&X)", "",
+         "フィルタ処理を固定小数点のハードウェアと同じ整数演算で行う", false},
         {0, "", "", ""},
         {ID_WAVE_PLAY_INPUT, "入力の再生(&I)", "Ctrl+1", "", false},
         {ID_WAVE_PLAY_OUTPUT, "出力の再生(&O)", "Ctrl+2", "", false},
@@ -178,6 +182,24 @@ TEST_F(MenuBar, EveryAcceleratorOfTheTableSendsItsCommand) {
 }  // namespace
 
 namespace {
+
+// 固定小数点で処理 is a check item, off at start and on while the pass is
+// bit-true.
+TEST_F(MenuBar, TheFixedPointItemIsACheckItemThatShowsThePass) {
+  CTapwrightView& view = *app.View();
+  QAction* item = Action(ID_WAVE_FIXED);
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(item->isCheckable());
+  EXPECT_FALSE(item->isChecked());
+  const double taps[] = {0.5, 0.25};
+  view.TakeCoefficients(taps, "two taps");
+  view.QuantizeCurrent({});
+  Frame().UpdateCommandUi();
+  EXPECT_TRUE(item->isEnabled());
+  item->trigger();
+  EXPECT_TRUE(view.m_passChoice.fixedPoint);
+  EXPECT_TRUE(item->isChecked());
+}
 
 // The undo items say what they would take back, and take it back from the
 // menu's own actions.

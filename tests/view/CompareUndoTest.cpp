@@ -154,6 +154,14 @@ std::vector<ChangeCase> ChangeCases() {
        "比較用に保持"},
       {"Drop", LoadAKeepLoadB, [](Changes& t) { t.view.OnFirDropReference(); }, "比較の解除"},
       {"Swap", LoadAKeepLoadB, [](Changes& t) { t.view.OnFirSwapReference(); }, "入れ替え"},
+      {"Quantize", LoadAKeepLoadB,
+       [](Changes& t) {
+         t.host.QueueDialog(
+             IDD_QUANTIZE, {DialogAction::Text(IDC_EDIT_QUANT_BITS, "6"),
+                            DialogAction::Text(IDC_EDIT_QUANT_FRAC, "4"), DialogAction::PressOk()});
+         t.view.OnFirQuantize();
+       },
+       "固定小数点化"},
   };
 }
 

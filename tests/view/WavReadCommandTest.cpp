@@ -490,6 +490,8 @@ TEST(WavRead, RefusesASignalLargerThanTheMachinesMemory) {
   wavtest::WriteBytes(dir / "big.wav", file);
   fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightView v(host);
+  // Held whole, as a signal from a pipe is.
+  v.m_signal.wholeSignalBytes = UINT64_MAX;
   const std::string before = wavtest::Describe(v);
   host.AnswerFile(dir / "big.wav");
   v.OnWaveRead();
@@ -497,6 +499,27 @@ TEST(WavRead, RefusesASignalLargerThanTheMachinesMemory) {
   EXPECT_NE(host.messages[0].text.find("のメモリが必要ですが"), std::string::npos)
       << host.messages[0].text;
   EXPECT_EQ(wavtest::Describe(v), before);
+}
+
+// The same file is read where it is shown, as every long one in a file
+// is: the window holds the stretch drawn, not 32 GiB, and says that the
+// file is shorter than it says.
+TEST(WavRead, ReadsASignalLargerThanTheMemoryWhereItIsShown) {
+  const Bytes file =
+      Riff(Cat({Chunk("fmt ", Fmt(1, 8000, 8)), Chunk("data", Bytes(16, 0x90), 0x40000000u)}));
+  wavtest::TempDir dir;
+  wavtest::WriteBytes(dir / "big.wav", file);
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
+  CTapwrightView v(host);
+  host.AnswerFile(dir / "big.wav");
+  v.OnWaveRead();
+  EXPECT_EQ(v.m_waveLoaded, 1);
+  EXPECT_EQ(v.m_frameCount, 0x40000000);
+  EXPECT_LE(v.m_signal.held, 3 * v.m_waveSpan + 1);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_NE(host.messages[0].text.find("1073741824"), std::string::npos) << host.messages[0].text;
+  EXPECT_EQ(v.m_inL[15], 16.0);
+  EXPECT_EQ(v.m_inL[16], 0.0);
 }
 
 // The header alone decides the buffers: a file of a few bytes may ask for
@@ -519,6 +542,7 @@ TEST(WavRead, RefusesASignalThatFitsThePhysicalButNotTheAvailableMemory) {
   wavtest::WriteBytes(dir / "claims.wav", file);
   fw::scripted::ScriptedHost host;
   CTapwrightView v(host);
+  v.m_signal.wholeSignalBytes = UINT64_MAX;  // held whole, as from a pipe
   const std::string before = wavtest::Describe(v);
   host.AnswerFile(dir / "claims.wav");
   v.OnWaveRead();

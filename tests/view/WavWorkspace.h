@@ -30,7 +30,9 @@ inline std::string Describe(const CTapwrightView& v) {
       << " floatFullScale=" << v.m_waveFacts.floatFullScale << "\n";
   if (v.m_inL && v.m_inR) {
     out << "in:";
-    for (int i = 0; i < v.m_frameCount; ++i) out << ' ' << v.m_inL[i] << '/' << v.m_inR[i];
+    // A signal read where it is shown: the stretch the buffers hold.
+    const long long held = v.m_signal.reader ? v.m_signal.held : v.m_frameCount;
+    for (long long i = 0; i < held; ++i) out << ' ' << v.m_inL[i] << '/' << v.m_inR[i];
     out << "\n";
   }
   return out.str();

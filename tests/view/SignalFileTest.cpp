@@ -1,0 +1,143 @@
+// A signal read where it is shown against the same signal held whole: two
+// views of one file, one holding the whole signal, one reading its file as
+// it is shown (its threshold set to 0), draw the same calls on every screen
+// position and channel, read out the same values, write the same bytes,
+// play the same bytes of either side from any frame, and count the same
+// clipped outputs; the one reading its file holds no more than the stretch
+// around the window.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fw/scripted/RecordingSurface.h"
+#include "fw/scripted/ScriptedHost.h"
+#include "io/WavBuilder.h"
+#include "res/Resources.h"
+#include "res/resource.h"
+#include "view/TapwrightView.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const std::string kExamples = std::string(TAPWRIGHT_SOURCE_DIR) + "/examples/";
+
+struct Side {
+  explicit Side(std::uint64_t wholeBytes) { view.m_signal.wholeSignalBytes = wholeBytes; }
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
+  CTapwrightView view{host};
+
+  void Load(const std::string& coeff, const std::string& wave) {
+    host.AnswerFile(kExamples + coeff);
+    view.OnFirLoad();
+    host.AnswerFile(wave);
+    view.OnWaveRead();
+  }
+  fw::scripted::RecordingSurface Paint() {
+    fw::scripted::RecordingSurface surface;
+    view.OnDraw(surface);
+    return surface;
+  }
+};
+
+class SignalFile : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    whole.Load("lowpass400.txt", kExamples + GetParam());
+    file.Load("lowpass400.txt", kExamples + GetParam());
+    whole.view.m_displayMode = 2;
+    file.view.m_displayMode = 2;
+    ASSERT_TRUE(file.view.m_signal.reader != nullptr);
+    ASSERT_TRUE(whole.view.m_signal.reader == nullptr);
+  }
+  Side whole{UINT64_MAX};
+  Side file{0};
+  wavtest::TempDir dir;
+};
+
+TEST_P(SignalFile, PaintsAndReadsOutWhatTheWholeSignalShows) {
+  const int frames = whole.view.m_frameCount;
+  ASSERT_EQ(file.view.m_frameCount, frames);
+  const int channels = whole.view.m_channels;
+  for (const int channel : {1, 2}) {
+    if (channel == 2 && channels != 2) break;
+    if (whole.view.m_study.waveChannel != channel) {
+      whole.view.OnDrawChannel();
+      file.view.OnDrawChannel();
+    }
+    for (const long long start :
+         {0LL, 1LL, 399LL, 4321LL, frames / 2LL, frames - 501LL, 1LL << 40}) {
+      whole.view.SetWaveStart(start);
+      file.view.SetWaveStart(start);
+      ASSERT_EQ(whole.view.m_study.waveStart, file.view.m_study.waveStart);
+      const auto a = whole.Paint();
+      const auto b = file.Paint();
+      EXPECT_EQ(a.Log(), b.Log()) << "start " << start << " channel " << channel;
+      for (int x = 70; x <= 590; x += 13) {
+        for (const int y : {120, 370}) {
+          EXPECT_EQ(whole.view.ReadoutAt(x, y), file.view.ReadoutAt(x, y))
+              << "x " << x << " y " << y << " start " << start;
+        }
+      }
+      EXPECT_LE(file.view.m_signal.held, 3 * file.view.m_waveSpan + 1);
+    }
+  }
+}
+
+TEST_P(SignalFile, WritesTheBytesOfTheWholeSignal) {
+  whole.host.AnswerFile(dir / "whole.wav");
+  whole.view.OnWaveWrite();
+  file.host.AnswerFile(dir / "file.wav");
+  file.view.OnWaveWrite();
+  const Bytes a = wavtest::ReadBytes(dir / "whole.wav");
+  ASSERT_GT(a.size(), 44u);
+  EXPECT_TRUE(a == wavtest::ReadBytes(dir / "file.wav"));
+  EXPECT_EQ(whole.view.WholePassCount(), file.view.WholePassCount());
+}
+
+TEST_P(SignalFile, PlaysTheBytesOfTheWholeSignal) {
+  for (const int id : {ID_WAVE_PLAY_INPUT, ID_WAVE_PLAY_OUTPUT}) {
+    for (const long long start : {0LL, 3000LL}) {
+      whole.view.SetWaveStart(start);
+      file.view.SetWaveStart(start);
+      whole.view.OnCmdMsg(id);
+      file.view.OnCmdMsg(id);
+      ASSERT_TRUE(whole.host.audio.Active());
+      ASSERT_TRUE(file.host.audio.Active());
+      // Pulled in pieces of odd sizes, as a device does.
+      Bytes a, b;
+      for (;;) {
+        const Bytes pa = whole.host.audio.Pull(4093);
+        const Bytes pb = file.host.audio.Pull(4093);
+        a.insert(a.end(), pa.begin(), pa.end());
+        b.insert(b.end(), pb.begin(), pb.end());
+        if (pa.empty() && pb.empty()) break;
+      }
+      EXPECT_GT(a.size(), 0u);
+      EXPECT_TRUE(a == b) << "command " << id << " from " << start;
+      whole.view.OnCmdMsg(ID_WAVE_PLAY_STOP);
+      file.view.OnCmdMsg(ID_WAVE_PLAY_STOP);
+    }
+  }
+}
+
+TEST_P(SignalFile, NewCoefficientsFilterTheStretchAgain) {
+  for (Side* s : {&whole, &file}) {
+    s->view.SetWaveStart(2000);
+    s->Paint();
+    s->host.AnswerFile(kExamples + "highpass.txt");
+    s->view.OnFirLoad();
+  }
+  EXPECT_EQ(whole.Paint().Log(), file.Paint().Log());
+  EXPECT_EQ(whole.view.WholePassCount(), file.view.WholePassCount());
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, SignalFile,
+                         ::testing::Values("tones16s.wav", "chirp16.wav", "chirp8.wav"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           return name.substr(0, name.find('.'));
+                         });
+
+}  // namespace
