@@ -16,12 +16,14 @@ void PrintRefusal(const std::string& path, const std::string& reason) {
   PrintError(path, "「" + io::NameOf(path) + "」を読み込めませんでした。\n" + reason);
 }
 
-std::optional<io::WavInput> OpenStreamedInput(const std::string& wave, Progress& progress) {
+std::optional<io::WavInput> OpenStreamedInput(const std::string& wave, Progress& progress,
+                                              io::DataSizes sizes) {
   progress.Step("reading " + wave);
   // Standard input waits for its writer as long as it takes, as other
   // programs read it; a named pipe or a device with the stream's patience.
-  io::WavInput input = wave == "-" ? io::OpenWav(STDIN_FILENO, false, {io::StreamSource::kNoLimit})
-                                   : io::OpenWav(wave);
+  io::WavInput input = wave == "-"
+                           ? io::OpenWav(STDIN_FILENO, false, {io::StreamSource::kNoLimit, sizes})
+                           : io::OpenWav(wave, {io::kStreamPatienceMs, sizes});
   // The window says nothing about an input it cannot open; the command
   // line does, with the reason.
   if (input.status == io::Status::CannotOpen) {
@@ -39,7 +41,8 @@ void WarnIfShort(const std::string& wave, const io::WavLayout& layout,
                  std::uint64_t dataBytesFound) {
   io::WavLayout found = layout;
   found.storedBytes = dataBytesFound;
-  if (io::DataIsShort(found)) {
+  // Data of a size 2^31 and more ends where it ends.
+  if (found.padded && io::DataIsShort(found)) {
     PrintWarning(wave, "「" + io::NameOf(wave) + "」の" + io::ShortDataText(found));
   }
 }
@@ -62,7 +65,8 @@ void PrintWriteError(Workspace& ws, const std::string& output, const std::string
 
 int StreamFilter(Workspace& ws, const std::string& wave, const std::string& output,
                  Progress& progress, const pass::FixedPass* fixed) {
-  std::optional<io::WavInput> opened = OpenStreamedInput(wave, progress);
+  // The pass takes any length, RF64 too, and reads a pipe as it comes.
+  std::optional<io::WavInput> opened = OpenStreamedInput(wave, progress, io::DataSizes::AnyLength);
   if (!opened) return kExitFailed;
   io::WavInput& input = *opened;
   if (fixed) {

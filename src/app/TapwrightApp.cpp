@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QPointer>
 #include <QSettings>
+#include <QTimer>
+#include <QWindow>
 #include <cstdio>
 
 #include "app/AboutDlg.h"
@@ -22,6 +25,25 @@ using fwqt::FromUtf8;
 namespace {
 
 const QString kRecentFileSection = QStringLiteral("Recent File List");
+
+// A window manager places a shown window a moment later, and only then is it
+// exposed; the wait ends there, or after a second without one (a display
+// that never exposes it).
+void WaitUntilExposed(QWidget& window) {
+  QWindow* handle = window.windowHandle();
+  if (handle == nullptr || handle->isExposed()) return;
+  QEventLoop loop;
+  QTimer limit;
+  limit.setSingleShot(true);
+  QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&]() {
+    if (handle->isExposed()) loop.quit();
+  });
+  limit.start(1000);
+  poll.start(5);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
 
 }  // namespace
 
@@ -44,8 +66,12 @@ bool CTapwrightApp::InitInstance() {
   m_mainFrame->show();
   m_mainFrame->update();
   // Files named on the command line load as the menu commands load them,
-  // once the window is up to carry their messages.
-  if (!m_filesToLoad.empty()) m_view->LoadFiles(m_filesToLoad);
+  // once the window is up to carry their messages: shown and placed, so
+  // that a message box stands on it.
+  if (!m_filesToLoad.empty()) {
+    WaitUntilExposed(*m_mainFrame);
+    m_view->LoadFiles(m_filesToLoad);
+  }
   return true;
 }
 

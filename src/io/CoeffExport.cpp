@@ -147,19 +147,7 @@ Outcome WriteExportFile(const std::string& path, ExportFormat format,
       return {Status::Unsupported, "係数に数でない値（NaN）があるため書き出せません。"};
     }
   }
-  const std::string text = ExportText(format, taps);
-  std::string failure;
-  const Outcome saved = SaveFile(path, [&](ByteSink& sink) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    if (!sink.Write(std::span(bytes, text.size())) || sink.Failed()) {
-      failure = sink.FailureReason();
-      return false;
-    }
-    return true;
-  });
-  if (saved.Ok()) return {};
-  if (saved.status == Status::CannotOpen) return saved;
-  return {Status::WriteFailed, failure.empty() ? saved.reason : failure};
+  return SaveText(path, ExportText(format, taps));
 }
 
 }  // namespace io

@@ -127,19 +127,7 @@ std::string HardwareText(HardwareFormat format, const QuantizedWords& words) {
 Outcome WriteHardwareFile(const std::string& path, HardwareFormat format,
                           const QuantizedWords& words) {
   if (words.q.empty()) return {Status::Unsupported, "係数が 0 個なので書き出せません。"};
-  const std::string text = HardwareText(format, words);
-  std::string failure;
-  const Outcome saved = SaveFile(path, [&](ByteSink& sink) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    if (!sink.Write(std::span(bytes, text.size())) || sink.Failed()) {
-      failure = sink.FailureReason();
-      return false;
-    }
-    return true;
-  });
-  if (saved.Ok()) return {};
-  if (saved.status == Status::CannotOpen) return saved;
-  return {Status::WriteFailed, failure.empty() ? saved.reason : failure};
+  return SaveText(path, HardwareText(format, words));
 }
 
 }  // namespace io

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "io/ByteSink.h"
 #include "io/Outcome.h"
@@ -57,6 +58,11 @@ namespace io {
 //   written in place and never replaced; a pipe without a reader is refused.
 // - Every reason names the system's reason in Japanese (io/SystemError.h).
 Outcome SaveFile(const std::string& path, const std::function<bool(ByteSink&)>& produce);
+
+// The save of a whole text: Ok, CannotOpen with the save's reason (nothing
+// written), or WriteFailed with the reason of the write that failed (the
+// old file then stays as it was).
+Outcome SaveText(const std::string& path, std::string_view text);
 
 // Makes a file whole at the path it is given and returns nullopt, or a
 // reason in Japanese why it could not. The path names a file of this save

@@ -48,7 +48,7 @@ constexpr MenuItem kAnalysisMenu[] = {
 constexpr MenuItem kDrawMenu[] = {
     {ID_DRAW_SWITCH, "表示切替え(&S)"},        {ID_DRAW_RANGE, "レンジ(&R)"},
     {ID_DRAW_CHANNEL, "チャンネル切替え(&C)"}, {0, "解析(&A)", kAnalysisMenu},
-    {ID_DRAW_MEASURE, "測定値(&M)..."},
+    {ID_DRAW_MEASURE, "測定値(&M)..."},        {ID_DRAW_LOG_FREQ, "対数周波数軸(&L)"},
 };
 
 constexpr MenuItem kPrintMenu[] = {

@@ -90,6 +90,7 @@ const std::map<int, std::string_view>& Table() {
       {ID_DRAW_SPECTRUM_WINDOW,
        "波形画面の表示範囲の入力と出力のパワースペクトルを表示する\nスペクトル（表示範囲）"},
       {ID_DRAW_MEASURE, "通過域と阻止域の特性を測る\n測定値"},
+      {ID_DRAW_LOG_FREQ, "周波数軸を対数目盛にする\n対数周波数軸"},
       {ID_FIR_REF_KEEP, "今の係数を比較用に保持する\n比較用に保持"},
       {ID_FIR_REF_DROP, "比較用に保持した係数を捨てる\n比較の解除"},
       {ID_FIR_REF_SWAP, "今の係数と比較用の係数を入れ替える\n入れ替え"},

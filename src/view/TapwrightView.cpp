@@ -6,6 +6,7 @@
 CTapwrightView::CTapwrightView(fw::Host& host)
     : fw::View(host), m_coeffFileName("coeff0.txt"), m_play(host) {
   m_play.playback.onChange = [this](Playback::Change change) { OnPlaybackChange(change); };
+  m_fs = 0.0;
   SetSamplingFrequency(22050.0);
   m_coeffXOffset = 0;
   m_inAllocated = 0;
@@ -39,12 +40,21 @@ CTapwrightView::CTapwrightView(fw::Host& host)
 }
 
 void CTapwrightView::SetSamplingFrequency(double fs) {
+  const bool changed = !(fs == m_fs);
   m_fs = fs;
   m_nyquist = m_fs / 2.0;
+  // A new sampling frequency shows its whole range again; putting back the
+  // same one (an undo of another setting) keeps the zoom.
+  if (changed) ResetFreqZoom();
+  // The design panel says at which frequency its next design is made.
+  if (m_designPanel) m_designPanel->ShowSamplingFrequency(m_fs);
 }
 
 // The buffers release themselves; the flags only say whether they exist.
-CTapwrightView::~CTapwrightView() = default;
+// The design panel closes first: its designs go into this view.
+CTapwrightView::~CTapwrightView() {
+  if (m_designPanel) m_designPanel->Close();
+}
 
 namespace {
 
@@ -99,6 +109,7 @@ std::span<const fw::CommandEntry<CTapwrightView>> CTapwrightView::CommandTable()
       {ID_DRAW_MEASURE, &CTapwrightView::OnDrawMeasure},
       {ID_DRAW_SPECTRUM, &CTapwrightView::OnDrawSpectrum},
       {ID_DRAW_SPECTRUM_WINDOW, &CTapwrightView::OnDrawSpectrumWindow},
+      {ID_DRAW_LOG_FREQ, &CTapwrightView::OnDrawLogFreq},
       {ID_FIR_REF_KEEP, &CTapwrightView::OnFirKeepReference},
       {ID_FIR_REF_DROP, &CTapwrightView::OnFirDropReference},
       {ID_FIR_REF_SWAP, &CTapwrightView::OnFirSwapReference},
@@ -117,7 +128,13 @@ std::span<const fw::CommandEntry<CTapwrightView>> CTapwrightView::CommandTable()
   return table;
 }
 
-bool CTapwrightView::OnCmdMsg(int id) { return fw::DispatchCommand(*this, CommandTable(), id); }
+bool CTapwrightView::OnCmdMsg(int id) {
+  if (!fw::DispatchCommand(*this, CommandTable(), id)) return false;
+  // A command may change what lies under the mouse (another screen, other
+  // ranges, other taps): the read-out follows at once, not at the next move.
+  ShowReadout();
+  return true;
+}
 
 CTapwrightDoc* CTapwrightView::GetDocument() const {
   return static_cast<CTapwrightDoc*>(GetDocumentBase());

@@ -22,16 +22,27 @@ namespace apptest {
 // class, empty when none came up.
 class ModalAnswer {
  public:
+  // It looks again until a modal window comes up, so that an event loop
+  // run before it (the start waiting for the window to be placed) does not
+  // use it up.
   explicit ModalAnswer(std::function<void(QWidget*)> answer) {
     auto armed = m_armed;
     auto seen = m_seen;
-    QTimer::singleShot(0, [armed, seen, answer]() {
+    auto look = std::make_shared<std::function<void()>>();
+    std::weak_ptr<std::function<void()>> self = look;
+    *look = [armed, seen, answer, self]() {
       if (!*armed) return;
       QWidget* modal = QApplication::activeModalWidget();
-      if (modal == nullptr) return;
+      if (modal == nullptr) {
+        if (auto next = self.lock()) QTimer::singleShot(5, [next]() { (*next)(); });
+        return;
+      }
+      *armed = false;
       *seen = QString::fromLatin1(modal->metaObject()->className());
       answer(modal);
-    });
+    };
+    m_look = look;
+    QTimer::singleShot(0, [look]() { (*look)(); });
   }
   ~ModalAnswer() { *m_armed = false; }
   ModalAnswer(const ModalAnswer&) = delete;
@@ -42,6 +53,7 @@ class ModalAnswer {
  private:
   std::shared_ptr<bool> m_armed = std::make_shared<bool>(true);
   std::shared_ptr<QString> m_seen = std::make_shared<QString>();
+  std::shared_ptr<std::function<void()>> m_look;
 };
 
 // Runs the event loop until the reads of the window's commands, which run

@@ -58,8 +58,13 @@ TEST(CommandLineFiles, OneThatCannotBeOpenedIsToldAndTheWindowStartsWithTheOther
                                 QString::fromStdString(dir + "/missing.txt"),
                                 QString::fromStdString(good)});
   QString told;
-  apptest::ModalAnswer answer([&told](QWidget* modal) {
+  QPoint boxCentre;
+  QPoint frameCentre;
+  apptest::ModalAnswer answer([&](QWidget* modal) {
     if (auto* box = qobject_cast<QMessageBox*>(modal)) told = box->text();
+    boxCentre = modal->frameGeometry().center();
+    frameCentre = modal->parentWidget() ? modal->parentWidget()->window()->frameGeometry().center()
+                                        : QPoint(-1000, -1000);
     modal->close();
   });
   ASSERT_TRUE(app.InitInstance());
@@ -68,6 +73,10 @@ TEST(CommandLineFiles, OneThatCannotBeOpenedIsToldAndTheWindowStartsWithTheOther
   EXPECT_EQ(told.toStdString(),
             "「missing.txt」を読み込めませんでした。\n"
             "ファイルを開けませんでした（そのようなファイルやフォルダはありません）。");
+  // The box stands centred on the window it speaks for.
+  EXPECT_LE((boxCentre - frameCentre).manhattanLength(), 2)
+      << "box centre " << boxCentre.x() << "," << boxCentre.y() << ", window centre "
+      << frameCentre.x() << "," << frameCentre.y();
   ASSERT_TRUE(apptest::WaitForReads(*app.View()));
   EXPECT_EQ(app.View()->m_tapCount, 2);
   app.ExitInstance();

@@ -3,7 +3,8 @@
 and hand-written MATLAB, Octave and SoX habits make, checked with numpy:
 every import gives the float32 values of the numbers written, and every
 export reads back bit for bit, through the import and through the tool whose
-form it is (gcc for the C header, Python for the Python and JSON forms).
+form it is (gcc for the C header, Octave for the MATLAB form, Python for the
+Python and JSON forms).
 
     coeff_forms_test.py TAPWRIGHT_CLI
 """
@@ -157,6 +158,23 @@ with tempfile.TemporaryDirectory() as d:
         check("c double array", np.array_equal(doubles, taps32.astype(np.float64)),
               "holds other values")
         check("c float array", same_bits(floats, taps32), "holds other values")
+
+    # The MATLAB form runs in Octave and gives the same taps, one column:
+    # Octave reads the nine-digit numbers as doubles, which single() rounds
+    # to the float taps.
+    octave = subprocess.run(
+        ["octave-cli", "--norc", "--quiet", "--eval",
+         "source('export.m'); printf('%d %d\\n', size(b)); printf('%.17g\\n', double(single(b)));"],
+        capture_output=True, text=True, cwd=d, env=ENV)
+    check("matlab runs in octave", octave.returncode == 0, octave.stderr.strip())
+    if octave.returncode == 0:
+        lines = octave.stdout.split()
+        check("matlab size in octave", lines[:2] == [str(taps.size), "1"], " ".join(lines[:2]))
+        values = np.array([float(v) for v in lines[2:]])
+        check("matlab values in octave",
+              values.size == taps.size and
+              np.array_equal(values.view(np.uint64), taps32.astype(np.float64).view(np.uint64)),
+              "holds other values")
 
     # The Python form runs and gives the float32 taps; the JSON form loads.
     scope = {}

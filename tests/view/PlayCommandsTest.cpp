@@ -236,6 +236,32 @@ TEST_F(PlayCommands, DesignedCoefficientsAreHeardFromTheNextBuffer) {
   EXPECT_EQ(after, Slice(designed, 2000 * kFrameBytes, designed.size()));
 }
 
+// The design panel while the output plays: each pause in its changes is
+// heard from the next buffer, with no paint between.
+TEST_F(PlayCommands, ThePanelsDesignsAreHeardFromTheNextBuffer) {
+  LoadCoefficients("coeff0.txt");
+  ReadWave("tones16s.wav");
+  view.OnWavePlayOutput();
+  view.OnFirDesign();
+  const Bytes before = audio.Pull(2000 * kFrameBytes);
+  host.UserSelectRadio(IDC_RADIO_LOWPASS, 1);
+  host.UserSetText(IDC_EDIT_TAPS, "41");
+  host.UserSetText(IDC_EDIT_EDGES, "3000");
+  const Bytes inPause = audio.Pull(1000 * kFrameBytes);
+  host.AdvanceTime(CDlgDesign::kPauseMs);
+  const Bytes after = audio.Pull(1 << 20);
+  EXPECT_TRUE(view.GetPlayback().Playing());
+  ASSERT_EQ(view.m_tapCount, 41);
+  const Bytes highpass = WrittenSamples();
+  view.OnEditUndo();
+  const Bytes lowpass = WrittenSamples();
+  ASSERT_NE(lowpass, highpass);
+  EXPECT_EQ(before, Slice(lowpass, 0, 2000 * kFrameBytes));
+  EXPECT_EQ(inPause, Slice(lowpass, 2000 * kFrameBytes, 3000 * kFrameBytes))
+      << "nothing changes before the pause ends";
+  EXPECT_EQ(after, Slice(highpass, 3000 * kFrameBytes, highpass.size()));
+}
+
 TEST_F(PlayCommands, StopAndANewReadStopThePlayback) {
   LoadCoefficients("coeff0.txt");
   ReadWave("tones16s.wav");

@@ -250,6 +250,29 @@ TEST_F(Study, TheMessagePaneShowsTheReadoutAndIsGivenBack) {
   EXPECT_FALSE(host.messageTexts[3]);
 }
 
+// The mouse stays where it was while a command changes the screen under it:
+// the pane shows the new screen's read-out at once.
+TEST_F(Study, TheReadoutFollowsAScreenSwitchAtOnce) {
+  view.LoadFiles({Make("c.txt", "0.5 0.5\n")});
+  Paint();
+  view.OnMouseMove(280, 100);
+  ASSERT_FALSE(host.messageTexts.empty());
+  const std::optional<std::string> response = host.messageTexts.back();
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->substr(0, 2), "f=");
+
+  host.QueueDialog(IDD_DISP, {fw::scripted::DialogAction::Radio(IDC_RADIO_FREQ, 1),
+                              fw::scripted::DialogAction::PressOk()});
+  ASSERT_TRUE(view.OnCmdMsg(ID_DRAW_SWITCH));
+  ASSERT_EQ(view.m_displayMode, 1);
+  EXPECT_EQ(host.messageTexts.back(), view.ReadoutAt(280, 100));
+  EXPECT_EQ(host.messageTexts.back().value_or("").substr(0, 5), "h[45]");
+
+  ASSERT_TRUE(view.OnCmdMsg(ID_DRAW_PHASE));
+  EXPECT_EQ(host.messageTexts.back(), view.ReadoutAt(280, 100));
+  EXPECT_NE(host.messageTexts.back(), response);
+}
+
 TEST_F(Study, FilesAreLoadedByTheirContentInOrder) {
   // A WAV file with a text name and a coefficient file with a WAV name.
   const std::string wave = Make("sound.txt", Wav16(1, 8000, 10, [](int i, int) { return i; }));
