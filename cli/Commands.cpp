@@ -245,6 +245,7 @@ std::optional<std::string> ApplyWaveView(Workspace& ws, const WaveView& waveView
     }
     if (*waveView.channel != ws.view.m_study.waveChannel) ws.view.OnDrawChannel();
   }
+  if (waveView.span) ws.view.SetWaveSpan(*waveView.span);
   if (waveView.start) ws.view.SetWaveStart(*waveView.start);
   return std::nullopt;
 }

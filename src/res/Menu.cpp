@@ -32,6 +32,7 @@ constexpr MenuItem kWaveMenu[] = {
     {0, ""},
     {ID_WAVE_PLAY_INPUT, "入力の再生(&I)\tCtrl+1"},
     {ID_WAVE_PLAY_OUTPUT, "出力の再生(&O)\tCtrl+2"},
+    {ID_WAVE_PLAY_REFERENCE, "参照の出力を再生(&R)\tCtrl+3"},
     {ID_WAVE_PLAY_STOP, "再生の停止(&T)\tEsc"},
 };
 
@@ -95,6 +96,7 @@ constexpr Accelerator kAccelerators[] = {
     {VK_F6, kVirtShift, ID_PREV_PANE},
     {'1', kVirtCtrl, ID_WAVE_PLAY_INPUT},
     {'2', kVirtCtrl, ID_WAVE_PLAY_OUTPUT},
+    {'3', kVirtCtrl, ID_WAVE_PLAY_REFERENCE},
     {VK_ESCAPE, kAccelVirtKey, ID_WAVE_PLAY_STOP},
     {VK_SPACE, kAccelVirtKey, ID_WAVE_PLAY_TOGGLE},
 };

@@ -98,6 +98,7 @@ const std::map<int, std::string_view>& Table() {
        "今の係数を固定小数点の整数に丸め、元の係数を比較用に保持する\n固定小数点化"},
       {ID_WAVE_FIXED,
        "フィルタ処理を固定小数点のハードウェアと同じ整数演算で行う\n固定小数点で処理"},
+      {ID_WAVE_PLAY_REFERENCE, "比較用に保持した係数の出力を再生する\n参照の出力を再生"},
       {AFX_IDS_PREVIEW_CLOSE, "印刷ﾌﾟﾚﾋﾞｭｰ ﾓｰﾄﾞの終わり\nﾌﾟﾚﾋﾞｭｰのｷｬﾝｾﾙ"},
   };
   return table;

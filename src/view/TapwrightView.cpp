@@ -121,6 +121,7 @@ std::span<const fw::CommandEntry<CTapwrightView>> CTapwrightView::CommandTable()
       {ID_WAVE_PLAY_OUTPUT, &CTapwrightView::OnWavePlayOutput},
       {ID_WAVE_PLAY_STOP, &CTapwrightView::OnWavePlayStop},
       {ID_WAVE_PLAY_TOGGLE, &CTapwrightView::OnWavePlayToggle},
+      {ID_WAVE_PLAY_REFERENCE, &CTapwrightView::OnWavePlayReference},
       {ID_FILE_PRINT, &CTapwrightView::OnFilePrint},
       {ID_FILE_PRINT_DIRECT, &CTapwrightView::OnFilePrintDirect},
       {ID_FILE_PRINT_PREVIEW, &CTapwrightView::OnFilePrintPreview},

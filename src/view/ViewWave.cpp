@@ -17,6 +17,7 @@
 #include "io/WavWriter.h"
 #include "pass/StreamPass.h"
 #include "view/TapwrightView.h"
+#include "view/WaveNavigation.h"
 
 namespace {
 
@@ -111,6 +112,7 @@ std::optional<std::string> LoadWave(CTapwrightView& v, WaveRead&& wave) {
   v.m_inAllocated = 1;
   v.m_frameCount = layout.frameCount;
   v.m_signal.reader = std::move(wave.reader);
+  v.m_study.envelope.Clear();
   v.m_signal.first = 0;
   v.m_signal.held = 0;
 
@@ -132,11 +134,16 @@ std::optional<std::string> LoadWave(CTapwrightView& v, WaveRead&& wave) {
   v.m_waveFacts.channelMask = f.channelMask;
   v.m_waveStartPct = 0;
   v.m_study.waveStart = 0;
+  // A zoomed-out window shows at most the whole of the new signal.
+  v.m_waveSpan = view::ZoomWaveSpan(v.m_waveSpan, 0, v.m_frameCount);
+  v.m_waveXStep = view::WaveXStepOf(v.m_waveSpan);
   v.m_study.waveChannel = 1;
   v.m_dataBytes = layout.dataBytes;
   v.m_bytesPerSample = static_cast<short>(v.m_bitsPerSample / 8);
   v.m_waveLoaded = 1;
   v.m_filtered = 0;
+  // The reference's output was that of the old signal (nothing plays now).
+  v.m_refOutput = {};
   return std::nullopt;
 }
 
