@@ -29,19 +29,6 @@ void FreqAxisCaption(fw::Surface& surface, int x0, int y0) {
   surface.TextOut(x0 + kAnalysisWidth + 10, y0 + kAnalysisHeight + 6, "[Hz]");
 }
 
-// A curve over the frequency points: the segment from point i to i + 1 is
-// drawn when both have a row.
-void FreqCurve(fw::Surface& surface, int x0, int y0, const Axis& axis,
-               std::span<const double> values) {
-  const int count = static_cast<int>(values.size());
-  for (int i = 0; i + 1 < count; ++i) {
-    const auto y1 = AxisRow(axis, values[static_cast<std::size_t>(i)], y0, kAnalysisHeight);
-    const auto y2 = AxisRow(axis, values[static_cast<std::size_t>(i) + 1], y0, kAnalysisHeight);
-    if (!y1 || !y2) continue;
-    Line(surface, FreqScreenX(x0, i, count), *y1, FreqScreenX(x0, i + 1, count), *y2);
-  }
-}
-
 // Index 0..count-1 of the x nearest the mouse, the lower on a tie.
 template <typename XOf>
 int Nearest(int count, int x, XOf xOf) {
@@ -64,6 +51,17 @@ bool InBox(int x0, int y0, int width, int height, int x, int y) {
 }  // namespace
 
 // --- Frequency screens -----------------------------------------------------------
+
+void FreqCurve(fw::Surface& surface, int x0, int y0, const Axis& axis,
+               std::span<const double> values) {
+  const int count = static_cast<int>(values.size());
+  for (int i = 0; i + 1 < count; ++i) {
+    const auto y1 = AxisRow(axis, values[static_cast<std::size_t>(i)], y0, kAnalysisHeight);
+    const auto y2 = AxisRow(axis, values[static_cast<std::size_t>(i) + 1], y0, kAnalysisHeight);
+    if (!y1 || !y2) continue;
+    Line(surface, FreqScreenX(x0, i, count), *y1, FreqScreenX(x0, i + 1, count), *y2);
+  }
+}
 
 int FreqScreenPointCount(double scale) {
   const double s = std::isfinite(scale) && scale > 1.0 ? std::ceil(scale) : 1.0;

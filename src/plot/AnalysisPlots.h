@@ -38,6 +38,11 @@ int FreqScreenX(int x0, int i, int count);
 // The point drawn nearest the mouse's x inside the box (edges included),
 // the lower on a tie; empty outside the box or without points.
 std::optional<int> PickFreqScreenPoint(int x0, int y0, int count, int x, int y);
+// A curve over the points in the current pen, values[i] at point i on the
+// value axis of the box: the segment from point i to i + 1 is drawn when
+// both have a row.
+void FreqCurve(fw::Surface& surface, int x0, int y0, const Axis& axis,
+               std::span<const double> values);
 
 struct PhasePlotInput {
   std::span<const double> freqs;  // [Hz], the points
