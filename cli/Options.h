@@ -43,6 +43,7 @@ struct Settings {
 struct WaveView {
   std::optional<int> start;    // --wave-start N: first sample of the window
   std::optional<int> channel;  // --channel 1|2 (2 needs a stereo file)
+  std::optional<int> span;     // --wave-span N: samples the window shows
 };
 
 // The frequency screens' axis, as the zoom and 対数周波数軸 set it.
@@ -124,6 +125,7 @@ struct Options {
   // play: the side (--input or --output; unset: the output when
   // coefficients are given) and where to begin [s].
   std::optional<bool> playOutput;
+  bool playReference = false;  // play --ref: the reference's output
   double from = 0.0;
 };
 
