@@ -122,16 +122,21 @@ fi
 rm -f raw16
 
 if has 3 && [ "$big" = 1 ]; then
-  echo "3. 4.1 hours, float32 stereo (4.3 GB of samples): RF64"
+  echo "3. 4.1 hours, float32 stereo (4.8 GB of samples): RF64"
   sox -R -n -r $rate -c 2 -e floating-point -b 32 -t raw - synth 4:06:00 whitenoise vol 0.5 |
     ffmpeg -v error -f f32le -ar $rate -ac 2 -i - -c:a pcm_f32le -rf64 auto big.wav
   echo "   ffmpeg wrote: $(head -c 4 big.wav), $(stat -c %s big.wav) bytes"
   measure "'$cli' filter '$coeff' big.wav out.wav"
   echo "   output: $(head -c 4 out.wav), $(stat -c %s out.wav) bytes"
   ours=$(samples_md5 out.wav $((14760 * rate * 8)))
+  # sox reads floats through 32-bit integers, which rounds them: its read
+  # of the file is compared with its read of the same samples without a
+  # header.
   soxs=$(sox out.wav -t raw - 2> /dev/null | md5sum | cut -d' ' -f1)
+  soxraw=$(tail -c $((14760 * rate * 8)) out.wav |
+    sox -t raw -r $rate -c 2 -e floating-point -b 32 - -t raw - 2> /dev/null | md5sum | cut -d' ' -f1)
   ffs=$(ffmpeg -v error -i out.wav -f f32le - | md5sum | cut -d' ' -f1)
-  echo "   read back: sox $([ "$soxs" = "$ours" ] && echo equal || echo DIFFERS)," \
+  echo "   read back: sox $([ "$soxs" = "$soxraw" ] && echo equal || echo DIFFERS)," \
     "ffmpeg $([ "$ffs" = "$ours" ] && echo equal || echo DIFFERS)"
   rm -f out.wav
   echo "   the same samples from a pipe, size open (0xFFFFFFFF), into a file:"
