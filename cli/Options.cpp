@@ -79,16 +79,16 @@ const char* UsageText() {
          "                            [--ripple DB --atten DB] [--report] [-o FILE]\n"
          "       tapwright-cli design BAND --window kaiser --atten DB --width HZ\n"
          "                            --edges F1[,F2] --fs HZ [-o FILE]\n"
-         "       tapwright-cli play [--coeff FILE] --wave FILE [--input|--output]\n"
-         "                          [--from SECONDS]\n"
+         "       tapwright-cli play [--coeff FILE] [--ref-coeff FILE] --wave FILE\n"
+         "                          [--input|--output|--ref] [--from SECONDS]\n"
          "       tapwright-cli import FILE [-o OUT]\n"
          "       tapwright-cli export --coeff FILE --format csv|c|matlab|python|json [-o OUT]\n"
          "       tapwright-cli export --coeff FILE --format c-int|coe|hex|verilog|vhdl\n"
          "                            --bits B --frac F [--round MODE]\n"
          "                            [--overflow saturate|wrap] [-o OUT]\n"
          "       tapwright-cli analyze phase|delay|impulse|step|zeros --coeff FILE\n"
-         "                             [--fs HZ] [--points N] [--csv]\n"
-         "       tapwright-cli analyze measure --coeff FILE --band BAND\n"
+         "                             [--ref-coeff FILE] [--fs HZ] [--points N] [--csv]\n"
+         "       tapwright-cli analyze measure --coeff FILE [--ref-coeff FILE] --band BAND\n"
          "                             --edges F1,F2[,F3,F4] [--fs HZ]\n"
          "       tapwright-cli quantize --coeff FILE --bits B --frac F [--round MODE]\n"
          "                              [--overflow saturate|wrap]\n"
@@ -131,7 +131,8 @@ const char* UsageText() {
          "             for the design's own bands, as name=value lines on stderr.\n"
          "  play       plays the input or, with --output (the default when --coeff is\n"
          "             given), the filtered signal that \"Wave書き込み\" would write, from\n"
-         "             --from SECONDS on, to the end, on the sound server's default output\n"
+         "             --from SECONDS on, to the end, on the sound server's default output;\n"
+         "             --ref plays the output of --ref-coeff FILE, as \"参照の出力を再生\"\n"
          "  import     reads a coefficient file as other tools write it (CSV, MATLAB/Octave,\n"
          "             numpy .npy, C, Python, JSON) as the window's \"係数のインポート\" does\n"
          "             and prints its taps one %.9g per line (or writes them to OUT), or\n"
@@ -145,7 +146,10 @@ const char* UsageText() {
          "             group and phase delay [samples]), impulse (n, h[n]), step (n, s[n]),\n"
          "             zeros (real and imaginary parts of the zeros of H(z)); measure: the\n"
          "             passband and stopband figures of BAND (lowpass, highpass, bandpass,\n"
-         "             bandstop) between the transition edges, as name=value lines\n"
+         "             bandstop) between the transition edges, as name=value lines;\n"
+         "             --ref-coeff FILE adds the reference's columns after the current\n"
+         "             ones (ref_ names; nan where it has fewer rows) and measure's lines\n"
+         "             with ref_ names after the current ones\n"
          "  quantize   prints the taps as B-bit integers with F fraction bits, one per\n"
          "             line (value: q / 2^F); B 2 to 32, F 0 to B - 1. --round: nearest\n"
          "             (ties away from zero, the default), even (ties to even), floor,\n"
@@ -161,7 +165,8 @@ const char* UsageText() {
          "Settings, with the rules of the window's dialogs:\n"
          "  --mode N            display: 0 response, 1 coefficients, 2 input/output waves,\n"
          "                      3 continuous phase, 4 group delay, 5 impulse response,\n"
-         "                      6 step response, 7 zeros\n"
+         "                      6 step response, 7 zeros, 8 spectrum, 9 spectrum of the\n"
+         "                      wave screen's window\n"
          "  --fs HZ             sampling frequency; replaces the WAV file's rate\n"
          "  --freq-ymax DB      gain range of the response plot\n"
          "  --freq-yoffset DB   gain at the response plot's reference line\n"
@@ -170,6 +175,9 @@ const char* UsageText() {
          "  --wave-start N      first sample of the wave screen's window (info, render,\n"
          "                      readout; held within the signal as the scroll bar holds it)\n"
          "  --channel 1|2       channel the wave screen shows (2: a stereo file)\n"
+         "  --wave-span N       samples the wave screen's window shows, 50 up to the whole\n"
+         "                      signal (default 500; beyond 500 each column draws the\n"
+         "                      least and greatest of its samples)\n"
          "\n"
          "Exit status: 0 done; 1 a file could not be read or written, a design\n"
          "cannot meet its bands, or no sound device could be opened; 2 usage\n"
@@ -259,9 +267,9 @@ Problem TakeCsv(Options& options, const std::string&, const std::string&) {
 
 Problem TakeMode(Options& options, const std::string&, const std::string& value) {
   const auto mode = ParseWholeNumber(value);
-  // The display dialog's three buttons and the five analysis screens: there
-  // is no other mode to pick.
-  if (!mode || *mode > 7) return "--mode: give 0 to 7, not '" + value + "'";
+  // The display dialog's three buttons, the five analysis screens and the
+  // two spectrum screens: there is no other mode to pick.
+  if (!mode || *mode > 9) return "--mode: give 0 to 9, not '" + value + "'";
   options.settings.mode = *mode;
   return std::nullopt;
 }
@@ -270,6 +278,14 @@ Problem TakeWaveStart(Options& options, const std::string&, const std::string& v
   const auto start = ParseWholeNumber(value);
   if (!start) return "--wave-start: give a sample number 0 or more, not '" + value + "'";
   options.waveView.start = *start;
+  return std::nullopt;
+}
+
+Problem TakeWaveSpan(Options& options, const std::string&, const std::string& value) {
+  const auto span = ParseWholeNumber(value);
+  if (!span || *span < 50)
+    return "--wave-span: give a sample count 50 or more, not '" + value + "'";
+  options.waveView.span = *span;
   return std::nullopt;
 }
 
@@ -302,13 +318,19 @@ Problem TakeReport(Options& options, const std::string&, const std::string&) {
   return std::nullopt;
 }
 
-// --input or --output: the side play plays.
+// --input, --output or --ref: the side play plays.
 Problem TakeSide(Options& options, const std::string& name, const std::string&) {
+  const bool reference = name == "--ref";
   const bool output = name == "--output";
-  if (options.playOutput && *options.playOutput != output) {
-    return "give --input or --output, not both";
+  if ((options.playReference && !reference) || (reference && options.playOutput) ||
+      (options.playOutput && *options.playOutput != output)) {
+    return "give one of --input, --output and --ref";
   }
-  options.playOutput = output;
+  if (reference) {
+    options.playReference = true;
+  } else {
+    options.playOutput = output;
+  }
   return std::nullopt;
 }
 
@@ -393,7 +415,7 @@ constexpr OptionRow kOptions[] = {
     {"--coeff", kWorkspace | kPlay | kExport | kAnalyze | kQuantize | kSpectrum, false,
      FileName<&Options::coeff>},
     {"--wave", kWorkspace | kPlay | kSpectrum, false, FileName<&Options::wave>},
-    {"--ref-coeff", Bit(Command::Render) | Bit(Command::Readout), false,
+    {"--ref-coeff", Bit(Command::Render) | Bit(Command::Readout) | kPlay | kAnalyze, false,
      FileName<&Options::refCoeff>},
     {"--fs", kWorkspace | Bit(Command::Response), false, SettingText<&Settings::fs>},
     {"--mode", kWorkspace, false, TakeMode},
@@ -403,11 +425,13 @@ constexpr OptionRow kOptions[] = {
     {"--coeff-xoffset", kWorkspace, false, SettingText<&Settings::coeffXOffset>},
     {"--wave-start", kWorkspace, false, TakeWaveStart},
     {"--channel", kWorkspace | kSpectrum, false, TakeChannel},
+    {"--wave-span", kWorkspace, false, TakeWaveSpan},
     {"--size", Bit(Command::Render), false, TakeSize},
     {"--print", Bit(Command::Render), true, TakePrint, "--print belongs to render"},
     {"--hz", Bit(Command::Response), true, TakeHz},
     {"--input", kPlay, true, TakeSide},
     {"--output", kPlay, true, TakeSide},
+    {"--ref", kPlay, true, TakeSide},
     {"--from", kPlay, false, TakeFrom},
     {"--taps", kDesign, false, DesignText<&DesignArgs::taps>},
     {"--edges", kDesign, false, DesignText<&DesignArgs::edges>},
@@ -514,6 +538,9 @@ Problem TakeOperands(Options& options, const std::vector<std::string>& operands)
       if (options.playOutput.value_or(false) && !options.coeff) {
         return "play --output needs --coeff FILE";
       }
+      if (options.playReference && !options.refCoeff) return "play --ref needs --ref-coeff FILE";
+      // The reference alone: it is also the current filter.
+      if (options.refCoeff && !options.coeff) return std::nullopt;
       break;
     case Command::Import:
       if (operands.size() != 1) return "import needs one FILE";
@@ -557,6 +584,7 @@ Problem TakeOperands(Options& options, const std::vector<std::string>& operands)
   if ((options.waveView.start || options.waveView.channel) && !options.wave) {
     return "--wave-start and --channel need --wave";
   }
+  if (options.waveView.span && !options.wave) return "--wave-span needs --wave";
   return std::nullopt;
 }
 

@@ -42,6 +42,7 @@ struct Settings {
 struct WaveView {
   std::optional<int> start;    // --wave-start N: first sample of the window
   std::optional<int> channel;  // --channel 1|2 (2 needs a stereo file)
+  std::optional<int> span;     // --wave-span N: samples the window shows
 };
 
 // design: the options as typed; RunDesign reads and checks them.
@@ -116,6 +117,7 @@ struct Options {
   // play: the side (--input or --output; unset: the output when
   // coefficients are given) and where to begin [s].
   std::optional<bool> playOutput;
+  bool playReference = false;  // play --ref: the reference's output
   double from = 0.0;
 };
 

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "fw/Surface.h"
+#include "plot/FreqRange.h"
 #include "plot/Mapping.h"
 
 namespace plot {
@@ -14,9 +15,16 @@ namespace plot {
 // The frequency-response plot: gain (red) and phase (green) of points
 // 0..179 over a dotted grid, framed with the pen current on entry, labelled
 // on three sides, with a small legend above the graph.
+//
+// With a pointCount, the curves are drawn at those points over `range`
+// instead (a zoomed or logarithmic axis, a window drawn larger): point i of
+// M at x0 + trunc(360 i / M), every segment drawn; a linear axis is
+// labelled lo, (lo + hi) / 2 and hi where 0, fs / 4 and fs / 2 stand, a
+// logarithmic one has its grid lines and labels at 1, 2 and 5 times each
+// power of ten.
 struct FreqPlotInput {
-  std::span<const double> gainDb;  // [dB], points 0..179 are read
-  std::span<const double> phase;   // [rad], points 0..179 are read
+  std::span<const double> gainDb;  // [dB], points 0..179 (or 0..pointCount-1) are read
+  std::span<const double> phase;   // [rad], the same points
   double fs;                       // sampling frequency [Hz]
   double nyquist;                  // right end of the frequency axis [Hz]
   double freqYMax;                 // gain span below the reference [dB]
@@ -25,6 +33,8 @@ struct FreqPlotInput {
   // scale and points: both empty, or both with points 0..179.
   std::span<const double> refGainDb = {};
   std::span<const double> refPhase = {};
+  int pointCount = 0;    // 0: the 180 grid points at `fs / nyquist` units apart
+  FreqRange range = {};  // with a pointCount: the frequency axis [Hz]
 };
 void DrawFreqResponse(fw::Surface& surface, int x0, int y0, const FreqPlotInput& in);
 
@@ -45,6 +55,15 @@ void DrawCoeff(fw::Surface& surface, int a, int b, const CoeffPlotInput& in);
 // both of its samples lie in it, so the trace of a signal shorter than the
 // window stops at its last sample, and a window that starts past the end
 // draws no trace at all.
+// One pixel column of a wave window of more samples than the box is wide:
+// the least and the greatest of its samples; `shown` false for a column
+// without a sample (past the signal's end) or without a number.
+struct WaveColumn {
+  double min = 0.0;
+  double max = 0.0;
+  bool shown = false;
+};
+
 struct WavePlotInput {
   std::span<const double> samples;  // every sample the buffer holds
   int frameCount;                   // signal length: the window starts at startPct of it
@@ -63,6 +82,11 @@ struct WavePlotInput {
   // The signal's sample that samples[0] is: 0 for a buffer of the whole
   // signal, else the first of the stretch the buffer holds.
   long long bufferFirst = 0;
+  // A window of more than 500 samples (span > kWaveWidth): column c of the
+  // box (x = a + c) draws a line from columns[c].max to columns[c].min,
+  // the envelope of its samples, in place of the trace; `samples` is then
+  // not read.
+  std::span<const WaveColumn> columns = {};
 };
 void DrawWave(fw::Surface& surface, int a, int b, const WavePlotInput& in);
 

@@ -32,19 +32,24 @@ constexpr MenuItem kWaveMenu[] = {
     {0, ""},
     {ID_WAVE_PLAY_INPUT, "入力の再生(&I)\tCtrl+1"},
     {ID_WAVE_PLAY_OUTPUT, "出力の再生(&O)\tCtrl+2"},
+    {ID_WAVE_PLAY_REFERENCE, "参照の出力を再生(&R)\tCtrl+3"},
     {ID_WAVE_PLAY_STOP, "再生の停止(&T)\tEsc"},
 };
 
 constexpr MenuItem kAnalysisMenu[] = {
-    {ID_DRAW_PHASE, "位相（連続）(&P)"},     {ID_DRAW_DELAY, "群遅延(&G)"},
-    {ID_DRAW_IMPULSE, "インパルス応答(&I)"}, {ID_DRAW_STEP, "ステップ応答(&T)"},
+    {ID_DRAW_PHASE, "位相（連続）(&P)"},
+    {ID_DRAW_DELAY, "群遅延(&G)"},
+    {ID_DRAW_IMPULSE, "インパルス応答(&I)"},
+    {ID_DRAW_STEP, "ステップ応答(&T)"},
     {ID_DRAW_ZEROS, "零点配置(&Z)"},
+    {ID_DRAW_SPECTRUM, "スペクトル(&F)"},
+    {ID_DRAW_SPECTRUM_WINDOW, "スペクトル（表示範囲）(&V)"},
 };
 
 constexpr MenuItem kDrawMenu[] = {
     {ID_DRAW_SWITCH, "表示切替え(&S)"},        {ID_DRAW_RANGE, "レンジ(&R)"},
     {ID_DRAW_CHANNEL, "チャンネル切替え(&C)"}, {0, "解析(&A)", kAnalysisMenu},
-    {ID_DRAW_MEASURE, "測定値(&M)..."},
+    {ID_DRAW_MEASURE, "測定値(&M)..."},        {ID_DRAW_LOG_FREQ, "対数周波数軸(&L)"},
 };
 
 constexpr MenuItem kPrintMenu[] = {
@@ -91,6 +96,7 @@ constexpr Accelerator kAccelerators[] = {
     {VK_F6, kVirtShift, ID_PREV_PANE},
     {'1', kVirtCtrl, ID_WAVE_PLAY_INPUT},
     {'2', kVirtCtrl, ID_WAVE_PLAY_OUTPUT},
+    {'3', kVirtCtrl, ID_WAVE_PLAY_REFERENCE},
     {VK_ESCAPE, kAccelVirtKey, ID_WAVE_PLAY_STOP},
     {VK_SPACE, kAccelVirtKey, ID_WAVE_PLAY_TOGGLE},
 };

@@ -86,7 +86,11 @@ const std::map<int, std::string_view>& Table() {
       {ID_DRAW_IMPULSE, "インパルス応答を表示する\nインパルス応答"},
       {ID_DRAW_STEP, "ステップ応答を表示する\nステップ応答"},
       {ID_DRAW_ZEROS, "零点をz平面に表示する\n零点配置"},
+      {ID_DRAW_SPECTRUM, "信号全体の入力と出力のパワースペクトルを表示する\nスペクトル"},
+      {ID_DRAW_SPECTRUM_WINDOW,
+       "波形画面の表示範囲の入力と出力のパワースペクトルを表示する\nスペクトル（表示範囲）"},
       {ID_DRAW_MEASURE, "通過域と阻止域の特性を測る\n測定値"},
+      {ID_DRAW_LOG_FREQ, "周波数軸を対数目盛にする\n対数周波数軸"},
       {ID_FIR_REF_KEEP, "今の係数を比較用に保持する\n比較用に保持"},
       {ID_FIR_REF_DROP, "比較用に保持した係数を捨てる\n比較の解除"},
       {ID_FIR_REF_SWAP, "今の係数と比較用の係数を入れ替える\n入れ替え"},
@@ -94,6 +98,7 @@ const std::map<int, std::string_view>& Table() {
        "今の係数を固定小数点の整数に丸め、元の係数を比較用に保持する\n固定小数点化"},
       {ID_WAVE_FIXED,
        "フィルタ処理を固定小数点のハードウェアと同じ整数演算で行う\n固定小数点で処理"},
+      {ID_WAVE_PLAY_REFERENCE, "比較用に保持した係数の出力を再生する\n参照の出力を再生"},
       {AFX_IDS_PREVIEW_CLOSE, "印刷ﾌﾟﾚﾋﾞｭｰ ﾓｰﾄﾞの終わり\nﾌﾟﾚﾋﾞｭｰのｷｬﾝｾﾙ"},
   };
   return table;

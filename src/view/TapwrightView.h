@@ -32,10 +32,12 @@
 #include "io/CoeffImport.h"
 #include "io/PlaybackStream.h"
 #include "pass/FilterPass.h"
+#include "plot/Mapping.h"
 #include "plot/Plots.h"
 #include "view/BackgroundRead.h"
 #include "view/CommandHistory.h"
 #include "view/Playback.h"
+#include "view/SpectrumJob.h"
 #include "view/ViewState.h"
 
 class CTapwrightDoc;
@@ -82,6 +84,8 @@ class CTapwrightView : public fw::View {
   int m_tapCount;                             // coefficients in use: 0..400
   double m_pi;                                // 3.14159, the grid's value of pi
   double m_fs;                                // sampling frequency [Hz]
+  double m_freqLo;                            // left edge of the frequency screens [Hz]: 0
+  double m_freqHi;                            // their right edge [Hz]: m_nyquist
 
   // --- Beyond the workspace ------------------------------------------------
   view::CoeffFacts m_coeffFacts;  // what the coefficients came from
@@ -92,7 +96,9 @@ class CTapwrightView : public fw::View {
   // The design panel's values as its last design read them, offered the
   // next time it opens.
   CDlgDesign::Settings m_designSettings;
-  view::StudyState m_study;  // the wave window, the channel shown, the read-out
+  view::StudyState m_study;   // the wave window, the channel shown, the read-out
+  view::ClientArea m_client;  // the size the window paints, and so its scale
+  view::FreqZoom m_freqZoom;  // the zoom's history, the log axis, a drag
   // The filter kept for comparison (none at start) and its response, brought
   // up to date with the current one's.
   std::optional<view::ReferenceFilter> m_reference;
@@ -100,6 +106,7 @@ class CTapwrightView : public fw::View {
   // The fixed-point dialog's values as OK left them, offered the next time.
   CDlgQuantize::Settings m_quantizeSettings;
   view::PassChoice m_passChoice;  // float or bit-true fixed-point pass
+  view::ReferenceOutput m_refOutput;  // the reference's output, while it is played
 
   // --- Buffers ---------------------------------------------------------------
   // Both allocate two zero-filled channels (the output 1000 elements longer)
@@ -289,11 +296,68 @@ class CTapwrightView : public fw::View {
   const double* WaveOutput() const;
   // Moves the window (within the signal) and repaints when it moved.
   void SetWaveStart(long long start);
+  // Zooms the wave window to `span` samples (held within 50 and the whole
+  // signal), keeping the sample at box position `dx` (0..500) in place;
+  // m_waveXStep follows (view/WaveNavigation.h). Repaints.
+  void SetWaveSpan(int span, int dx = 0);
+  // Whether the window shows more samples than its box has columns: it
+  // then draws the envelope of each column.
+  bool WaveZoomedOut() const { return m_waveSpan > plot::kWaveWidth; }
+  // The envelope of the drawn window, computed when it is out of date:
+  // through the file's reader for a signal read where it is shown, from
+  // the buffers of one held whole.
+  const view::WaveEnvelopeState& WaveEnvelope();
+  // The input and output values of signal sample n of the channel shown
+  // (the output while it is up to date).
+  std::optional<std::pair<double, std::optional<double>>> WaveSampleValues(long long n) const;
 
+  // The scale the client area is drawn at (1 at 640 x 520), and a device
+  // pixel of the client area as the logical unit under it.
+  plot::ClientScale ClientScaleNow() const;
+  int LogicalX(int x) const;
+  int LogicalY(int y) const;
+  // The scale the frequency screens choose their point count by: the
+  // window's on the screen, 1 on a printed page.
+  double PointScale(const fw::Surface& surface) const;
+
+  void OnSize(int cx, int cy) override;
+  bool OnButtonDown(fw::MouseButton button, int x, int y, unsigned modifiers) override;
+  bool OnButtonUp(fw::MouseButton button, int x, int y, unsigned modifiers) override;
+  bool OnDoubleClick(int x, int y) override;
+  bool OnMouseWheelAt(int notches, int x, int y, unsigned modifiers) override;
+
+  // --- The zoom of the frequency screens -----------------------------------------
+  // The response, the continuous phase and the delays (and every later
+  // screen over frequency) show m_freqLo..m_freqHi, on a logarithmic axis
+  // while 対数周波数軸 is checked. A drag across the plot chooses a range,
+  // Ctrl+wheel zooms around the mouse, the right button or Backspace steps
+  // back, Home or a double click goes back to 0..m_nyquist; Shift+drag and
+  // Shift+wheel set the gain range of the ranges dialog.
+  static bool IsFreqScreenMode(int mode) {
+    return mode == 0 || mode == kModePhase || mode == kModeDelay;
+  }
+  bool FreqScreenShown() const;
+  plot::FreqRange FreqRangeNow() const;
+  // Whether the response screen draws the 180 grid points of its
+  // computation: at the default range, linear, at scale 1.
+  bool GridResponsePoints(double scale) const;
+  // Sets the range, keeping the one before for a step back; repaints.
+  void ZoomFreqTo(double lo, double hi);
+  void ZoomFreqBack();
+  // 0..m_nyquist without history: what a new read or sampling frequency
+  // gives, and Home.
+  void ResetFreqZoom();
+  void OnDrawLogFreq();
+  // The gain range of the response plot set to show top..bottom [dB].
+  void ZoomGainTo(double topDb, double bottomDb);
+  // The mouse's point arrives in device pixels and is kept in logical units.
   void OnMouseMove(int x, int y) override;
   void OnMouseLeave() override;
   bool OnKeyDown(fw::Key key) override;
   bool OnMouseWheel(int notches) override;
+  // Ctrl+wheel on the wave screen at logical (x, y): zooms the window
+  // around the sample under the mouse.
+  bool OnZoomWheel(int notches, int x, int y);
   fw::ScrollBarState GetHScrollState() const override;
   void OnHScroll(int pos) override;
   void OnDropFiles(const std::vector<std::string>& paths) override;
@@ -306,6 +370,13 @@ class CTapwrightView : public fw::View {
   void OnWavePlayOutput();
   void OnWavePlayStop();
   void OnWavePlayToggle();
+  // 参照の出力を再生: the output of the reference filter (its float pass);
+  // the item is in the menu only while a reference is kept.
+  void OnWavePlayReference();
+  // Brings the reference's output up to date for the playback while
+  // something plays (or `force`), and hands it over; drops it when there is
+  // no reference or no signal.
+  void SyncReferenceOutput(bool force = false);
   // Starts `side` at frame `first`. False when it could not: after the one
   // message box that says why (no sound device, a refused format).
   bool StartPlayback(io::PlaybackSide side, std::size_t first);
@@ -343,6 +414,14 @@ class CTapwrightView : public fw::View {
   // view/ScreenLayout.h.
   void DrawFreqResponse(fw::Surface& surface, int x0, int y0, const double* gainDb,
                         const double* phase);
+  // The response at the points of the zoomed, logarithmic or enlarged
+  // screen (point scale `scale`): their frequencies [Hz], gain [dB] and
+  // phase [rad], of the current filter and of the reference.
+  struct ResponsePoints {
+    std::vector<double> freqs, gainDb, phase, refGainDb, refPhase;
+  };
+  ResponsePoints ResponseAtPoints(std::span<const double> freqs) const;
+  void DrawFreqResponseAt(fw::Surface& surface, double scale);
   void DrawCoeff(fw::Surface& surface, int a, int b);
   void DrawWave(fw::Surface& surface, int a, int b, const double* samples);
   // The x of the play position on the wave screen, or -1 while nothing
@@ -362,11 +441,16 @@ class CTapwrightView : public fw::View {
   std::span<const double> Taps() const;
   // The zeros of the taps in use; computed once for each set of taps.
   const std::vector<std::complex<double>>& ZerosOfTaps() const;
+  // The zeros of the reference's taps, computed once for each; none while
+  // no reference is kept.
+  const std::vector<std::complex<double>>& ZerosOfReference() const;
   // The points of the frequency screens [Hz]: 0 up to m_nyquist at the
-  // window's scale (1 while the window does not scale).
-  std::vector<double> AnalysisFreqs() const;
+  // point scale `scale` (the window's, PointScale).
+  std::vector<double> AnalysisFreqs(double scale) const;
   // Draws the analysis screen of m_displayMode.
   void DrawAnalysis(fw::Surface& surface) const;
+  // Every screen, drawn in the surface's logical units.
+  void PaintScreen(fw::Surface& surface);
   // The read-out of the analysis screen of m_displayMode at (x, y).
   std::optional<std::string> AnalysisReadoutAt(int x, int y) const;
   // The measure dialog's values as OK left them, offered the next time
@@ -376,6 +460,30 @@ class CTapwrightView : public fw::View {
     std::vector<double> edges;  // [Hz]
   };
   MeasureChoice m_measure;
+
+  // --- The spectrum screens ------------------------------------------------------
+  // Display mode 8: the spectra of the input and of the output of the
+  // channel shown, of the whole signal; 9: the same of the wave screen's
+  // window. Computed off the window's thread (view/SpectrumJob.h).
+  static constexpr int kModeSpectrum = 8, kModeSpectrumWindow = 9;
+  static bool IsSpectrumMode(int mode) {
+    return mode == kModeSpectrum || mode == kModeSpectrumWindow;
+  }
+  void OnDrawSpectrum();
+  void OnDrawSpectrumWindow();
+  // What the spectra of the screen shown are of; none on another screen or
+  // before a signal and coefficients are loaded.
+  std::optional<view::SpectrumKey> SpectrumKeyOf() const;
+  // Starts the computation of the screen's spectra when those shown or
+  // under way are not of SpectrumKeyOf; without a window thread, computes
+  // them here and now.
+  void UpdateSpectrum();
+  // The spectra for the screen: those of the current key, or none while
+  // they are computed.
+  const view::SpectrumLines* CurrentSpectrum() const;
+  const view::SpectrumScreen& Spectrum() const { return m_spectrum; }
+  void DrawSpectrumScreen(fw::Surface& surface) const;
+  std::optional<std::string> SpectrumReadoutAt(int x, int y) const;
 
   CTapwrightDoc* GetDocument() const;
 
@@ -387,6 +495,7 @@ class CTapwrightView : public fw::View {
     bool valid = false;
   };
   mutable ZeroCache m_zeroCache;
+  mutable ZeroCache m_refZeroCache;
   view::CommandHistory m_history;
   int m_changeDepth = 0;  // ChangeFilter and ChangeSettings calls under way
   // Shows the read-out at the last mouse point in the message pane, or
@@ -399,6 +508,7 @@ class CTapwrightView : public fw::View {
   // The reads that run off the window's thread; their results are dropped
   // once the view has gone.
   view::BackgroundReads m_reads;
+  view::SpectrumScreen m_spectrum;
   // The design panel, once opened; it closes when the view goes.
   std::unique_ptr<CDlgDesign> m_designPanel;
   // Last, so that the playback stops before the buffers it reads go.

@@ -14,9 +14,13 @@
 #include "dsp/FixedPoint.h"
 #include "fw/Host.h"
 #include "fw/Limits.h"
+#include "fw/SampleBuffer.h"
+#include "fw/View.h"
 #include "io/CoeffFile.h"
+#include "io/FileKind.h"
 #include "io/PlaybackStream.h"
 #include "pass/FilterPass.h"
+#include "plot/Plots.h"
 #include "view/Playback.h"
 #include "view/SignalFile.h"
 
@@ -116,6 +120,9 @@ struct WaveFacts {
   // units, 10000 / 32768 (where a 16-bit file has 10000), which takes the
   // place of m_ampFullScale; 0.0 for integer files.
   double floatFullScale = 0.0;
+  // The file as it was read, so that a later read of it (the spectrum) can
+  // tell that it is the same; none for a pipe or a device.
+  std::optional<io::FileStamp> stamp;
 };
 
 // The last filtering pass: a statistic of it and the one message about
@@ -132,6 +139,18 @@ struct PassFacts {
   const double* outOfMemoryInput = nullptr;
 };
 
+// The envelope of a wave window zoomed out (more samples than columns),
+// one column per unit of the box, as computed for the window, channel and
+// output it names; cleared whenever the signal or its output changes.
+struct WaveEnvelopeState {
+  long long first = -1;  // the window's first sample; -1: none computed
+  int span = 0;
+  int channel = 0;
+  bool withOutput = false;
+  std::vector<plot::WaveColumn> in, out;
+  void Clear() { first = -1; }
+};
+
 // Studying the screen: the wave window moved over the signal, the channel
 // shown, and the read-out under the mouse.
 struct StudyState {
@@ -139,6 +158,38 @@ struct StudyState {
   int waveChannel = 1;                       // channel the wave screen shows: 1 or 2
   std::optional<std::pair<int, int>> mouse;  // last point in the view
   std::optional<std::string> readoutShown;   // what the message pane shows of ours
+  WaveEnvelopeState envelope;                // of the window zoomed out
+};
+
+// The reference filter's output over the signal read, for playing it: the
+// float pass of the reference's taps, made while something plays and kept
+// until the taps or the signal change.
+struct ReferenceOutput {
+  SampleBuffer left;
+  SampleBuffer right;
+  std::vector<double> taps;  // the taps it was made with
+  bool valid = false;
+};
+
+// The client area the window paints: its screens are drawn at the scale
+// of its size (plot::ScaleOfClient), 1 at the size the window opens with.
+struct ClientArea {
+  int width = fw::kClientWidth;  // [pixels]
+  int height = fw::kClientHeight;
+};
+
+// The zoom of the frequency screens beyond the range itself (the
+// workspace's m_freqLo and m_freqHi): the ranges it stepped from, the
+// logarithmic axis, and a drag across the plot under way.
+struct FreqZoom {
+  std::vector<std::pair<double, double>> back;  // earlier ranges [Hz], the latest last
+  bool log = false;                             // 対数周波数軸: off
+  struct Drag {
+    int x = 0;  // where the button went down [logical units]
+    int y = 0;
+    bool gain = false;  // Shift held: the gain axis
+  };
+  std::optional<Drag> drag;
 };
 
 // How the filter pass works: in floating point, as described, or (with

@@ -6,6 +6,8 @@
 #include "fw/Format.h"
 #include "io/FileKind.h"
 #include "io/PathName.h"
+#include "plot/AnalysisPlots.h"
+#include "plot/FreqRange.h"
 #include "plot/Mapping.h"
 #include "plot/Pick.h"
 #include "plot/Readout.h"
@@ -16,7 +18,7 @@
 
 bool CTapwrightView::WaveScreenShown() const {
   return m_coeffLoaded && m_displayMode != 0 && m_displayMode != 1 &&
-         !IsAnalysisMode(m_displayMode) && m_waveLoaded;
+         !IsAnalysisMode(m_displayMode) && !IsSpectrumMode(m_displayMode) && m_waveLoaded;
 }
 
 long long CTapwrightView::WaveWindowStart() const {
@@ -35,6 +37,19 @@ std::optional<std::string> CTapwrightView::ReadoutAt(int x, int y) const {
   if (!m_coeffLoaded) return std::nullopt;
   switch (m_displayMode) {
     case 0: {
+      const double scale = ClientScaleNow().Value();
+      if (!GridResponsePoints(scale)) {
+        const std::vector<double> freqs =
+            plot::FreqRangePoints(FreqRangeNow(), plot::FreqScreenPointCount(scale));
+        const auto i = plot::PickFreqScreenPoint(layout::kFreqX, layout::kFreqY,
+                                                 static_cast<int>(freqs.size()), x, y);
+        if (!i) return std::nullopt;
+        // The values at the point's own frequency.
+        const ResponsePoints r = ResponseAtPoints({&freqs[static_cast<std::size_t>(*i)], 1});
+        const std::optional<double> ref =
+            m_reference ? std::optional<double>(r.refGainDb[0]) : std::nullopt;
+        return plot::FreqReadout(r.freqs[0], r.gainDb[0], r.phase[0], ref);
+      }
       const std::optional<int> i = plot::PickFreqPoint(layout::kFreqX, layout::kFreqY,
                                                        plot::FreqStep(m_fs, m_nyquist), x, y);
       if (!i) return std::nullopt;
@@ -53,9 +68,22 @@ std::optional<std::string> CTapwrightView::ReadoutAt(int x, int y) const {
     }
     default:
       if (IsAnalysisMode(m_displayMode)) return AnalysisReadoutAt(x, y);
+      if (IsSpectrumMode(m_displayMode)) return SpectrumReadoutAt(x, y);
       break;
   }
   if (!WaveScreenShown()) return std::nullopt;
+  if (WaveZoomedOut()) {
+    // A column holds span / 500 samples: the read-out names its first.
+    const std::optional<long long> n = plot::PickWaveColumnSample(
+        layout::kWaveX, layout::kInputY, layout::kOutputY, WaveWindowStart(), m_waveSpan,
+        m_frameCount, m_filtered != 0, x, y);
+    if (!n) return std::nullopt;
+    const auto values = WaveSampleValues(*n);
+    if (!values) return std::nullopt;
+    const std::optional<int> channel =
+        m_channels == 2 ? std::optional<int>(m_study.waveChannel) : std::nullopt;
+    return plot::WaveReadout(channel, *n, m_fs, values->first, values->second);
+  }
   const double* in = WaveInput();
   if (in == nullptr) return std::nullopt;
   // The output plot is drawn only from a computed output.
@@ -118,7 +146,7 @@ void CTapwrightView::ShowReadout() {
 }
 
 void CTapwrightView::OnMouseMove(int x, int y) {
-  m_study.mouse = std::make_pair(x, y);
+  m_study.mouse = std::make_pair(LogicalX(x), LogicalY(y));
   ShowReadout();
 }
 
@@ -136,8 +164,67 @@ void CTapwrightView::SetWaveStart(long long start) {
   ShowReadout();
 }
 
-bool CTapwrightView::OnKeyDown(fw::Key key) {
+void CTapwrightView::SetWaveSpan(int span, int dx) {
+  const int next = view::ZoomWaveSpan(span, 0, m_frameCount);
+  const long long start = view::ZoomWaveStart(m_study.waveStart, m_waveSpan, next, dx);
+  if (next == m_waveSpan && start == m_study.waveStart) return;
+  m_waveSpan = next;
+  m_waveXStep = view::WaveXStepOf(next);
+  m_study.waveStart = static_cast<int>(view::ClampWaveStart(start, m_frameCount, m_waveSpan));
+  FollowWaveWindow();
+  Invalidate(true);
+  ShowReadout();
+}
+
+bool CTapwrightView::OnZoomWheel(int notches, int x, int y) {
+  (void)y;
   if (!WaveScreenShown()) return false;
+  SetWaveSpan(view::ZoomWaveSpan(m_waveSpan, notches, m_frameCount), x - layout::kWaveX);
+  return true;
+}
+
+std::optional<std::pair<double, std::optional<double>>> CTapwrightView::WaveSampleValues(
+    long long n) const {
+  if (n < 0 || n >= m_frameCount) return std::nullopt;
+  const bool right = m_study.waveChannel == 2 && m_channels == 2;
+  if (m_signal.reader) {
+    double l = 0, r = 0, ol = 0, orr = 0;
+    const pass::PassTaps taps = PassTapsOf();
+    if (!m_signal.reader
+             ->Read(static_cast<std::size_t>(n), 1, &l, &r, m_filtered ? &taps : nullptr, &ol, &orr)
+             .Ok()) {
+      return std::nullopt;
+    }
+    return std::make_pair(right ? r : l,
+                          m_filtered ? std::optional<double>(right ? orr : ol) : std::nullopt);
+  }
+  const double* in = WaveInput();
+  const double* out = m_filtered ? WaveOutput() : nullptr;
+  if (in == nullptr) return std::nullopt;
+  const auto j = static_cast<std::size_t>(n);
+  return std::make_pair(in[j], out ? std::optional<double>(out[j]) : std::nullopt);
+}
+
+bool CTapwrightView::OnKeyDown(fw::Key key) {
+  if (FreqScreenShown()) {
+    if (key == fw::Key::Backspace) {
+      ZoomFreqBack();
+      return true;
+    }
+    if (key == fw::Key::Home) {
+      ResetFreqZoom();
+      Invalidate(true);
+      ShowReadout();
+      return true;
+    }
+    return false;
+  }
+  if (!WaveScreenShown()) return false;
+  if (key == fw::Key::Plus || key == fw::Key::Minus) {
+    SetWaveSpan(view::ZoomWaveSpan(m_waveSpan, key == fw::Key::Plus ? 1 : -1, m_frameCount),
+                plot::kWaveWidth / 2);
+    return true;
+  }
   view::WaveMove move = view::WaveMove::First;
   switch (key) {
     case fw::Key::Left:
@@ -158,6 +245,8 @@ bool CTapwrightView::OnKeyDown(fw::Key key) {
     case fw::Key::End:
       move = view::WaveMove::Last;
       break;
+    default:
+      return false;
   }
   SetWaveStart(view::MoveWaveStart(m_study.waveStart, move, m_frameCount, m_waveSpan));
   return true;
@@ -224,6 +313,9 @@ bool CTapwrightView::OnUpdateCmdUi(int id, fw::CmdUi& ui) {
     case ID_DRAW_CHANNEL:
       ui.enabled = m_waveLoaded && m_channels == 2;
       return true;
+    case ID_DRAW_LOG_FREQ:
+      ui.checked = m_freqZoom.log;
+      return true;
     case ID_INDICATOR_FILES:
       ui.text = LoadedFilesText();
       return true;
@@ -250,6 +342,10 @@ bool CTapwrightView::OnUpdateCmdUi(int id, fw::CmdUi& ui) {
     case ID_WAVE_FIXED:
       ui.enabled = m_coeffFacts.quantized.has_value();
       ui.checked = FixedPassActive();
+      return true;
+    case ID_WAVE_PLAY_REFERENCE:
+      ui.enabled = PlayCommandEnabled(id).value_or(false);
+      ui.visible = m_reference.has_value();
       return true;
     default:
       if (const std::optional<bool> enabled = PlayCommandEnabled(id)) {

@@ -8,6 +8,7 @@
 
 #include "dialogs/DlgWrErr.h"
 #include "io/ByteSource.h"
+#include "io/FileKind.h"
 #include "io/PathName.h"
 #include "io/SaveFile.h"
 #include "io/WatchedSource.h"
@@ -16,6 +17,7 @@
 #include "io/WavWriter.h"
 #include "pass/StreamPass.h"
 #include "view/TapwrightView.h"
+#include "view/WaveNavigation.h"
 
 namespace {
 
@@ -110,6 +112,7 @@ std::optional<std::string> LoadWave(CTapwrightView& v, WaveRead&& wave) {
   v.m_inAllocated = 1;
   v.m_frameCount = layout.frameCount;
   v.m_signal.reader = std::move(wave.reader);
+  v.m_study.envelope.Clear();
   v.m_signal.first = 0;
   v.m_signal.held = 0;
 
@@ -119,6 +122,8 @@ std::optional<std::string> LoadWave(CTapwrightView& v, WaveRead&& wave) {
   v.m_channels = static_cast<short>(f.channels);
   v.m_sampleRate = static_cast<int>(f.sampleRate);
   v.SetSamplingFrequency(static_cast<double>(v.m_sampleRate));
+  // A new signal shows the whole frequency range, whatever its rate.
+  v.ResetFreqZoom();
   v.m_byteRate = static_cast<int>(f.byteRate);
   v.m_blockAlign = static_cast<short>(f.blockAlign);
   v.m_bitsPerSample = static_cast<short>(f.bitsPerSample);
@@ -129,11 +134,16 @@ std::optional<std::string> LoadWave(CTapwrightView& v, WaveRead&& wave) {
   v.m_waveFacts.channelMask = f.channelMask;
   v.m_waveStartPct = 0;
   v.m_study.waveStart = 0;
+  // A zoomed-out window shows at most the whole of the new signal.
+  v.m_waveSpan = view::ZoomWaveSpan(v.m_waveSpan, 0, v.m_frameCount);
+  v.m_waveXStep = view::WaveXStepOf(v.m_waveSpan);
   v.m_study.waveChannel = 1;
   v.m_dataBytes = layout.dataBytes;
   v.m_bytesPerSample = static_cast<short>(v.m_bitsPerSample / 8);
   v.m_waveLoaded = 1;
   v.m_filtered = 0;
+  // The reference's output was that of the old signal (nothing plays now).
+  v.m_refOutput = {};
   return std::nullopt;
 }
 
@@ -157,6 +167,7 @@ void CommitWaveRead(CTapwrightView& v, const std::string& path, WaveRead&& wave)
   v.StopPlayback();
   LoadWave(v, std::move(wave));
   v.m_waveFacts.sourceName = path;
+  v.m_waveFacts.stamp = io::StampOf(path);
   // The stretch drawn first, before any paint.
   if (v.m_signal.reader) v.ReadSignalStretch(false);
   if (shortData) {

@@ -182,6 +182,84 @@ TEST_F(PlayCommands, TheOtherSideGoesOnAtTheSameSample) {
   EXPECT_EQ(third, Slice(input, 1500 * kFrameBytes, input.size()));
 }
 
+// coeff0 kept as the reference under highpass: Ctrl+3 plays what
+// Wave書き込み writes with coeff0 current.
+class ReferencePlay : public PlayCommands {
+ protected:
+  void SetUp() override {
+    LoadCoefficients("coeff0.txt");
+    ReadWave("tones16s.wav");
+    coeff0 = WrittenSamples();
+    view.OnFirKeepReference();
+    LoadCoefficients("highpass.txt");
+    highpass = WrittenSamples();
+    ASSERT_NE(coeff0, highpass);
+  }
+  Bytes coeff0, highpass;
+};
+
+TEST_F(ReferencePlay, PlaysTheOutputOfTheReferenceFilter) {
+  EXPECT_TRUE(Enabled(view, ID_WAVE_PLAY_REFERENCE));
+  view.OnCmdMsg(ID_WAVE_PLAY_REFERENCE);
+  ASSERT_TRUE(audio.Active());
+  EXPECT_EQ(host.statusTexts.back(), "再生中 参照 0:00.000 / 0:00.500");
+  EXPECT_EQ(audio.Pull(1 << 20), coeff0);
+  EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(ReferencePlay, TheThreeSidesGoOnAtTheSameSample) {
+  view.OnWavePlayInput();
+  const Bytes first = audio.Pull(1000 * kFrameBytes);
+  view.OnWavePlayReference();
+  const Bytes second = audio.Pull(500 * kFrameBytes);
+  view.OnWavePlayOutput();
+  const Bytes third = audio.Pull(700 * kFrameBytes);
+  view.OnWavePlayReference();
+  const Bytes fourth = audio.Pull(1 << 20);
+  EXPECT_EQ(audio.starts.size(), 1u);
+  EXPECT_EQ(first, Slice(InputSamples(), 0, 1000 * kFrameBytes));
+  EXPECT_EQ(second, Slice(coeff0, 1000 * kFrameBytes, 1500 * kFrameBytes));
+  EXPECT_EQ(third, Slice(highpass, 1500 * kFrameBytes, 2200 * kFrameBytes));
+  EXPECT_EQ(fourth, Slice(coeff0, 2200 * kFrameBytes, coeff0.size()));
+}
+
+TEST_F(ReferencePlay, SpacePlaysTheReferenceAgainAfterIt) {
+  view.OnWavePlayReference();
+  view.OnWavePlayToggle();
+  EXPECT_FALSE(audio.Active());
+  view.OnWavePlayToggle();
+  ASSERT_TRUE(audio.Active());
+  EXPECT_EQ(view.GetPlayback().Side(), io::PlaybackSide::Reference);
+}
+
+TEST_F(ReferencePlay, ANewReferenceIsHeardFromTheNextBufferAndDroppingItStops) {
+  view.OnWavePlayReference();
+  const Bytes before = audio.Pull(2000 * kFrameBytes);
+  // highpass becomes the reference, coeff0 the current filter.
+  view.OnFirSwapReference();
+  const Bytes after = audio.Pull(1000 * kFrameBytes);
+  EXPECT_EQ(before, Slice(coeff0, 0, 2000 * kFrameBytes));
+  EXPECT_EQ(after, Slice(highpass, 2000 * kFrameBytes, 3000 * kFrameBytes));
+  view.OnFirDropReference();
+  EXPECT_FALSE(view.GetPlayback().Playing());
+  EXPECT_FALSE(Enabled(view, ID_WAVE_PLAY_REFERENCE));
+  EXPECT_EQ(view.m_refOutput.left, nullptr);
+}
+
+TEST_F(PlayCommands, WithoutAReferenceTheReferenceItemIsHiddenAndDoesNothing) {
+  LoadCoefficients("coeff0.txt");
+  ReadWave("tones16s.wav");
+  fw::CmdUi ui;
+  ASSERT_TRUE(view.OnUpdateCmdUi(ID_WAVE_PLAY_REFERENCE, ui));
+  EXPECT_EQ(ui.visible, false);
+  EXPECT_FALSE(ui.enabled);
+  view.OnCmdMsg(ID_WAVE_PLAY_REFERENCE);
+  EXPECT_TRUE(audio.starts.empty());
+  // Nothing is filtered for a reference that is not there.
+  view.OnWavePlayOutput();
+  EXPECT_EQ(view.m_refOutput.left, nullptr);
+}
+
 TEST_F(PlayCommands, SpaceStopsAndPlaysAgainTheSidePlayedLast) {
   LoadCoefficients("coeff0.txt");
   ReadWave("tones16s.wav");
@@ -366,20 +444,29 @@ TEST_F(PlayCommands, TheWaveScreenMarksThePositionHeardWhileItIsInTheWindow) {
                 playing.Log().begin() + static_cast<std::ptrdiff_t>(still.Log().size())),
             still.Log());
 
-  // Moving on inside the window repaints; past it, one repaint takes the
-  // line away and no more follow.
+  // Moving on inside the window repaints; past its right edge the window
+  // pages on to the position heard, whose line then stands at its left
+  // edge, and follows it from there.
   std::size_t repaints = host.invalidations.size();
   audio.Play(1);
   EXPECT_EQ(host.invalidations.size(), repaints + 1);
   Paint();
   audio.Play(1000);
-  EXPECT_EQ(host.invalidations.size(), repaints + 2);
-  EXPECT_TRUE(PlayLines(Paint()).empty());
+  EXPECT_EQ(view.m_study.waveStart, 1124);
+  EXPECT_GT(host.invalidations.size(), repaints + 1);
+  auto paged = PlayLines(Paint());
+  ASSERT_EQ(paged.size(), 2u);
+  EXPECT_EQ(paged[0].x1, 80);
   audio.Play(10);
-  EXPECT_EQ(host.invalidations.size(), repaints + 2);
+  paged = PlayLines(Paint());
+  ASSERT_EQ(paged.size(), 2u);
+  EXPECT_EQ(paged[0].x1, 90);
 
-  // After the end the screen is what it was before anything played.
+  // After the end the window stays where the sound took it, without a line.
   audio.Finish();
+  const fw::scripted::RecordingSurface after = Paint();
+  EXPECT_TRUE(PlayLines(after).empty());
+  view.SetWaveStart(0);
   EXPECT_EQ(Paint().Log(), still.Log());
 }
 
