@@ -211,11 +211,13 @@ std::optional<std::string> ApplySettings(Workspace& ws, const Settings& settings
     ws.view.OnFirFs();
     if (auto problem = SettingsProblem(ws)) return problem;
   }
-  if (settings.mode && CTapwrightView::IsAnalysisMode(*settings.mode)) {
-    // The analysis screens have no button in the display dialog: their
-    // items of 解析 show them.
-    static constexpr int kItems[] = {ID_DRAW_PHASE, ID_DRAW_DELAY, ID_DRAW_IMPULSE, ID_DRAW_STEP,
-                                     ID_DRAW_ZEROS};
+  if (settings.mode && (CTapwrightView::IsAnalysisMode(*settings.mode) ||
+                        CTapwrightView::IsSpectrumMode(*settings.mode))) {
+    // The analysis and spectrum screens have no button in the display
+    // dialog: their items of 解析 show them.
+    static constexpr int kItems[] = {ID_DRAW_PHASE,          ID_DRAW_DELAY, ID_DRAW_IMPULSE,
+                                     ID_DRAW_STEP,           ID_DRAW_ZEROS, ID_DRAW_SPECTRUM,
+                                     ID_DRAW_SPECTRUM_WINDOW};
     ws.view.OnCmdMsg(kItems[*settings.mode - CTapwrightView::kModePhase]);
   } else if (settings.mode) {
     ws.host.AnswerDialog(IDD_DISP, DialogAnswer{{}, {{IDC_RADIO_FREQ, *settings.mode}}});

@@ -165,7 +165,8 @@ const char* UsageText() {
          "Settings, with the rules of the window's dialogs:\n"
          "  --mode N            display: 0 response, 1 coefficients, 2 input/output waves,\n"
          "                      3 continuous phase, 4 group delay, 5 impulse response,\n"
-         "                      6 step response, 7 zeros\n"
+         "                      6 step response, 7 zeros, 8 spectrum, 9 spectrum of the\n"
+         "                      wave screen's window\n"
          "  --fs HZ             sampling frequency; replaces the WAV file's rate\n"
          "  --freq-ymax DB      gain range of the response plot\n"
          "  --freq-yoffset DB   gain at the response plot's reference line\n"
@@ -266,9 +267,9 @@ Problem TakeCsv(Options& options, const std::string&, const std::string&) {
 
 Problem TakeMode(Options& options, const std::string&, const std::string& value) {
   const auto mode = ParseWholeNumber(value);
-  // The display dialog's three buttons and the five analysis screens: there
-  // is no other mode to pick.
-  if (!mode || *mode > 7) return "--mode: give 0 to 7, not '" + value + "'";
+  // The display dialog's three buttons, the five analysis screens and the
+  // two spectrum screens: there is no other mode to pick.
+  if (!mode || *mode > 9) return "--mode: give 0 to 9, not '" + value + "'";
   options.settings.mode = *mode;
   return std::nullopt;
 }

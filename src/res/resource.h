@@ -91,6 +91,10 @@ constexpr int ID_DRAW_STEP = 32813;
 constexpr int ID_DRAW_ZEROS = 32814;
 constexpr int ID_DRAW_MEASURE = 32815;
 constexpr int ID_DRAW_LOG_FREQ = 32860;  // the frequency screens on a log axis
+// The spectrum screens (display modes 8 and 9): of the whole signal, of the
+// wave screen's window.
+constexpr int ID_DRAW_SPECTRUM = 32816;
+constexpr int ID_DRAW_SPECTRUM_WINDOW = 32817;
 // The reference filter.
 constexpr int ID_FIR_REF_KEEP = 32820;
 constexpr int ID_FIR_REF_DROP = 32821;
