@@ -37,6 +37,7 @@
 #include "view/BackgroundRead.h"
 #include "view/CommandHistory.h"
 #include "view/Playback.h"
+#include "view/SpectrumJob.h"
 #include "view/ViewState.h"
 
 class CTapwrightDoc;
@@ -440,6 +441,9 @@ class CTapwrightView : public fw::View {
   std::span<const double> Taps() const;
   // The zeros of the taps in use; computed once for each set of taps.
   const std::vector<std::complex<double>>& ZerosOfTaps() const;
+  // The zeros of the reference's taps, computed once for each; none while
+  // no reference is kept.
+  const std::vector<std::complex<double>>& ZerosOfReference() const;
   // The points of the frequency screens [Hz]: 0 up to m_nyquist at the
   // point scale `scale` (the window's, PointScale).
   std::vector<double> AnalysisFreqs(double scale) const;
@@ -457,6 +461,30 @@ class CTapwrightView : public fw::View {
   };
   MeasureChoice m_measure;
 
+  // --- The spectrum screens ------------------------------------------------------
+  // Display mode 8: the spectra of the input and of the output of the
+  // channel shown, of the whole signal; 9: the same of the wave screen's
+  // window. Computed off the window's thread (view/SpectrumJob.h).
+  static constexpr int kModeSpectrum = 8, kModeSpectrumWindow = 9;
+  static bool IsSpectrumMode(int mode) {
+    return mode == kModeSpectrum || mode == kModeSpectrumWindow;
+  }
+  void OnDrawSpectrum();
+  void OnDrawSpectrumWindow();
+  // What the spectra of the screen shown are of; none on another screen or
+  // before a signal and coefficients are loaded.
+  std::optional<view::SpectrumKey> SpectrumKeyOf() const;
+  // Starts the computation of the screen's spectra when those shown or
+  // under way are not of SpectrumKeyOf; without a window thread, computes
+  // them here and now.
+  void UpdateSpectrum();
+  // The spectra for the screen: those of the current key, or none while
+  // they are computed.
+  const view::SpectrumLines* CurrentSpectrum() const;
+  const view::SpectrumScreen& Spectrum() const { return m_spectrum; }
+  void DrawSpectrumScreen(fw::Surface& surface) const;
+  std::optional<std::string> SpectrumReadoutAt(int x, int y) const;
+
   CTapwrightDoc* GetDocument() const;
 
  private:
@@ -467,6 +495,7 @@ class CTapwrightView : public fw::View {
     bool valid = false;
   };
   mutable ZeroCache m_zeroCache;
+  mutable ZeroCache m_refZeroCache;
   view::CommandHistory m_history;
   int m_changeDepth = 0;  // ChangeFilter and ChangeSettings calls under way
   // Shows the read-out at the last mouse point in the message pane, or
@@ -479,6 +508,7 @@ class CTapwrightView : public fw::View {
   // The reads that run off the window's thread; their results are dropped
   // once the view has gone.
   view::BackgroundReads m_reads;
+  view::SpectrumScreen m_spectrum;
   // The design panel, once opened; it closes when the view goes.
   std::unique_ptr<CDlgDesign> m_designPanel;
   // Last, so that the playback stops before the buffers it reads go.

@@ -38,6 +38,7 @@ void CTapwrightView::UpdateDerivedData() {
   }
   if (m_waveLoaded && !m_filtered) FilterWave();
   SyncReferenceOutput();
+  UpdateSpectrum();
 }
 
 void CTapwrightView::CalcFreqResponse(double* gainDb, double* phase) {

@@ -8,6 +8,7 @@
 
 #include "dialogs/DlgWrErr.h"
 #include "io/ByteSource.h"
+#include "io/FileKind.h"
 #include "io/PathName.h"
 #include "io/SaveFile.h"
 #include "io/WatchedSource.h"
@@ -173,6 +174,7 @@ void CommitWaveRead(CTapwrightView& v, const std::string& path, WaveRead&& wave)
   v.StopPlayback();
   LoadWave(v, std::move(wave));
   v.m_waveFacts.sourceName = path;
+  v.m_waveFacts.stamp = io::StampOf(path);
   // The stretch drawn first, before any paint.
   if (v.m_signal.reader) v.ReadSignalStretch(false);
   if (shortData) {
