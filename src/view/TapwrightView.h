@@ -443,6 +443,9 @@ class CTapwrightView : public fw::View {
   std::span<const double> Taps() const;
   // The zeros of the taps in use; computed once for each set of taps.
   const std::vector<std::complex<double>>& ZerosOfTaps() const;
+  // The zeros of the reference's taps, computed once for each; none while
+  // no reference is kept.
+  const std::vector<std::complex<double>>& ZerosOfReference() const;
   // The points of the frequency screens [Hz]: 0 up to m_nyquist at the
   // point scale `scale` (the window's, PointScale).
   std::vector<double> AnalysisFreqs(double scale) const;
@@ -494,6 +497,7 @@ class CTapwrightView : public fw::View {
     bool valid = false;
   };
   mutable ZeroCache m_zeroCache;
+  mutable ZeroCache m_refZeroCache;
   view::CommandHistory m_history;
   int m_changeDepth = 0;  // ChangeFilter and ChangeSettings calls under way
   // Shows the read-out at the last mouse point in the message pane, or
