@@ -14,6 +14,7 @@
 #include "cli/Progress.h"
 #include "dsp/CoeffStats.h"
 #include "dsp/FreqResponse.h"
+#include "fw/Format.h"
 #include "fw/Limits.h"
 #include "io/CoeffFile.h"
 #include "io/FileKind.h"
@@ -211,11 +212,13 @@ std::optional<std::string> ApplySettings(Workspace& ws, const Settings& settings
     ws.view.OnFirFs();
     if (auto problem = SettingsProblem(ws)) return problem;
   }
-  if (settings.mode && CTapwrightView::IsAnalysisMode(*settings.mode)) {
-    // The analysis screens have no button in the display dialog: their
-    // items of 解析 show them.
-    static constexpr int kItems[] = {ID_DRAW_PHASE, ID_DRAW_DELAY, ID_DRAW_IMPULSE, ID_DRAW_STEP,
-                                     ID_DRAW_ZEROS};
+  if (settings.mode && (CTapwrightView::IsAnalysisMode(*settings.mode) ||
+                        CTapwrightView::IsSpectrumMode(*settings.mode))) {
+    // The analysis and spectrum screens have no button in the display
+    // dialog: their items of 解析 show them.
+    static constexpr int kItems[] = {ID_DRAW_PHASE,          ID_DRAW_DELAY, ID_DRAW_IMPULSE,
+                                     ID_DRAW_STEP,           ID_DRAW_ZEROS, ID_DRAW_SPECTRUM,
+                                     ID_DRAW_SPECTRUM_WINDOW};
     ws.view.OnCmdMsg(kItems[*settings.mode - CTapwrightView::kModePhase]);
   } else if (settings.mode) {
     ws.host.AnswerDialog(IDD_DISP, DialogAnswer{{}, {{IDC_RADIO_FREQ, *settings.mode}}});
@@ -248,6 +251,19 @@ std::optional<std::string> ApplyWaveView(Workspace& ws, const WaveView& waveView
   return std::nullopt;
 }
 
+std::optional<std::string> ApplyFreqView(Workspace& ws, const FreqView& freqView) {
+  if (freqView.range) {
+    const auto [lo, hi] = *freqView.range;
+    if (hi > ws.view.m_nyquist) {
+      return fw::Format("--freq-range: HI goes beyond half the sampling frequency, %g Hz",
+                        ws.view.m_nyquist);
+    }
+    ws.view.ZoomFreqTo(lo, hi);
+  }
+  if (freqView.log != ws.view.m_freqZoom.log) ws.view.OnCmdMsg(ID_DRAW_LOG_FREQ);
+  return std::nullopt;
+}
+
 std::optional<std::string> CheckSettings(const Settings& settings) {
   Workspace scratch;
   return ApplySettings(scratch, settings);
@@ -271,6 +287,7 @@ std::optional<int> PrepareWorkspace(Workspace& ws, const Options& options, bool 
   if (options.wave && !ReadWave(ws, *options.wave)) return kExitFailed;
   if (auto problem = ApplySettings(ws, options.settings)) return UsageFailure(*problem);
   if (auto problem = ApplyWaveView(ws, options.waveView)) return UsageFailure(*problem);
+  if (auto problem = ApplyFreqView(ws, options.freqView)) return UsageFailure(*problem);
   return std::nullopt;
 }
 

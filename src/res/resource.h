@@ -17,19 +17,19 @@ constexpr int IDD_MEASURE = 140;
 constexpr int IDD_QUANTIZE = 160;
 
 // Controls.
-constexpr int IDC_EDIT_FREQ_YMAX = 1000;      // range dialog: m_freqYMax
-constexpr int IDC_EDIT_COEFF_YMAX = 1001;     // range dialog: m_coeffYMax
-constexpr int IDC_EDIT_FREQ_YOFFSET = 1002;   // range dialog: m_freqYOffset
-constexpr int IDC_EDIT_COEFF_XOFFSET = 1003;  // range dialog: m_coeffXOffset
-constexpr int IDC_EDIT_FS = 1002;             // sampling-frequency dialog
-constexpr int IDC_RADIO_FREQ = 1001;          // display dialog: first of the group
+constexpr int IDC_EDIT_FREQ_YMAX = 1000;    // range dialog: m_freqYMax
+constexpr int IDC_EDIT_COEFF_YMAX = 1001;   // range dialog: m_coeffYMax
+constexpr int IDC_EDIT_FREQ_YOFFSET = 1002; // range dialog: m_freqYOffset
+constexpr int IDC_EDIT_COEFF_XOFFSET = 1003;// range dialog: m_coeffXOffset
+constexpr int IDC_EDIT_FS = 1002;           // sampling-frequency dialog
+constexpr int IDC_RADIO_FREQ = 1001;        // display dialog: first of the group
 constexpr int IDC_RADIO_COEFF = 1002;
 constexpr int IDC_RADIO_WAVE = 1003;
-constexpr int IDC_RADIO_LOWPASS = 1010;  // design dialog: first of the band group
+constexpr int IDC_RADIO_LOWPASS = 1010;     // design dialog: first of the band group
 constexpr int IDC_RADIO_HIGHPASS = 1011;
 constexpr int IDC_RADIO_BANDPASS = 1012;
 constexpr int IDC_RADIO_BANDSTOP = 1013;
-constexpr int IDC_RADIO_RECTANGULAR = 1020;  // design dialog: first of the method group
+constexpr int IDC_RADIO_RECTANGULAR = 1020; // design dialog: first of the method group
 constexpr int IDC_RADIO_HANN = 1021;
 constexpr int IDC_RADIO_HAMMING = 1022;
 constexpr int IDC_RADIO_BLACKMAN = 1023;
@@ -70,8 +70,8 @@ constexpr int ID_DRAW_SWITCH = 32775;
 constexpr int ID_DRAW_RANGE = 32776;
 constexpr int ID_FIR_DESIGN = 32777;
 constexpr int ID_FIR_SAVE = 32778;
-constexpr int ID_DRAW_CHANNEL = 32790;     // wave screen: channel 1 or 2
-constexpr int ID_INDICATOR_FILES = 32791;  // status pane: the files loaded
+constexpr int ID_DRAW_CHANNEL = 32790;      // wave screen: channel 1 or 2
+constexpr int ID_INDICATOR_FILES = 32791;   // status pane: the files loaded
 // Playback: the input, the filter output, stop; the toggle has keys only.
 constexpr int ID_WAVE_PLAY_INPUT = 32800;
 constexpr int ID_WAVE_PLAY_OUTPUT = 32801;
@@ -91,6 +91,10 @@ constexpr int ID_DRAW_STEP = 32813;
 constexpr int ID_DRAW_ZEROS = 32814;
 constexpr int ID_DRAW_MEASURE = 32815;
 constexpr int ID_DRAW_LOG_FREQ = 32860;  // the frequency screens on a log axis
+// The spectrum screens (display modes 8 and 9): of the whole signal, of the
+// wave screen's window.
+constexpr int ID_DRAW_SPECTRUM = 32816;
+constexpr int ID_DRAW_SPECTRUM_WINDOW = 32817;
 // The reference filter.
 constexpr int ID_FIR_REF_KEEP = 32820;
 constexpr int ID_FIR_REF_DROP = 32821;

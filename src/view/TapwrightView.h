@@ -37,6 +37,7 @@
 #include "view/BackgroundRead.h"
 #include "view/CommandHistory.h"
 #include "view/Playback.h"
+#include "view/SpectrumJob.h"
 #include "view/ViewState.h"
 
 class CTapwrightDoc;
@@ -104,7 +105,7 @@ class CTapwrightView : public fw::View {
   view::ReferenceResponse m_refResponse;
   // The fixed-point dialog's values as OK left them, offered the next time.
   CDlgQuantize::Settings m_quantizeSettings;
-  view::PassChoice m_passChoice;  // float or bit-true fixed-point pass
+  view::PassChoice m_passChoice;      // float or bit-true fixed-point pass
   view::ReferenceOutput m_refOutput;  // the reference's output, while it is played
 
   // --- Buffers ---------------------------------------------------------------
@@ -256,6 +257,8 @@ class CTapwrightView : public fw::View {
   // Whether the next pass is the fixed-point one: the item is on, the taps
   // are quantised and the file holds integers.
   bool FixedPassActive() const;
+  // The fixed-point pass of the quantised taps (with FixedPassActive).
+  pass::FixedPass FixedPassOfTaps() const;
   // The bands the taps in use are measured in: a design's own, else those
   // the measure dialog was left with; none when neither is known.
   std::optional<dsp::MeasureSpec> MeasureSpecOfTaps() const;
@@ -333,7 +336,7 @@ class CTapwrightView : public fw::View {
   // back, Home or a double click goes back to 0..m_nyquist; Shift+drag and
   // Shift+wheel set the gain range of the ranges dialog.
   static bool IsFreqScreenMode(int mode) {
-    return mode == 0 || mode == kModePhase || mode == kModeDelay;
+    return mode == 0 || mode == kModePhase || mode == kModeDelay || IsSpectrumMode(mode);
   }
   bool FreqScreenShown() const;
   plot::FreqRange FreqRangeNow() const;
@@ -440,6 +443,9 @@ class CTapwrightView : public fw::View {
   std::span<const double> Taps() const;
   // The zeros of the taps in use; computed once for each set of taps.
   const std::vector<std::complex<double>>& ZerosOfTaps() const;
+  // The zeros of the reference's taps, computed once for each; none while
+  // no reference is kept.
+  const std::vector<std::complex<double>>& ZerosOfReference() const;
   // The points of the frequency screens [Hz]: 0 up to m_nyquist at the
   // point scale `scale` (the window's, PointScale).
   std::vector<double> AnalysisFreqs(double scale) const;
@@ -457,6 +463,30 @@ class CTapwrightView : public fw::View {
   };
   MeasureChoice m_measure;
 
+  // --- The spectrum screens ------------------------------------------------------
+  // Display mode 8: the spectra of the input and of the output of the
+  // channel shown, of the whole signal; 9: the same of the wave screen's
+  // window. Computed off the window's thread (view/SpectrumJob.h).
+  static constexpr int kModeSpectrum = 8, kModeSpectrumWindow = 9;
+  static bool IsSpectrumMode(int mode) {
+    return mode == kModeSpectrum || mode == kModeSpectrumWindow;
+  }
+  void OnDrawSpectrum();
+  void OnDrawSpectrumWindow();
+  // What the spectra of the screen shown are of; none on another screen or
+  // before a signal and coefficients are loaded.
+  std::optional<view::SpectrumKey> SpectrumKeyOf() const;
+  // Starts the computation of the screen's spectra when those shown or
+  // under way are not of SpectrumKeyOf; without a window thread, computes
+  // them here and now.
+  void UpdateSpectrum();
+  // The spectra for the screen: those of the current key, or none while
+  // they are computed.
+  const view::SpectrumLines* CurrentSpectrum() const;
+  const view::SpectrumScreen& Spectrum() const { return m_spectrum; }
+  void DrawSpectrumScreen(fw::Surface& surface) const;
+  std::optional<std::string> SpectrumReadoutAt(int x, int y) const;
+
   CTapwrightDoc* GetDocument() const;
 
  private:
@@ -467,6 +497,7 @@ class CTapwrightView : public fw::View {
     bool valid = false;
   };
   mutable ZeroCache m_zeroCache;
+  mutable ZeroCache m_refZeroCache;
   view::CommandHistory m_history;
   int m_changeDepth = 0;  // ChangeFilter and ChangeSettings calls under way
   // Shows the read-out at the last mouse point in the message pane, or
@@ -479,6 +510,7 @@ class CTapwrightView : public fw::View {
   // The reads that run off the window's thread; their results are dropped
   // once the view has gone.
   view::BackgroundReads m_reads;
+  view::SpectrumScreen m_spectrum;
   // The design panel, once opened; it closes when the view goes.
   std::unique_ptr<CDlgDesign> m_designPanel;
   // Last, so that the playback stops before the buffers it reads go.

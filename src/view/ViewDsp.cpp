@@ -38,6 +38,16 @@ void CTapwrightView::UpdateDerivedData() {
   }
   if (m_waveLoaded && !m_filtered) FilterWave();
   SyncReferenceOutput();
+  UpdateSpectrum();
+}
+
+pass::FixedPass CTapwrightView::FixedPassOfTaps() const {
+  const view::QuantizedFacts& q = *m_coeffFacts.quantized;
+  pass::FixedPass fixed;
+  fixed.q = q.q;
+  fixed.frac = q.format.frac;
+  fixed.rounding = q.format.rounding;
+  return fixed;
 }
 
 void CTapwrightView::CalcFreqResponse(double* gainDb, double* phase) {
@@ -161,12 +171,8 @@ void CTapwrightView::FilterWave() {
                          fw::MB_ICONEXCLAMATION);
   }
   if (FixedPassActive()) {
-    const view::QuantizedFacts& q = *m_coeffFacts.quantized;
-    pass::FixedPass fixed;
-    fixed.q = q.q;
-    fixed.frac = q.format.frac;
-    fixed.rounding = q.format.rounding;
-    m_passFacts.clippedSamples = pass::FilterBuffersFixed(fixed, m_bitsPerSample, channels, frames);
+    m_passFacts.clippedSamples =
+        pass::FilterBuffersFixed(FixedPassOfTaps(), m_bitsPerSample, channels, frames);
   } else {
     m_passFacts.clippedSamples =
         pass::FilterBuffers(m_coeff.data(), taps, coding, m_bitsPerSample, channels, frames);

@@ -212,6 +212,14 @@ void CTapwrightView::PaintScreen(fw::Surface& surface) {
     case kModeZeros:
       DrawAnalysis(surface);
       break;
+    case kModeSpectrum:
+    case kModeSpectrumWindow:
+      if (!m_waveLoaded) {
+        surface.TextOut(50, 110, "「Waveファイル」→「Wave読み込み」を選択してください。");
+        break;
+      }
+      DrawSpectrumScreen(surface);
+      break;
     default:
       if (!m_waveLoaded) {
         surface.TextOut(50, 110, "「Waveファイル」→「Wave読み込み」を選択してください。");

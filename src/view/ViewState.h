@@ -17,6 +17,7 @@
 #include "fw/SampleBuffer.h"
 #include "fw/View.h"
 #include "io/CoeffFile.h"
+#include "io/FileKind.h"
 #include "io/PlaybackStream.h"
 #include "pass/FilterPass.h"
 #include "plot/Plots.h"
@@ -119,6 +120,9 @@ struct WaveFacts {
   // units, 10000 / 32768 (where a 16-bit file has 10000), which takes the
   // place of m_ampFullScale; 0.0 for integer files.
   double floatFullScale = 0.0;
+  // The file as it was read, so that a later read of it (the spectrum) can
+  // tell that it is the same; none for a pipe or a device.
+  std::optional<io::FileStamp> stamp;
 };
 
 // The last filtering pass: a statistic of it and the one message about

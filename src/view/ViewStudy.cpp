@@ -18,7 +18,7 @@
 
 bool CTapwrightView::WaveScreenShown() const {
   return m_coeffLoaded && m_displayMode != 0 && m_displayMode != 1 &&
-         !IsAnalysisMode(m_displayMode) && m_waveLoaded;
+         !IsAnalysisMode(m_displayMode) && !IsSpectrumMode(m_displayMode) && m_waveLoaded;
 }
 
 long long CTapwrightView::WaveWindowStart() const {
@@ -68,6 +68,7 @@ std::optional<std::string> CTapwrightView::ReadoutAt(int x, int y) const {
     }
     default:
       if (IsAnalysisMode(m_displayMode)) return AnalysisReadoutAt(x, y);
+      if (IsSpectrumMode(m_displayMode)) return SpectrumReadoutAt(x, y);
       break;
   }
   if (!WaveScreenShown()) return std::nullopt;
