@@ -37,20 +37,6 @@ std::size_t PassWork(std::size_t frames, int tapCount, std::size_t channels) {
   return frames * static_cast<std::size_t>(std::max(tapCount, 1)) * channels;
 }
 
-// The clip in the order of the definition; true when it changed y.
-inline bool ClipSample(double& y, double limit) {
-  bool changed = false;
-  if (y > limit) {
-    y = limit;
-    changed = true;
-  }
-  if (y < -limit) {
-    y = -limit;
-    changed = true;
-  }
-  return changed;
-}
-
 // One output by the definition: x[j - k] for every tap, 0.0 where the tap
 // reaches before the first readable sample x[-before].
 inline double DirectSum(const double* x, std::ptrdiff_t j, std::ptrdiff_t before, const double* h,
@@ -73,7 +59,7 @@ typedef double Vec8 __attribute__((vector_size(8 * sizeof(double))));
 // vectorises in each kernel's instruction set. Apply returns true where it
 // changed or held y.
 //
-// The clip of the filter, as ClipSample does it...
+// The clip of the filter, in the order of the definition...
 struct ClipFinish {
   double limit;
   [[gnu::always_inline]] bool Apply(double& y) const {
