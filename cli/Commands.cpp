@@ -244,6 +244,7 @@ std::optional<std::string> ApplyWaveView(Workspace& ws, const WaveView& waveView
     if (*waveView.channel != ws.view.m_study.waveChannel) ws.view.OnDrawChannel();
   }
   if (waveView.start) ws.view.SetWaveStart(*waveView.start);
+  if (waveView.fileScale) ws.view.OnCmdMsg(ID_DRAW_WAVE_SCALE_FILE);
   return std::nullopt;
 }
 

@@ -170,6 +170,10 @@ const char* UsageText() {
          "  --wave-start N      first sample of the wave screen's window (info, render,\n"
          "                      readout; held within the signal as the scroll bar holds it)\n"
          "  --channel 1|2       channel the wave screen shows (2: a stereo file)\n"
+         "  --wave-scale today|file\n"
+         "                      the wave screen's full height: today's scale of each\n"
+         "                      format (10000 for 16-bit files) or the file's own full\n"
+         "                      scale (32768 for 16-bit files, 1.0 for float files)\n"
          "\n"
          "Exit status: 0 done; 1 a file could not be read or written, a design\n"
          "cannot meet its bands, or no sound device could be opened; 2 usage\n"
@@ -276,6 +280,14 @@ Problem TakeWaveStart(Options& options, const std::string&, const std::string& v
 Problem TakeChannel(Options& options, const std::string&, const std::string& value) {
   if (value != "1" && value != "2") return "--channel: give 1 or 2, not '" + value + "'";
   options.waveView.channel = value == "1" ? 1 : 2;
+  return std::nullopt;
+}
+
+Problem TakeWaveScale(Options& options, const std::string&, const std::string& value) {
+  if (value != "today" && value != "file") {
+    return "--wave-scale: give today or file, not '" + value + "'";
+  }
+  options.waveView.fileScale = value == "file";
   return std::nullopt;
 }
 
@@ -403,6 +415,7 @@ constexpr OptionRow kOptions[] = {
     {"--coeff-xoffset", kWorkspace, false, SettingText<&Settings::coeffXOffset>},
     {"--wave-start", kWorkspace, false, TakeWaveStart},
     {"--channel", kWorkspace | kSpectrum, false, TakeChannel},
+    {"--wave-scale", kWorkspace, false, TakeWaveScale},
     {"--size", Bit(Command::Render), false, TakeSize},
     {"--print", Bit(Command::Render), true, TakePrint, "--print belongs to render"},
     {"--hz", Bit(Command::Response), true, TakeHz},

@@ -63,6 +63,10 @@ struct WavePlotInput {
   // The signal's sample that samples[0] is: 0 for a buffer of the whole
   // signal, else the first of the stretch the buffer holds.
   long long bufferFirst = 0;
+  // The file's own full scale in its units (32768 for a 16-bit file, 1.0
+  // for a float file), which takes the place of both full scales above and
+  // is labelled in those units; 0.0 for those scales.
+  double fileFullScale = 0.0;
 };
 void DrawWave(fw::Surface& surface, int a, int b, const WavePlotInput& in);
 

@@ -41,10 +41,19 @@ constexpr MenuItem kAnalysisMenu[] = {
     {ID_DRAW_ZEROS, "零点配置(&Z)"},
 };
 
+constexpr MenuItem kWaveScaleMenu[] = {
+    {ID_DRAW_WAVE_SCALE_TODAY, "従来の目盛り（16 ビットで 10000）(&T)"},
+    {ID_DRAW_WAVE_SCALE_FILE, "ファイルのフルスケール（16 ビットで 32768）(&F)"},
+};
+
 constexpr MenuItem kDrawMenu[] = {
-    {ID_DRAW_SWITCH, "表示切替え(&S)"},        {ID_DRAW_RANGE, "レンジ(&R)"},
-    {ID_DRAW_CHANNEL, "チャンネル切替え(&C)"}, {0, "解析(&A)", kAnalysisMenu},
+    {ID_DRAW_SWITCH, "表示切替え(&S)"},
+    {ID_DRAW_RANGE, "レンジ(&R)"},
+    {ID_DRAW_CHANNEL, "チャンネル切替え(&C)"},
+    {0, "波形の縦軸(&W)", kWaveScaleMenu},
+    {0, "解析(&A)", kAnalysisMenu},
     {ID_DRAW_MEASURE, "測定値(&M)..."},
+    {ID_DRAW_SAVE_VALUES, "表示中の値をCSVで保存(&V)..."},
 };
 
 constexpr MenuItem kPrintMenu[] = {

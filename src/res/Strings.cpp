@@ -87,6 +87,12 @@ const std::map<int, std::string_view>& Table() {
       {ID_DRAW_STEP, "ステップ応答を表示する\nステップ応答"},
       {ID_DRAW_ZEROS, "零点をz平面に表示する\n零点配置"},
       {ID_DRAW_MEASURE, "通過域と阻止域の特性を測る\n測定値"},
+      {ID_DRAW_WAVE_SCALE_TODAY,
+       "波形を形式ごとの従来の目盛り（16 ビットで 10000、8 ビットで 100）で描く\n従来の目盛り"},
+      {ID_DRAW_WAVE_SCALE_FILE,
+       "波形をファイルのフルスケール（16 ビットで 32768、浮動小数点で 1.0）で描く\nファイルのフルス"
+       "ケール"},
+      {ID_DRAW_SAVE_VALUES, "今の画面に描いている値を CSV ファイルに保存する\n表示中の値を保存"},
       {ID_FIR_REF_KEEP, "今の係数を比較用に保持する\n比較用に保持"},
       {ID_FIR_REF_DROP, "比較用に保持した係数を捨てる\n比較の解除"},
       {ID_FIR_REF_SWAP, "今の係数と比較用の係数を入れ替える\n入れ替え"},

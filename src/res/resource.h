@@ -17,19 +17,19 @@ constexpr int IDD_MEASURE = 140;
 constexpr int IDD_QUANTIZE = 160;
 
 // Controls.
-constexpr int IDC_EDIT_FREQ_YMAX = 1000;    // range dialog: m_freqYMax
-constexpr int IDC_EDIT_COEFF_YMAX = 1001;   // range dialog: m_coeffYMax
-constexpr int IDC_EDIT_FREQ_YOFFSET = 1002; // range dialog: m_freqYOffset
-constexpr int IDC_EDIT_COEFF_XOFFSET = 1003;// range dialog: m_coeffXOffset
-constexpr int IDC_EDIT_FS = 1002;           // sampling-frequency dialog
-constexpr int IDC_RADIO_FREQ = 1001;        // display dialog: first of the group
+constexpr int IDC_EDIT_FREQ_YMAX = 1000;      // range dialog: m_freqYMax
+constexpr int IDC_EDIT_COEFF_YMAX = 1001;     // range dialog: m_coeffYMax
+constexpr int IDC_EDIT_FREQ_YOFFSET = 1002;   // range dialog: m_freqYOffset
+constexpr int IDC_EDIT_COEFF_XOFFSET = 1003;  // range dialog: m_coeffXOffset
+constexpr int IDC_EDIT_FS = 1002;             // sampling-frequency dialog
+constexpr int IDC_RADIO_FREQ = 1001;          // display dialog: first of the group
 constexpr int IDC_RADIO_COEFF = 1002;
 constexpr int IDC_RADIO_WAVE = 1003;
-constexpr int IDC_RADIO_LOWPASS = 1010;     // design dialog: first of the band group
+constexpr int IDC_RADIO_LOWPASS = 1010;  // design dialog: first of the band group
 constexpr int IDC_RADIO_HIGHPASS = 1011;
 constexpr int IDC_RADIO_BANDPASS = 1012;
 constexpr int IDC_RADIO_BANDSTOP = 1013;
-constexpr int IDC_RADIO_RECTANGULAR = 1020; // design dialog: first of the method group
+constexpr int IDC_RADIO_RECTANGULAR = 1020;  // design dialog: first of the method group
 constexpr int IDC_RADIO_HANN = 1021;
 constexpr int IDC_RADIO_HAMMING = 1022;
 constexpr int IDC_RADIO_BLACKMAN = 1023;
@@ -42,15 +42,15 @@ constexpr int IDC_EDIT_BETA = 1032;
 constexpr int IDC_EDIT_TRANSITION = 1033;
 constexpr int IDC_EDIT_RIPPLE = 1034;
 constexpr int IDC_EDIT_ATTEN = 1035;
-constexpr int IDC_STATIC_WRERR_REASON = 1040; // write-error dialog: the system's reason
+constexpr int IDC_STATIC_WRERR_REASON = 1040;    // write-error dialog: the system's reason
 constexpr int IDC_RADIO_MEASURE_LOWPASS = 1050;  // measure dialog: first of the band group
 constexpr int IDC_RADIO_MEASURE_HIGHPASS = 1051;
 constexpr int IDC_RADIO_MEASURE_BANDPASS = 1052;
 constexpr int IDC_RADIO_MEASURE_BANDSTOP = 1053;
 constexpr int IDC_EDIT_MEASURE_EDGES = 1054;
-constexpr int IDC_EDIT_QUANT_BITS = 1160;       // quantise dialog: word length B
-constexpr int IDC_EDIT_QUANT_FRAC = 1161;       // fraction bits F
-constexpr int IDC_RADIO_QUANT_NEAREST = 1162;   // first of the rounding group
+constexpr int IDC_EDIT_QUANT_BITS = 1160;      // quantise dialog: word length B
+constexpr int IDC_EDIT_QUANT_FRAC = 1161;      // fraction bits F
+constexpr int IDC_RADIO_QUANT_NEAREST = 1162;  // first of the rounding group
 constexpr int IDC_RADIO_QUANT_EVEN = 1163;
 constexpr int IDC_RADIO_QUANT_FLOOR = 1164;
 constexpr int IDC_RADIO_QUANT_ZERO = 1165;
@@ -66,8 +66,8 @@ constexpr int ID_DRAW_SWITCH = 32775;
 constexpr int ID_DRAW_RANGE = 32776;
 constexpr int ID_FIR_DESIGN = 32777;
 constexpr int ID_FIR_SAVE = 32778;
-constexpr int ID_DRAW_CHANNEL = 32790;      // wave screen: channel 1 or 2
-constexpr int ID_INDICATOR_FILES = 32791;   // status pane: the files loaded
+constexpr int ID_DRAW_CHANNEL = 32790;     // wave screen: channel 1 or 2
+constexpr int ID_INDICATOR_FILES = 32791;  // status pane: the files loaded
 // Playback: the input, the filter output, stop; the toggle has keys only.
 constexpr int ID_WAVE_PLAY_INPUT = 32800;
 constexpr int ID_WAVE_PLAY_OUTPUT = 32801;
@@ -86,6 +86,17 @@ constexpr int ID_DRAW_IMPULSE = 32812;
 constexpr int ID_DRAW_STEP = 32813;
 constexpr int ID_DRAW_ZEROS = 32814;
 constexpr int ID_DRAW_MEASURE = 32815;
+// The wave screen's vertical scale: what each format has always drawn at,
+// or the file's own full scale.
+constexpr int ID_DRAW_WAVE_SCALE_TODAY = 32880;
+constexpr int ID_DRAW_WAVE_SCALE_FILE = 32881;
+// The values of the current screen saved as CSV.
+constexpr int ID_DRAW_SAVE_VALUES = 32882;
+// The recent files of each kind, newest first.
+constexpr int ID_FIR_RECENT_FIRST = 32884;   // 32884..32887
+constexpr int ID_WAVE_RECENT_FIRST = 32888;  // 32888..32891
+constexpr int ID_FIR_RECENT_SEPARATOR = 32892;
+constexpr int ID_WAVE_RECENT_SEPARATOR = 32893;
 // The reference filter.
 constexpr int ID_FIR_REF_KEEP = 32820;
 constexpr int ID_FIR_REF_DROP = 32821;

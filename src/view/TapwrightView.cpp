@@ -91,6 +91,8 @@ std::span<const fw::CommandEntry<CTapwrightView>> CTapwrightView::CommandTable()
       {ID_WAVE_WRITE, &CTapwrightView::OnWaveWrite},
       {ID_WAVE_READ, &CTapwrightView::OnWaveRead},
       {ID_DRAW_CHANNEL, &CTapwrightView::OnDrawChannel},
+      {ID_DRAW_WAVE_SCALE_TODAY, &CTapwrightView::OnDrawWaveScaleToday},
+      {ID_DRAW_WAVE_SCALE_FILE, &CTapwrightView::OnDrawWaveScaleFile},
       {ID_DRAW_PHASE, &CTapwrightView::OnDrawPhase},
       {ID_DRAW_DELAY, &CTapwrightView::OnDrawDelay},
       {ID_DRAW_IMPULSE, &CTapwrightView::OnDrawImpulse},

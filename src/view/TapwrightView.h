@@ -158,6 +158,11 @@ class CTapwrightView : public fw::View {
   void ReadWaveFile();
   void WriteWaveFile();
   void OnDrawChannel();
+  // The wave screen's vertical scale: what each format has always drawn at
+  // (10000 for 16-bit files), or the file's own full scale, in its units.
+  void OnDrawWaveScaleToday();
+  void OnDrawWaveScaleFile();
+  void SetWaveScale(view::WaveScale scale);
   // The analysis screens: each shows its screen (display modes 3..7). The
   // display dialog has no button for them; choosing one there goes back.
   void OnDrawPhase();
@@ -273,6 +278,8 @@ class CTapwrightView : public fw::View {
   bool WaveScreenShown() const;
   // Buffer index of the drawn window's first sample.
   long long WaveWindowStart() const;
+  // The channel the wave screen shows: 1, or 2 of a stereo file switched to.
+  int WaveChannelShown() const;
   // The buffers of the channel the wave screen shows.
   const double* WaveInput() const;
   const double* WaveOutput() const;

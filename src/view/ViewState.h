@@ -116,6 +116,9 @@ struct WaveFacts {
   // units, 10000 / 32768 (where a 16-bit file has 10000), which takes the
   // place of m_ampFullScale; 0.0 for integer files.
   double floatFullScale = 0.0;
+  // The file's own full scale in its units: 128 for 8-bit, 32768 for
+  // 16-bit, 2^23 for 24-bit, 2^31 for 32-bit files, 1.0 for float files.
+  double fileFullScale = 32768.0;
 };
 
 // The last filtering pass: a statistic of it and the one message about
@@ -132,11 +135,16 @@ struct PassFacts {
   const double* outOfMemoryInput = nullptr;
 };
 
+// The wave screen's vertical scale: what each format has always drawn at
+// full height (10000 for 16-bit files), or the file's own full scale.
+enum class WaveScale { Today, File };
+
 // Studying the screen: the wave window moved over the signal, the channel
 // shown, and the read-out under the mouse.
 struct StudyState {
   int waveStart = 0;                         // the window's first sample past m_waveStartPct's
   int waveChannel = 1;                       // channel the wave screen shows: 1 or 2
+  WaveScale waveScale = WaveScale::Today;    // the wave screen's vertical scale
   std::optional<std::pair<int, int>> mouse;  // last point in the view
   std::optional<std::string> readoutShown;   // what the message pane shows of ours
 };

@@ -23,12 +23,26 @@ long long CTapwrightView::WaveWindowStart() const {
   return plot::WaveStart(m_waveStartPct, m_frameCount) + m_study.waveStart;
 }
 
+int CTapwrightView::WaveChannelShown() const {
+  return m_study.waveChannel == 2 && m_channels == 2 ? 2 : 1;
+}
+
 const double* CTapwrightView::WaveInput() const {
-  return m_study.waveChannel == 2 && m_channels == 2 ? m_inR.get() : m_inL.get();
+  return WaveChannelShown() == 2 ? m_inR.get() : m_inL.get();
 }
 
 const double* CTapwrightView::WaveOutput() const {
-  return m_study.waveChannel == 2 && m_channels == 2 ? m_outR.get() : m_outL.get();
+  return WaveChannelShown() == 2 ? m_outR.get() : m_outL.get();
+}
+
+void CTapwrightView::OnDrawWaveScaleToday() { SetWaveScale(view::WaveScale::Today); }
+
+void CTapwrightView::OnDrawWaveScaleFile() { SetWaveScale(view::WaveScale::File); }
+
+void CTapwrightView::SetWaveScale(view::WaveScale scale) {
+  if (m_study.waveScale == scale) return;
+  m_study.waveScale = scale;
+  Invalidate(true);
 }
 
 std::optional<std::string> CTapwrightView::ReadoutAt(int x, int y) const {
@@ -223,6 +237,12 @@ bool CTapwrightView::OnUpdateCmdUi(int id, fw::CmdUi& ui) {
   switch (id) {
     case ID_DRAW_CHANNEL:
       ui.enabled = m_waveLoaded && m_channels == 2;
+      return true;
+    case ID_DRAW_WAVE_SCALE_TODAY:
+      ui.checked = m_study.waveScale == view::WaveScale::Today;
+      return true;
+    case ID_DRAW_WAVE_SCALE_FILE:
+      ui.checked = m_study.waveScale == view::WaveScale::File;
       return true;
     case ID_INDICATOR_FILES:
       ui.text = LoadedFilesText();
