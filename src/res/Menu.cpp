@@ -23,6 +23,11 @@ constexpr MenuItem kFirMenu[] = {
     {0, ""},
     {ID_EDIT_UNDO, "元に戻す(&U)\tCtrl+Z"},
     {ID_EDIT_REDO, "やり直し(&Y)\tCtrl+Y"},
+    {ID_FIR_RECENT_SEPARATOR, "-"},
+    {ID_FIR_RECENT_FIRST, "&1"},
+    {ID_FIR_RECENT_FIRST + 1, "&2"},
+    {ID_FIR_RECENT_FIRST + 2, "&3"},
+    {ID_FIR_RECENT_FIRST + 3, "&4"},
 };
 
 constexpr MenuItem kWaveMenu[] = {
@@ -33,6 +38,11 @@ constexpr MenuItem kWaveMenu[] = {
     {ID_WAVE_PLAY_INPUT, "入力の再生(&I)\tCtrl+1"},
     {ID_WAVE_PLAY_OUTPUT, "出力の再生(&O)\tCtrl+2"},
     {ID_WAVE_PLAY_STOP, "再生の停止(&T)\tEsc"},
+    {ID_WAVE_RECENT_SEPARATOR, "-"},
+    {ID_WAVE_RECENT_FIRST, "&1"},
+    {ID_WAVE_RECENT_FIRST + 1, "&2"},
+    {ID_WAVE_RECENT_FIRST + 2, "&3"},
+    {ID_WAVE_RECENT_FIRST + 3, "&4"},
 };
 
 constexpr MenuItem kAnalysisMenu[] = {

@@ -135,6 +135,10 @@ struct PassFacts {
   const double* outOfMemoryInput = nullptr;
 };
 
+// The kinds of file whose choosers each open in the folder last used for
+// their kind; coefficient and WAV files also keep the last ones opened.
+enum class ChooserKind { Coefficients, Wave, Picture, Values };
+
 // The wave screen's vertical scale: what each format has always drawn at
 // full height (10000 for 16-bit files), or the file's own full scale.
 enum class WaveScale { Today, File };

@@ -272,6 +272,7 @@ bool CTapwrightView::OnUpdateCmdUi(int id, fw::CmdUi& ui) {
       ui.checked = FixedPassActive();
       return true;
     default:
+      if (RecentItemUi(id, ui)) return true;
       if (const std::optional<bool> enabled = PlayCommandEnabled(id)) {
         ui.enabled = *enabled;
         return true;

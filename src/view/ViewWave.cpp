@@ -175,6 +175,7 @@ void CommitWaveRead(CTapwrightView& v, const std::string& path, WaveRead&& wave)
   v.StopPlayback();
   LoadWave(v, std::move(wave));
   v.m_waveFacts.sourceName = path;
+  v.RememberOpened(view::ChooserKind::Wave, path);
   // The stretch drawn first, before any paint.
   if (v.m_signal.reader) v.ReadSignalStretch(false);
   if (shortData) {
@@ -200,7 +201,8 @@ void CTapwrightView::OnWaveRead() {
 }
 
 void CTapwrightView::ReadWaveFile() {
-  const std::optional<std::string> path = GetHost().RunFileDialog(WaveChooser(true, "*.wav"));
+  const std::optional<std::string> path =
+      ChooseFile(view::ChooserKind::Wave, WaveChooser(true, "*.wav"));
   if (!path) return;
   StartWaveRead(*path);
 }
@@ -272,7 +274,8 @@ void CTapwrightView::WriteWaveFile() {
     return;
   }
 
-  const std::optional<std::string> path = GetHost().RunFileDialog(WaveChooser(false, "test1.wav"));
+  const std::optional<std::string> path =
+      ChooseFile(view::ChooserKind::Wave, WaveChooser(false, "test1.wav"));
   if (!path) return;
 
   io::Outcome written;

@@ -119,7 +119,13 @@ TEST_F(MenuBar, HasTheSixMenusWithTheirItemsMnemonicsShortcutAndPromptsInOrder) 
   }
 }
 
-void ExpectItems(const QList<QAction*>& items, const std::vector<Item>& expectedItems) {
+// The items as the menu shows them: without the hidden ones (the recent
+// files, none with the tests' empty settings).
+void ExpectItems(const QList<QAction*>& allItems, const std::vector<Item>& expectedItems) {
+  QList<QAction*> items;
+  for (QAction* action : allItems) {
+    if (action->isVisible()) items.append(action);
+  }
   ASSERT_EQ(items.size(), qsizetype(expectedItems.size()));
   for (qsizetype i = 0; i < items.size(); ++i) {
     const Item& item = expectedItems[std::size_t(i)];
