@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,7 @@ struct Table {
   void Header(const char* names) {
     if (csv) text += std::string(names) + "\n";
   }
-  void Row(std::initializer_list<std::string> cells) {
+  void Row(const std::vector<std::string>& cells) {
     bool first = true;
     for (const std::string& c : cells) {
       if (!first) text += csv ? "," : " ";
@@ -58,6 +59,93 @@ std::optional<std::string> ReadNumber(const std::optional<std::string>& text, co
   if (!v) return std::string(name) + ": give a number, not '" + *text + "'";
   value = *v;
   return std::nullopt;
+}
+
+// The rows of one view of the taps: the first column (frequency, index) and
+// the view's values, with the CSV header's names.
+struct Columns {
+  std::string header;
+  std::vector<std::vector<std::string>> rows;
+  bool ok = true;  // false: the zeros could not be had
+};
+
+Columns ColumnsOf(const std::string& kind, const std::vector<double>& taps, double fs, int points) {
+  Columns c;
+  if (kind == "impulse" || kind == "step") {
+    const bool step = kind == "step";
+    const std::vector<double> values = step ? dsp::StepResponse(taps) : taps;
+    c.header = step ? "n,s" : "n,h";
+    for (std::size_t n = 0; n < values.size(); ++n) {
+      c.rows.push_back({fw::Format("%zu", n), Num(step ? "%.17g" : "%.9g", values[n])});
+    }
+    return c;
+  }
+  if (kind == "zeros") {
+    const auto zeros = dsp::Zeros(taps);
+    if (!zeros) {
+      c.ok = false;
+      return c;
+    }
+    c.header = "re,im";
+    for (const auto& z : *zeros) c.rows.push_back({Num("%.17g", z.real()), Num("%.17g", z.imag())});
+    return c;
+  }
+  const std::vector<dsp::ResponseSample> r = dsp::ResponseOnGrid(taps, points);
+  const std::vector<double> cont = dsp::ContinuousPhase(r);
+  const bool phase = kind == "phase";
+  c.header = phase ? "f_Hz,gain_dB,phase_rad,continuous_phase_rad"
+                   : "f_Hz,group_delay_samples,phase_delay_samples";
+  for (std::size_t k = 0; k < r.size(); ++k) {
+    const double f = static_cast<double>(k) * fs / (2.0 * points);
+    if (phase) {
+      c.rows.push_back({Num("%.6f", f), Num("%.9g", dsp::GainDb(r[k])),
+                        Num("%.9g", dsp::WrappedPhase(r[k])), Num("%.9g", cont[k])});
+    } else {
+      c.rows.push_back({Num("%.6f", f), Num("%.9g", dsp::GroupDelay(r[k])),
+                        Num("%.9g", dsp::PhaseDelay(cont[k], r[k].omega))});
+    }
+  }
+  return c;
+}
+
+// The reference's values after the current ones, row by row, their names
+// with "ref_" before them. The frequency (or index) is shown once; the
+// zeros have none to share. Where one filter has fewer rows than the other
+// (taps or zeros), its cells read "nan".
+Columns Beside(const Columns& current, const Columns& ref, const std::string& kind) {
+  const std::size_t shared = kind == "zeros" ? 0 : 1;
+  Columns c;
+  c.header = current.header;
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < shared; ++i) from = ref.header.find(',', from) + 1;
+  std::string names = ref.header.substr(from);
+  std::size_t start = 0;
+  while (start <= names.size()) {
+    const std::size_t comma = names.find(',', start);
+    const std::size_t end = comma == std::string::npos ? names.size() : comma;
+    c.header += ",ref_" + names.substr(start, end - start);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  const std::size_t width = current.rows.empty() ? 0 : current.rows[0].size();
+  const std::size_t refWidth = ref.rows.empty() ? 0 : ref.rows[0].size();
+  const std::size_t cells = std::max(width, refWidth);
+  const std::size_t n = std::max(current.rows.size(), ref.rows.size());
+  for (std::size_t k = 0; k < n; ++k) {
+    std::vector<std::string> row;
+    if (k < current.rows.size()) {
+      row = current.rows[k];
+    } else {
+      // The index of the longer filter; no values of the shorter.
+      for (std::size_t i = 0; i < shared; ++i) row.push_back(ref.rows[k][i]);
+      while (row.size() < cells) row.push_back("nan");
+    }
+    for (std::size_t i = shared; i < cells; ++i) {
+      row.push_back(k < ref.rows.size() ? ref.rows[k][i] : "nan");
+    }
+    c.rows.push_back(std::move(row));
+  }
+  return c;
 }
 
 }  // namespace
@@ -102,49 +190,51 @@ int RunAnalyze(const Options& options) {
 
   Workspace ws;
   if (!LoadCoefficients(ws, *options.coeff)) return kExitFailed;
-  const std::span<const double> taps = ws.view.Taps();
-
-  Table t;
-  t.csv = a.csv;
-  if (measure)
-    return Write(dsp::MeasurementText(dsp::Measure(taps, request)) + "\n") ? kExitOk : kExitFailed;
-  if (a.kind == "impulse" || a.kind == "step") {
-    const bool step = a.kind == "step";
-    const std::vector<double> values =
-        step ? dsp::StepResponse(taps) : std::vector<double>(taps.begin(), taps.end());
-    t.Header(step ? "n,s" : "n,h");
-    for (std::size_t n = 0; n < values.size(); ++n) {
-      t.Row({fw::Format("%zu", n), Num(step ? "%.17g" : "%.9g", values[n])});
-    }
-    return Write(t.text) ? kExitOk : kExitFailed;
+  const std::vector<double> taps(ws.view.Taps().begin(), ws.view.Taps().end());
+  // The reference, loaded as the window loads a file it keeps: its columns
+  // follow the current ones.
+  std::optional<std::vector<double>> ref;
+  if (options.refCoeff) {
+    Workspace rs;
+    if (!LoadCoefficients(rs, *options.refCoeff)) return kExitFailed;
+    ref.emplace(rs.view.Taps().begin(), rs.view.Taps().end());
   }
-  if (a.kind == "zeros") {
-    const auto zeros = dsp::Zeros(taps);
-    if (!zeros) {
-      PrintError(*options.coeff,
+
+  if (measure) {
+    std::string text = dsp::MeasurementText(dsp::Measure(taps, request)) + "\n";
+    if (ref) {
+      // The reference's lines, each name with "ref_" before it.
+      const std::string lines = dsp::MeasurementText(dsp::Measure(*ref, request)) + "\n";
+      std::size_t from = 0;
+      while (from < lines.size()) {
+        const std::size_t eol = lines.find('\n', from);
+        text += "ref_" + lines.substr(from, eol - from + 1);
+        from = eol + 1;
+      }
+    }
+    return Write(text) ? kExitOk : kExitFailed;
+  }
+
+  const Columns current = ColumnsOf(a.kind, taps, fs, points);
+  if (!current.ok) {
+    PrintError(*options.coeff,
+               "no zeros: a tap is not finite, or the eigenvalue iteration did not settle");
+    return kExitFailed;
+  }
+  Columns both = current;
+  if (ref) {
+    const Columns theirs = ColumnsOf(a.kind, *ref, fs, points);
+    if (!theirs.ok) {
+      PrintError(*options.refCoeff,
                  "no zeros: a tap is not finite, or the eigenvalue iteration did not settle");
       return kExitFailed;
     }
-    t.Header("re,im");
-    for (const auto& z : *zeros) t.Row({Num("%.17g", z.real()), Num("%.17g", z.imag())});
-    return Write(t.text) ? kExitOk : kExitFailed;
+    both = Beside(current, theirs, a.kind);
   }
-
-  const std::vector<dsp::ResponseSample> r = dsp::ResponseOnGrid(taps, points);
-  const std::vector<double> cont = dsp::ContinuousPhase(r);
-  const bool phase = a.kind == "phase";
-  t.Header(phase ? "f_Hz,gain_dB,phase_rad,continuous_phase_rad"
-                 : "f_Hz,group_delay_samples,phase_delay_samples");
-  for (std::size_t k = 0; k < r.size(); ++k) {
-    const double f = static_cast<double>(k) * fs / (2.0 * points);
-    if (phase) {
-      t.Row({Num("%.6f", f), Num("%.9g", dsp::GainDb(r[k])), Num("%.9g", dsp::WrappedPhase(r[k])),
-             Num("%.9g", cont[k])});
-    } else {
-      t.Row({Num("%.6f", f), Num("%.9g", dsp::GroupDelay(r[k])),
-             Num("%.9g", dsp::PhaseDelay(cont[k], r[k].omega))});
-    }
-  }
+  Table t;
+  t.csv = a.csv;
+  t.Header(both.header.c_str());
+  for (const auto& row : both.rows) t.Row(row);
   return Write(t.text) ? kExitOk : kExitFailed;
 }
 

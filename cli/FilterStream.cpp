@@ -38,8 +38,11 @@ int StreamFilter(Workspace& ws, const std::string& wave, const std::string& outp
   progress.Step("reading " + wave);
   // Standard input waits for its writer as long as it takes, as other
   // programs read it; a named pipe or a device with the stream's patience.
-  io::WavInput input = wave == "-" ? io::OpenWav(STDIN_FILENO, false, {io::StreamSource::kNoLimit})
-                                   : io::OpenWav(wave);
+  // The pass takes any length, RF64 too, and reads a pipe as it comes.
+  io::WavInput input =
+      wave == "-"
+          ? io::OpenWav(STDIN_FILENO, false, {io::StreamSource::kNoLimit, io::DataSizes::AnyLength})
+          : io::OpenWav(wave, {io::kStreamPatienceMs, io::DataSizes::AnyLength});
   // The window says nothing about an input it cannot open; the command
   // line does, with the reason.
   if (input.status == io::Status::CannotOpen) {
@@ -83,9 +86,10 @@ int StreamFilter(Workspace& ws, const std::string& wave, const std::string& outp
     return kExitFailed;
   }
   // Written padded with silence, as the window pads it; the user is told.
+  // Data of a size 2^31 and more ends where it ends.
   io::WavLayout found = input.layout;
   found.storedBytes = streamed.dataBytesFound;
-  if (io::DataIsShort(found)) {
+  if (found.padded && io::DataIsShort(found)) {
     PrintWarning(wave, "「" + io::NameOf(wave) + "」の" + io::ShortDataText(found));
   }
   progress.Done();

@@ -79,16 +79,16 @@ const char* UsageText() {
          "                            [--ripple DB --atten DB] [--report] [-o FILE]\n"
          "       tapwright-cli design BAND --window kaiser --atten DB --width HZ\n"
          "                            --edges F1[,F2] --fs HZ [-o FILE]\n"
-         "       tapwright-cli play [--coeff FILE] --wave FILE [--input|--output]\n"
-         "                          [--from SECONDS]\n"
+         "       tapwright-cli play [--coeff FILE] [--ref-coeff FILE] --wave FILE\n"
+         "                          [--input|--output|--ref] [--from SECONDS]\n"
          "       tapwright-cli import FILE [-o OUT]\n"
          "       tapwright-cli export --coeff FILE --format csv|c|matlab|python|json [-o OUT]\n"
          "       tapwright-cli export --coeff FILE --format c-int|coe|hex|verilog|vhdl\n"
          "                            --bits B --frac F [--round MODE]\n"
          "                            [--overflow saturate|wrap] [-o OUT]\n"
          "       tapwright-cli analyze phase|delay|impulse|step|zeros --coeff FILE\n"
-         "                             [--fs HZ] [--points N] [--csv]\n"
-         "       tapwright-cli analyze measure --coeff FILE --band BAND\n"
+         "                             [--ref-coeff FILE] [--fs HZ] [--points N] [--csv]\n"
+         "       tapwright-cli analyze measure --coeff FILE [--ref-coeff FILE] --band BAND\n"
          "                             --edges F1,F2[,F3,F4] [--fs HZ]\n"
          "       tapwright-cli quantize --coeff FILE --bits B --frac F [--round MODE]\n"
          "                              [--overflow saturate|wrap]\n"
@@ -131,7 +131,8 @@ const char* UsageText() {
          "             for the design's own bands, as name=value lines on stderr.\n"
          "  play       plays the input or, with --output (the default when --coeff is\n"
          "             given), the filtered signal that \"Wave書き込み\" would write, from\n"
-         "             --from SECONDS on, to the end, on the sound server's default output\n"
+         "             --from SECONDS on, to the end, on the sound server's default output;\n"
+         "             --ref plays the output of --ref-coeff FILE, as \"参照の出力を再生\"\n"
          "  import     reads a coefficient file as other tools write it (CSV, MATLAB/Octave,\n"
          "             numpy .npy, C, Python, JSON) as the window's \"係数のインポート\" does\n"
          "             and prints its taps one %.9g per line (or writes them to OUT), or\n"
@@ -145,7 +146,10 @@ const char* UsageText() {
          "             group and phase delay [samples]), impulse (n, h[n]), step (n, s[n]),\n"
          "             zeros (real and imaginary parts of the zeros of H(z)); measure: the\n"
          "             passband and stopband figures of BAND (lowpass, highpass, bandpass,\n"
-         "             bandstop) between the transition edges, as name=value lines\n"
+         "             bandstop) between the transition edges, as name=value lines;\n"
+         "             --ref-coeff FILE adds the reference's columns after the current\n"
+         "             ones (ref_ names; nan where it has fewer rows) and measure's lines\n"
+         "             with ref_ names after the current ones\n"
          "  quantize   prints the taps as B-bit integers with F fraction bits, one per\n"
          "             line (value: q / 2^F); B 2 to 32, F 0 to B - 1. --round: nearest\n"
          "             (ties away from zero, the default), even (ties to even), floor,\n"
@@ -314,13 +318,19 @@ Problem TakeReport(Options& options, const std::string&, const std::string&) {
   return std::nullopt;
 }
 
-// --input or --output: the side play plays.
+// --input, --output or --ref: the side play plays.
 Problem TakeSide(Options& options, const std::string& name, const std::string&) {
+  const bool reference = name == "--ref";
   const bool output = name == "--output";
-  if (options.playOutput && *options.playOutput != output) {
-    return "give --input or --output, not both";
+  if ((options.playReference && !reference) || (reference && options.playOutput) ||
+      (options.playOutput && *options.playOutput != output)) {
+    return "give one of --input, --output and --ref";
   }
-  options.playOutput = output;
+  if (reference) {
+    options.playReference = true;
+  } else {
+    options.playOutput = output;
+  }
   return std::nullopt;
 }
 
@@ -405,7 +415,7 @@ constexpr OptionRow kOptions[] = {
     {"--coeff", kWorkspace | kPlay | kExport | kAnalyze | kQuantize | kSpectrum, false,
      FileName<&Options::coeff>},
     {"--wave", kWorkspace | kPlay | kSpectrum, false, FileName<&Options::wave>},
-    {"--ref-coeff", Bit(Command::Render) | Bit(Command::Readout), false,
+    {"--ref-coeff", Bit(Command::Render) | Bit(Command::Readout) | kPlay | kAnalyze, false,
      FileName<&Options::refCoeff>},
     {"--fs", kWorkspace | Bit(Command::Response), false, SettingText<&Settings::fs>},
     {"--mode", kWorkspace, false, TakeMode},
@@ -421,6 +431,7 @@ constexpr OptionRow kOptions[] = {
     {"--hz", Bit(Command::Response), true, TakeHz},
     {"--input", kPlay, true, TakeSide},
     {"--output", kPlay, true, TakeSide},
+    {"--ref", kPlay, true, TakeSide},
     {"--from", kPlay, false, TakeFrom},
     {"--taps", kDesign, false, DesignText<&DesignArgs::taps>},
     {"--edges", kDesign, false, DesignText<&DesignArgs::edges>},
@@ -527,6 +538,9 @@ Problem TakeOperands(Options& options, const std::vector<std::string>& operands)
       if (options.playOutput.value_or(false) && !options.coeff) {
         return "play --output needs --coeff FILE";
       }
+      if (options.playReference && !options.refCoeff) return "play --ref needs --ref-coeff FILE";
+      // The reference alone: it is also the current filter.
+      if (options.refCoeff && !options.coeff) return std::nullopt;
       break;
     case Command::Import:
       if (operands.size() != 1) return "import needs one FILE";

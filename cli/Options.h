@@ -117,6 +117,7 @@ struct Options {
   // play: the side (--input or --output; unset: the output when
   // coefficients are given) and where to begin [s].
   std::optional<bool> playOutput;
+  bool playReference = false;  // play --ref: the reference's output
   double from = 0.0;
 };
 

@@ -1,4 +1,5 @@
-// play: the input, or the filtered output that "Wave書き込み" would write,
+// play: the input, the filtered output that "Wave書き込み" would write, or
+// the output of the reference filter,
 // through the sound server's default output, from a given second to the
 // end; the same playback as the window's.
 #include <unistd.h>
@@ -27,9 +28,24 @@ int RunPlay(const Options& options, int argc, char** argv) {
   fwqt::InstallQtMessageFilter(QStringLiteral("tapwright-cli: Qt: "));
   QCoreApplication app(argc, argv);
   Workspace ws;
-  const bool output = options.playOutput.value_or(options.coeff.has_value());
+  const bool reference = options.playReference;
+  const bool output = !reference && options.playOutput.value_or(options.coeff || options.refCoeff);
+  // The reference is loaded and kept first, as render keeps it; without
+  // --coeff it is also the current filter.
+  if (options.refCoeff) {
+    if (!LoadCoefficients(ws, *options.refCoeff)) return kExitFailed;
+    ws.view.OnFirKeepReference();
+  }
   if (options.coeff && !LoadCoefficients(ws, *options.coeff)) return kExitFailed;
   if (!ReadWave(ws, *options.wave)) return kExitFailed;
+  if (reference) {
+    ws.host.ClearProblems();
+    ws.view.SyncReferenceOutput(true);
+    if (!ws.view.m_refOutput.valid) {
+      PrintError(*options.wave, "the signal could not be filtered with the reference");
+      return kExitFailed;
+    }
+  }
   if (output) {
     ws.host.ClearProblems();
     ws.view.UpdateDerivedData();
@@ -63,9 +79,11 @@ int RunPlay(const Options& options, int argc, char** argv) {
       app.quit();
     }
   };
-  if (auto refused =
-          playback.Start(signal, output ? io::PlaybackSide::Output : io::PlaybackSide::Input,
-                         static_cast<std::size_t>(firstFrame))) {
+  if (auto refused = playback.Start(signal,
+                                    reference ? io::PlaybackSide::Reference
+                                    : output  ? io::PlaybackSide::Output
+                                              : io::PlaybackSide::Input,
+                                    static_cast<std::size_t>(firstFrame))) {
     PrintError("play", refused->empty() ? "nothing to play" : *refused);
     return kExitFailed;
   }

@@ -172,6 +172,8 @@ int RunRender(const Options& options, int argc, char** argv) {
   std::setlocale(LC_MESSAGES, "C");
   fwqt::InstallFontSubstitutions();
 
+  // The client area of --size, drawn at its scale as the window draws it.
+  ws.view.OnSize(options.width, options.height);
   if (options.print) return RenderPdf(ws, options);
   return options.output.ends_with(".svg") ? RenderSvg(ws, options) : RenderPng(ws, options);
 }

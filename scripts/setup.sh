@@ -11,7 +11,7 @@ packages=(
   xvfb xauth x11-apps xdotool imagemagick poppler-utils
   clang libclang-rt-14-dev
   python3 python3-numpy python3-scipy librsvg2-bin
-  sox time
+  sox time ffmpeg
   iverilog ghdl octave
   pulseaudio pulseaudio-utils
 )

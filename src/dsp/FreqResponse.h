@@ -28,4 +28,11 @@ double ResponsePointOmega(int i, double pi);
 // from 360 on of both arrays are not touched.
 void FrequencyResponse(const double* h, int tapCount, double pi, double* gainDb, double* phase);
 
+// The same sums, gain and phase at any angular frequencies: gainDb[k] and
+// phase[k] of omegas[k] [rad per sample] (omega = 2 pi f / fs), for the
+// screens that show the response at other frequencies than the grid's.
+// Each value is what FrequencyResponse gives for a point at that omega.
+void FrequencyResponseAt(const double* h, int tapCount, const double* omegas, int count,
+                         double* gainDb, double* phase);
+
 }  // namespace dsp

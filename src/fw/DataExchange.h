@@ -26,6 +26,13 @@ class DialogControls {
   // Shows the framework's message (caption "Tapwright", exclamation icon) and
   // then focuses the control, selecting all of an edit's text.
   virtual void ReportExchangeFailure(int id, const std::string& message) = 0;
+  // Marks the control whose value cannot be used, with why, without a
+  // message box (a dialog that works while it is open); an empty text takes
+  // the mark away.
+  virtual void MarkControl(int id, const std::string& why) {
+    (void)id;
+    (void)why;
+  }
 };
 
 class DataExchange {

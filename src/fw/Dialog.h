@@ -1,4 +1,6 @@
-// A modal dialog made from a dialog template, with data exchange.
+// A dialog made from a dialog template, with data exchange: modal
+// (DoModal), or shown beside the main window while the program goes on
+// (fw::Host::OpenModeless).
 #pragma once
 
 #include "fw/DataExchange.h"
@@ -36,6 +38,18 @@ class Dialog {
   // Called by a backend when OK is pressed: true when the dialog may close
   // with IDOK.
   virtual bool OnOK(DialogControls& controls) { return UpdateData(controls, true); }
+
+  // Shown without a modal loop: the backend calls OnOpenModeless when the
+  // dialog opens, with the controls that live until it closes;
+  // OnControlChanged after the user changed the text of an edit or the
+  // button of a radio group (the group's first id); OnCloseModeless when the
+  // user closed it, after which the controls are gone.
+  virtual void OnOpenModeless(DialogControls& controls) { OnInitDialog(controls); }
+  virtual void OnControlChanged(DialogControls& controls, int id) {
+    (void)controls;
+    (void)id;
+  }
+  virtual void OnCloseModeless() {}
 
  private:
   int m_templateId;

@@ -4,12 +4,14 @@
 // answers them from queues in tests.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "fw/Timer.h"
 #include "fw/Types.h"
 
 namespace fw {
@@ -59,6 +61,26 @@ class Host {
 
   // Runs a dialog made from its template modally; IDOK or IDCANCEL.
   virtual int RunModal(Dialog& dialog) = 0;
+
+  // Shows a dialog made from its template without a modal loop, beside the
+  // main window, and returns at once: the dialog gets OnOpenModeless, then
+  // OnControlChanged for each change the user makes to an edit or a radio
+  // group, and OnCloseModeless when the user closes it (its IDCANCEL button,
+  // Escape, the close box). A dialog already shown is raised to the front.
+  // False when this host shows none (the command line).
+  virtual bool OpenModeless(Dialog& dialog) {
+    (void)dialog;
+    return false;
+  }
+  // The program closes a dialog shown by OpenModeless; it gets no
+  // OnCloseModeless. Nothing for a dialog not shown.
+  virtual void CloseModeless(Dialog& dialog) { (void)dialog; }
+  // A one-shot timer of the window's thread that runs `task` (fw/Timer.h),
+  // or null for a host without an event loop.
+  virtual std::unique_ptr<Timer> CreateTimer(std::function<void()> task) {
+    (void)task;
+    return nullptr;
+  }
 
   // Asks for a repaint of the whole client area of the view; the paint runs
   // later, after the handler has returned.

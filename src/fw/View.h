@@ -12,7 +12,17 @@
 namespace fw {
 
 // Keys that a view may take for itself while it has the focus.
-enum class Key { Left, Right, PageUp, PageDown, Home, End };
+enum class Key { Left, Right, PageUp, PageDown, Home, End, Backspace, Plus, Minus };
+
+// The modifier keys held with a mouse button or a turn of the wheel.
+enum Modifier : unsigned { kNoModifier = 0, kShift = 1, kControl = 2 };
+
+enum class MouseButton { Left, Right };
+
+// The client area's size [pixels] at which a view opens: the size its
+// screens were laid out for.
+inline constexpr int kClientWidth = 640;
+inline constexpr int kClientHeight = 520;
 
 // What a command's menu item or a status pane shows, asked of the view
 // before it is shown: whether the item can be chosen, and a pane's text.
@@ -56,14 +66,26 @@ class View {
   virtual void OnDraw(Surface& surface) = 0;
 
   // Routes a command to the view's table; false when it has no entry.
-  virtual bool OnCmdMsg(int id) { (void)id; return false; }
+  virtual bool OnCmdMsg(int id) {
+    (void)id;
+    return false;
+  }
 
   // Printing steps, in the order the framework calls them.
   virtual bool OnPreparePrinting(PrintInfo& info) { return DoPreparePrinting(info); }
-  virtual void OnBeginPrinting(Surface& surface, PrintInfo& info) { (void)surface; (void)info; }
+  virtual void OnBeginPrinting(Surface& surface, PrintInfo& info) {
+    (void)surface;
+    (void)info;
+  }
   // The base page step paints the page with OnDraw.
-  virtual void OnPrint(Surface& surface, PrintInfo& info) { (void)info; OnDraw(surface); }
-  virtual void OnEndPrinting(Surface& surface, PrintInfo& info) { (void)surface; (void)info; }
+  virtual void OnPrint(Surface& surface, PrintInfo& info) {
+    (void)info;
+    OnDraw(surface);
+  }
+  virtual void OnEndPrinting(Surface& surface, PrintInfo& info) {
+    (void)surface;
+    (void)info;
+  }
 
   // The standard print preparation: the print dialog, unless previewing or
   // printing directly.
@@ -82,8 +104,36 @@ class View {
   virtual void OnMouseLeave() {}
   // A key or a turn of the mouse wheel (notches: positive away from the
   // user); false when the view does not use it.
-  virtual bool OnKeyDown(Key key) { (void)key; return false; }
-  virtual bool OnMouseWheel(int notches) { (void)notches; return false; }
+  virtual bool OnKeyDown(Key key) {
+    (void)key;
+    return false;
+  }
+  virtual bool OnMouseWheel(int notches) {
+    (void)notches;
+    return false;
+  }
+  // The same turn with the mouse at (x, y) and the modifiers held
+  // (Modifier bits); without a modifier it is OnMouseWheel's.
+  virtual bool OnMouseWheelAt(int notches, int x, int y, unsigned modifiers) {
+    (void)x, (void)y;
+    return modifiers == kNoModifier && OnMouseWheel(notches);
+  }
+  // A mouse button pressed or released at (x, y), with the modifiers held;
+  // a double click of the left button (after its first press and release).
+  virtual bool OnButtonDown(MouseButton button, int x, int y, unsigned modifiers) {
+    (void)button, (void)x, (void)y, (void)modifiers;
+    return false;
+  }
+  virtual bool OnButtonUp(MouseButton button, int x, int y, unsigned modifiers) {
+    (void)button, (void)x, (void)y, (void)modifiers;
+    return false;
+  }
+  virtual bool OnDoubleClick(int x, int y) {
+    (void)x, (void)y;
+    return false;
+  }
+  // The client area became cx by cy pixels; the next paint fills it.
+  virtual void OnSize(int cx, int cy) { (void)cx, (void)cy; }
   // The horizontal scroll bar: its state, and the user moved it to `pos`.
   virtual ScrollBarState GetHScrollState() const { return {}; }
   virtual void OnHScroll(int pos) { (void)pos; }
@@ -91,7 +141,10 @@ class View {
   virtual void OnDropFiles(const std::vector<std::string>& paths) { (void)paths; }
   // Fills in the user interface of command or pane `id`; false when the
   // view has nothing to say about it (it then stays enabled and empty).
-  virtual bool OnUpdateCmdUi(int id, CmdUi& ui) { (void)id, (void)ui; return false; }
+  virtual bool OnUpdateCmdUi(int id, CmdUi& ui) {
+    (void)id, (void)ui;
+    return false;
+  }
 
  private:
   void RunPrint(PrintInfo info);

@@ -66,9 +66,12 @@ WavSignal SideSignal(const PlaybackSignal& signal, PlaybackSide side) {
   if (side == PlaybackSide::Input) {
     out.left = signal.inputLeft;
     out.right = signal.inputRight;
-  } else {
+  } else if (side == PlaybackSide::Output) {
     out.left = signal.outputLeft;
     out.right = signal.outputRight;
+  } else {
+    out.left = signal.referenceLeft;
+    out.right = signal.referenceRight;
   }
   return out;
 }
@@ -87,7 +90,11 @@ SampleCoding DeviceCoding(SampleCoding written) {
 }
 
 bool PlaybackStream::HasSide(PlaybackSide side) const {
-  if (m_signal.feed) return side == PlaybackSide::Input || m_signal.feed->HasOutput();
+  // A signal fed from its file has no reference output to play.
+  if (m_signal.feed) {
+    return side == PlaybackSide::Input ||
+           (side == PlaybackSide::Output && m_signal.feed->HasOutput());
+  }
   const WavSignal s = SideSignal(m_signal, side);
   return s.left != nullptr && (s.format.channels == 1 || s.right != nullptr);
 }
@@ -182,6 +189,17 @@ void PlaybackStream::SetOutput(const double* left, const double* right) {
   m_signal.outputLeft = left;
   m_signal.outputRight = right;
   if (m_side == PlaybackSide::Output && !HasSide(PlaybackSide::Output)) {
+    m_playing = false;
+    m_partialBytes = 0;
+    m_partialOffset = 0;
+  }
+}
+
+void PlaybackStream::SetReference(const double* left, const double* right) {
+  std::lock_guard lock(m_mutex);
+  m_signal.referenceLeft = left;
+  m_signal.referenceRight = right;
+  if (m_side == PlaybackSide::Reference && !HasSide(PlaybackSide::Reference)) {
     m_playing = false;
     m_partialBytes = 0;
     m_partialOffset = 0;

@@ -29,7 +29,9 @@
 
 namespace io {
 
-enum class PlaybackSide { Input, Output };
+// The signal read, the filter output, and the output of the reference
+// filter (the comparison kept beside the current one).
+enum class PlaybackSide { Input, Output, Reference };
 
 // The coding the device gets for samples the writer writes in `written`:
 // the same, but 24-bit PCM goes as 32-bit PCM (each written sample shifted
@@ -62,6 +64,10 @@ struct PlaybackSignal {
   // none (then only the input can be played).
   const double* outputLeft = nullptr;
   const double* outputRight = nullptr;
+  // The reference filter's output: frameCount samples each, or null while
+  // there is none.
+  const double* referenceLeft = nullptr;
+  const double* referenceRight = nullptr;
   // When set, both sides come from it and the arrays above are not read.
   std::shared_ptr<PlaybackFeed> feed;
 };
@@ -98,6 +104,8 @@ class PlaybackStream {
   // taken away, the stream stops.
   void SetOutput(const double* left, const double* right);
 
+  // The same for the reference's output.
+  void SetReference(const double* left, const double* right);
   // A new feed (new filter output of a signal read from its file): the
   // next frame read comes from it.
   void SetFeed(std::shared_ptr<PlaybackFeed> feed);

@@ -61,10 +61,61 @@ class FileSink final : public ByteSink {
  public:
   static constexpr std::size_t kBufferSize = 256 * 1024;
 
-  explicit FileSink(int fd) : m_fd(fd) { m_buffer.reserve(kBufferSize); }
+  explicit FileSink(int fd) : m_fd(fd) {
+    m_buffer.reserve(kBufferSize);
+    // A regular file takes its bytes where the descriptor stands, and they
+    // may be written again there, unless every write goes to the end.
+    struct stat st {};
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flags >= 0 && (flags & O_APPEND) == 0) {
+      const off_t at = ::lseek(fd, 0, SEEK_CUR);
+      if (at >= 0) {
+        m_base = static_cast<std::uint64_t>(at);
+        m_rewritable = true;
+      }
+    }
+  }
+
+  bool CanRewrite() const override { return m_rewritable; }
+
+  bool WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+    if (!m_rewritable || !Flush()) return false;
+    if (offset > m_written || bytes.size() > m_written - offset) return false;
+    return PutAt(m_base + offset, bytes.data(), bytes.size());
+  }
+
+  bool Insert(std::uint64_t offset, std::uint64_t count) override {
+    if (!m_rewritable || !Flush()) return false;
+    if (offset > m_written) return false;
+    // From the end backwards, so that nothing is written over before it
+    // has been moved.
+    constexpr std::size_t kBlock = 1024 * 1024;
+    std::vector<std::uint8_t> block(
+        static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, m_written - offset)));
+    for (std::uint64_t end = m_written; end > offset;) {
+      const auto size =
+          static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), end - offset));
+      const std::uint64_t from = end - size;
+      for (std::size_t done = 0; done < size;) {
+        const ssize_t got = ::pread(m_fd, block.data() + done, size - done,
+                                    static_cast<off_t>(m_base + from + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return Fail(got < 0 ? errno : EIO);
+        done += static_cast<std::size_t>(got);
+      }
+      if (!PutAt(m_base + from + count, block.data(), size)) return false;
+      end = from;
+    }
+    m_written += count;
+    // The next write, this program's or another's that shares the
+    // descriptor, goes behind the bytes moved.
+    if (::lseek(m_fd, static_cast<off_t>(m_base + m_written), SEEK_SET) < 0) return Fail(errno);
+    return true;
+  }
 
   bool Write(std::span<const std::uint8_t> bytes) override {
     if (m_failed) return false;
+    m_written += bytes.size();
     if (m_buffer.size() + bytes.size() <= kBufferSize) {
       m_buffer.insert(m_buffer.end(), bytes.begin(), bytes.end());
       return true;
@@ -102,6 +153,18 @@ class FileSink final : public ByteSink {
     return true;
   }
 
+  bool PutAt(std::uint64_t at, const std::uint8_t* data, std::size_t count) {
+    while (count > 0) {
+      const ssize_t n = ::pwrite(m_fd, data, count, static_cast<off_t>(at));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return Fail(n < 0 ? errno : EIO);
+      data += n;
+      at += static_cast<std::uint64_t>(n);
+      count -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
   bool WaitWritable() const {
     pollfd p{m_fd, POLLOUT, 0};
     for (;;) {
@@ -119,6 +182,9 @@ class FileSink final : public ByteSink {
 
   int m_fd;
   std::vector<std::uint8_t> m_buffer;
+  bool m_rewritable = false;
+  std::uint64_t m_base = 0;     // file offset of the first byte taken
+  std::uint64_t m_written = 0;  // bytes taken, the buffered ones too
   bool m_failed = false;
   std::string m_failureReason;
 };

@@ -23,6 +23,8 @@ namespace {
 constexpr std::size_t kFirstPrefix = 128;
 // A spooled stream holds at most this much: a data size left open of more
 // than 2^31 - 1 bytes is refused by the reader whatever follows.
+// Read for a streamed pass (DataSizes::AnyLength), it holds the whole
+// stream.
 constexpr std::uint64_t kMaxSpoolBytes = kMaxPipeHeaderBytes + (std::uint64_t{1} << 31) + 64;
 
 WavInput Refusal(Status status, std::string reason) {
@@ -33,12 +35,11 @@ WavInput Refusal(Status status, std::string reason) {
 }
 
 // The whole samples the layout lets a reader take: as DecodeWavSamples
-// counts them.
+// counts them; of data that is not padded, the whole frames.
 std::uint64_t SamplesToRead(const WavLayout& layout, std::uint64_t storedBytes) {
   const auto bytesPerSample = static_cast<std::uint64_t>(layout.bytesPerSample);
   const std::uint64_t channels = layout.format.channels == 2 ? 2 : 1;
-  return std::min(storedBytes / bytesPerSample,
-                  static_cast<std::uint64_t>(std::max(layout.frameCount, 0)) * channels);
+  return std::min(storedBytes / bytesPerSample, SignalFrames(layout) * channels);
 }
 
 // A refusal of the first bytes of a stream that more bytes could turn into
@@ -56,7 +57,8 @@ std::string SpoolFailure(int error) {
 
 // Copies the rest of the stream, from its start, into a temporary file that
 // has no name, and reads the input from there.
-WavInput Spool(StreamSource& stream) {
+WavInput Spool(StreamSource& stream, DataSizes sizes) {
+  const std::uint64_t limit = sizes == DataSizes::AnyLength ? UINT64_MAX : kMaxSpoolBytes;
   const char* tmp = std::getenv("TMPDIR");
   const std::string dir = tmp && *tmp ? tmp : "/tmp";
   int file = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
@@ -87,9 +89,9 @@ WavInput Spool(StreamSource& stream) {
   };
   std::vector<std::uint8_t> block(StreamSource::kBufferSize);
   std::uint64_t total = 0;
-  while (total < kMaxSpoolBytes) {
+  while (total < limit) {
     const auto want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), kMaxSpoolBytes - total));
+        static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), limit - total));
     const std::size_t got = stream.Read(std::span(block.data(), want));
     if (stream.Failed()) return Refusal(Status::ReadError, stream.FailureReason());
     if (!writeAll(block.data(), got)) return Refusal(Status::ReadError, SpoolFailure(errno));
@@ -100,14 +102,14 @@ WavInput Spool(StreamSource& stream) {
   closer.fd = -1;
   FileSource::OpenResult opened = FileSource::Open(file, true);
   if (!opened.Ok()) return Refusal(Status::ReadError, opened.reason);
-  return OpenWav(std::unique_ptr<ByteSource>(std::move(opened.source)));
+  return OpenWav(std::unique_ptr<ByteSource>(std::move(opened.source)), sizes);
 }
 
 }  // namespace
 
-WavInput OpenWav(std::unique_ptr<ByteSource> source) {
+WavInput OpenWav(std::unique_ptr<ByteSource> source, DataSizes sizes) {
   WavInput input;
-  WavHeaderResult header = ParseWavHeader(*source);
+  WavHeaderResult header = ParseWavHeader(*source, sizes);
   static_cast<Outcome&>(input) = std::move(header);
   if (input.Ok()) {
     input.layout = header.layout;
@@ -117,7 +119,7 @@ WavInput OpenWav(std::unique_ptr<ByteSource> source) {
   return input;
 }
 
-WavInput OpenWav(std::unique_ptr<StreamSource> stream) {
+WavInput OpenWav(std::unique_ptr<StreamSource> stream, DataSizes sizes) {
   std::size_t want = kFirstPrefix;
   bool ended = false;
   WavHeaderResult header;
@@ -126,25 +128,32 @@ WavInput OpenWav(std::unique_ptr<StreamSource> stream) {
     if (stream->Failed()) return Refusal(Status::ReadError, stream->FailureReason());
     ended = prefix.size() < want;
     MemorySource probe(prefix);
-    header = ParseWavHeader(probe);
+    header = ParseWavHeader(probe, sizes);
     if (ended) break;
     // The chunk scan peeks a few bytes ahead to place the next chunk: the
     // answer stands only when the bytes it could look at were all there,
     // as they are in the whole file.
     const bool sawAll = probe.Position() + ByteSource::kMaxPeek <= prefix.size();
     if (sawAll && (header.Ok() || !MayBeCut(header, prefix))) break;
-    if (want >= kMaxPipeHeaderBytes) return Spool(*stream);
+    if (want >= kMaxPipeHeaderBytes) return Spool(*stream, sizes);
     want = std::min(2 * want, kMaxPipeHeaderBytes);
   }
   // All of the stream, or bytes that no continuation makes a WAV file: the
   // reader's own refusal.
   if (!header.Ok()) return Refusal(header.status, std::move(header.reason));
   WavLayout& layout = header.layout;
-  if (!ended && DataSizeIsOpen(layout.declaredDataBytes)) return Spool(*stream);
+  if (!ended && sizes == DataSizes::Whole && DataSizeIsOpen(layout.declaredDataBytes)) {
+    return Spool(*stream, sizes);
+  }
 
   // Where the stream has ended the header read the whole file; otherwise
-  // the data runs to its declared size, or to where the stream ends.
-  if (!ended) layout.storedBytes = static_cast<std::uint64_t>(layout.dataBytes);
+  // the data runs to its declared size, or to where the stream ends (to
+  // its end for an open size).
+  if (!ended) {
+    if (!layout.padded) layout.dataLength = layout.declaredDataLength;
+    layout.storedBytes = layout.dataLength;
+    layout.lengthKnown = false;
+  }
   WavInput input;
   input.layout = layout;
   input.samplesToRead = SamplesToRead(layout, layout.storedBytes);
@@ -158,9 +167,9 @@ WavInput OpenWav(int fd, bool owned, const WavOpenOptions& options) {
   if (!opened.Ok()) return Refusal(opened.status, std::move(opened.reason));
   if (opened.stream) {
     opened.source.release();
-    return OpenWav(std::unique_ptr<StreamSource>(opened.stream));
+    return OpenWav(std::unique_ptr<StreamSource>(opened.stream), options.sizes);
   }
-  return OpenWav(std::move(opened.source));
+  return OpenWav(std::move(opened.source), options.sizes);
 }
 
 WavInput OpenWav(const std::string& path, const WavOpenOptions& options) {
@@ -179,7 +188,7 @@ WavReadResult ReadWav(WavInput input, const WavReadOptions& options) {
 }
 
 WavReadResult ReadWavFile(const std::string& path, const WavReadOptions& options) {
-  return ReadWav(OpenWav(path, WavOpenOptions{options.patienceMs}), options);
+  return ReadWav(OpenWav(path, WavOpenOptions{options.patienceMs, DataSizes::Whole}), options);
 }
 
 }  // namespace io

@@ -17,6 +17,10 @@
 // written header need first: such a stream is copied to a temporary file
 // (removed at once, so it goes with the process) and read from there. So
 // is one whose chunks before "data" exceed kMaxPipeHeaderBytes.
+//
+// A streamed pass opens with DataSizes::AnyLength instead (WavReader.h):
+// then nothing is copied for an open size, and the samples are read as
+// they come, to the end of the stream, however long it is.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +39,8 @@ struct WavOpenOptions {
   // How long a stream may send nothing [ms]; StreamSource::kNoLimit waits
   // as long as it takes (standard input, as other programs read it).
   int patienceMs = kStreamPatienceMs;
+  // How the data size of the header is taken.
+  DataSizes sizes = DataSizes::Whole;
 };
 
 // Ok, CannotOpen (the one wording of io/SystemError.h), a ReadError of the
@@ -45,7 +51,9 @@ struct WavInput : Outcome {
   std::unique_ptr<ByteSource> source;
   // Whole samples to read at most (over both channels): those of the data
   // the file holds, or of the data size declared, whichever is less, and
-  // never more than the frames of the header hold. A stream may end before.
+  // never more than the frames of the header hold (when not padded, the
+  // whole frames stored). A stream may end before; one whose size is open
+  // reads to its end.
   std::uint64_t samplesToRead = 0;
 };
 
@@ -57,9 +65,9 @@ WavInput OpenWav(const std::string& path, const WavOpenOptions& options = {});
 // open while the input is used.
 WavInput OpenWav(int fd, bool owned, const WavOpenOptions& options = {});
 // The same for a source of known length standing at its start.
-WavInput OpenWav(std::unique_ptr<ByteSource> source);
+WavInput OpenWav(std::unique_ptr<ByteSource> source, DataSizes sizes = DataSizes::Whole);
 // The same for a stream standing at its start.
-WavInput OpenWav(std::unique_ptr<StreamSource> stream);
+WavInput OpenWav(std::unique_ptr<StreamSource> stream, DataSizes sizes = DataSizes::Whole);
 
 // The whole signal of an opened input: memory check, allocation and
 // samples; the input's refusal when it was refused.

@@ -154,14 +154,27 @@ struct ChunkHeader {
 // The 12 bytes "RIFF", size, "WAVE". The RIFF size is not used: streaming
 // writers leave 0 or 0xFFFFFFFF in it, and the chunks are checked against
 // the real length of the file instead.
-Outcome ReadRiffHeader(ByteSource& source) {
+Outcome ReadRiffHeader(ByteSource& source, DataSizes sizes, WavLayout& layout) {
   std::array<std::uint8_t, 12> head{};
   const std::size_t got = source.Read(head);
   if (source.Failed()) return Problem(Status::ReadError, source.FailureReason());
   if (got == 0) return Problem(Status::Malformed, "ファイルが空です。");
   const Tag id{head[0], head[1], head[2], head[3]};
   if (got >= 4 && IsAnyCase(id, "RF64")) {
-    return Problem(Status::Unsupported, "RF64 形式の WAV ファイルには対応していません。");
+    if (sizes == DataSizes::Whole) {
+      return Problem(Status::Unsupported, "RF64 形式の WAV ファイルには対応していません。");
+    }
+    // The rest as a RIFF file's, with the sizes in its "ds64" chunk.
+    if (got < head.size()) {
+      return Problem(Status::Malformed, "ファイルが RIFF ヘッダの途中で終わっています。");
+    }
+    const Tag form{head[8], head[9], head[10], head[11]};
+    if (!IsAnyCase(form, "WAVE")) {
+      return Problem(Status::Malformed, "RF64 ファイルですが WAV ファイルではありません（形式" +
+                                            TagText(form) + "）。");
+    }
+    layout.rf64 = true;
+    return {};
   }
   if (got >= 4 && IsAnyCase(id, "BW64")) {
     return Problem(Status::Unsupported, "BW64 形式の WAV ファイルには対応していません。");
@@ -195,10 +208,9 @@ Outcome ReadRiffHeader(ByteSource& source) {
 Outcome CheckFormat(const WavFormat& f) {
   if (f.channels == 0) return Problem(Status::Malformed, "チャンネル数が 0 になっています。");
   if (f.channels > 2) {
-    return Problem(Status::Unsupported,
-                   Format("%u チャンネルの WAV ファイルには対応していません。"
-                          "読み込めるのはモノラルとステレオだけです。",
-                          unsigned{f.channels}));
+    return Problem(Status::Unsupported, Format("%u チャンネルの WAV ファイルには対応していません。"
+                                               "読み込めるのはモノラルとステレオだけです。",
+                                               unsigned{f.channels}));
   }
   if (f.bitsPerSample == 0) {
     return Problem(Status::Malformed, "量子化ビット数が 0 になっています。");
@@ -345,12 +357,74 @@ Outcome SkipChunk(ByteSource& source, const ChunkHeader& chunk) {
   return {};
 }
 
+// What the scan has found so far besides the layout.
+struct ScanState {
+  DataSizes sizes = DataSizes::Whole;
+  bool haveFormat = false;
+  bool haveDs64 = false;
+  std::uint64_t ds64DataBytes = 0;  // the data size of the "ds64" chunk
+};
+
+// The "ds64" chunk of an RF64 file: the 64-bit sizes of the RIFF form, of
+// the data and the sample count, then a table of other chunks' sizes,
+// which is not used. Only the data size is taken.
+Outcome ReadDs64Chunk(ByteSource& source, const ChunkHeader& chunk, ScanState& scan) {
+  constexpr std::uint32_t kDs64FieldBytes = 24;
+  if (chunk.size < kDs64FieldBytes) {
+    return Problem(Status::Malformed,
+                   Format("「ds64」チャンクが短すぎます（%u バイト）。", chunk.size));
+  }
+  std::array<std::uint8_t, kDs64FieldBytes> body{};
+  if (source.Read(body) != body.size()) {
+    if (source.Failed()) return Problem(Status::ReadError, source.FailureReason());
+    return Problem(Status::Malformed, "「ds64」チャンクの途中でファイルが終わっています。");
+  }
+  scan.haveDs64 = true;
+  scan.ds64DataBytes = LoadLE32(&body[8]) | (std::uint64_t{LoadLE32(&body[12])} << 32);
+  return {};
+}
+
+// The data size of an AnyLength reading, taken as DataSizes says; `inFile`
+// is what the source holds from the first sample on.
+Outcome TakeAnyLength(const ChunkHeader& chunk, const ScanState& scan, std::uint64_t inFile,
+                      WavLayout& layout) {
+  std::uint64_t declared = chunk.size;
+  bool open = chunk.size == kSoxUnknownSize || chunk.size == 0xFFFFFFFFu;
+  if (layout.rf64 && chunk.size == 0xFFFFFFFFu) {
+    if (!scan.haveDs64) {
+      return Problem(Status::Malformed, "RF64 ファイルに「ds64」チャンクがありません。");
+    }
+    declared = scan.ds64DataBytes;
+    open = declared == 0 || declared == UINT64_MAX;
+  }
+  layout.declaredDataLength = open ? kOpenDataLength : declared;
+  if (open) {
+    layout.dataLength = inFile;
+    layout.padded = false;
+  } else if (declared < kStreamedSize) {
+    layout.dataLength = declared;
+  } else {
+    layout.dataLength = std::min(declared, inFile);
+    layout.padded = false;
+  }
+  const std::uint64_t frameBytes =
+      std::uint64_t{layout.format.channels} * static_cast<std::uint64_t>(layout.bytesPerSample);
+  layout.storedBytes = std::min(layout.dataLength, inFile);
+  layout.dataBytes = static_cast<std::int32_t>(
+      std::min<std::uint64_t>(layout.dataLength, static_cast<std::uint64_t>(INT32_MAX)));
+  layout.frameCount = static_cast<int>(std::min<std::uint64_t>(
+      layout.dataLength / frameBytes, static_cast<std::uint64_t>(INT32_MAX)));
+  return {};
+}
+
 // The "data" chunk, whose header has been read; the source stands at the
 // first sample byte.
-Outcome ReadDataChunk(ByteSource& source, const ChunkHeader& chunk, WavLayout& layout) {
+Outcome ReadDataChunk(ByteSource& source, const ChunkHeader& chunk, const ScanState& scan,
+                      WavLayout& layout) {
   layout.dataOffset = chunk.bodyOffset;
   layout.declaredDataBytes = chunk.size;
   const std::uint64_t inFile = source.Remaining();
+  if (scan.sizes == DataSizes::AnyLength) return TakeAnyLength(chunk, scan, inFile, layout);
   std::uint64_t taken = chunk.size;
   if (DataSizeIsOpen(chunk.size)) {
     // The writer did not know the size when it began; the file does.
@@ -371,6 +445,8 @@ Outcome ReadDataChunk(ByteSource& source, const ChunkHeader& chunk, WavLayout& l
   layout.dataBytes = static_cast<std::int32_t>(taken);
   layout.frameCount = static_cast<int>(frames);
   layout.storedBytes = std::min(taken, inFile);
+  layout.dataLength = taken;
+  layout.declaredDataLength = chunk.size;
   return {};
 }
 
@@ -390,8 +466,7 @@ Outcome EndOfChunks(ByteSource& source, bool haveFormat) {
   Tag tag{};
   const bool tagWhole = source.Peek(tag) == tag.size();
   if (tagWhole && IsDataTag(tag) && haveFormat) {
-    return Problem(Status::Malformed,
-                   "「data」チャンクの長さの途中でファイルが終わっています。");
+    return Problem(Status::Malformed, "「data」チャンクの長さの途中でファイルが終わっています。");
   }
   if (tagWhole && IsAnyCase(tag, "fmt ") && !haveFormat) {
     return Problem(Status::Malformed, "「fmt 」チャンクの途中でファイルが終わっています。");
@@ -421,20 +496,31 @@ Outcome DataWithoutFormat(ByteSource& source, const ChunkHeader& data) {
 // From byte 12 to the "data" chunk: "fmt " must come first, whatever other
 // chunks stand around it. Every step moves forward by at least the 8 bytes
 // of a chunk header, and the scan stops where the file ends.
-Outcome ScanChunks(ByteSource& source, WavLayout& layout) {
-  bool haveFormat = false;
-  for (;;) {
+Outcome ScanChunks(ByteSource& source, DataSizes sizes, WavLayout& layout) {
+  ScanState scan;
+  scan.sizes = sizes;
+  bool& haveFormat = scan.haveFormat;
+  for (bool first = true;; first = false) {
     if (source.Remaining() < 8) return EndOfChunks(source, haveFormat);
     const ChunkHeader chunk = ReadChunkHeader(source);
     if (source.Failed()) return Problem(Status::ReadError, source.FailureReason());
     if (IsDataTag(chunk.tag)) {
       if (!haveFormat) return DataWithoutFormat(source, chunk);
-      return ReadDataChunk(source, chunk, layout);
+      return ReadDataChunk(source, chunk, scan, layout);
     }
     if (IsAnyCase(chunk.tag, "fmt ") && !haveFormat) {
       if (Outcome format = ReadFormatChunk(source, chunk, layout); !format.Ok()) return format;
       haveFormat = true;
       SkipFormatRest(source, chunk);
+      continue;
+    }
+    // An RF64 file's sizes come first, before any other chunk.
+    if (layout.rf64 && first && std::memcmp(chunk.tag.data(), "ds64", 4) == 0) {
+      // One that reaches past the end is refused as any other chunk is.
+      if (chunk.size > source.Remaining()) return SkipChunk(source, chunk);
+      if (Outcome ds64 = ReadDs64Chunk(source, chunk, scan); !ds64.Ok()) return ds64;
+      const std::uint64_t end = chunk.bodyOffset + chunk.size;
+      MoveToNextChunk(source, end, std::array<std::uint64_t, 2>{0, chunk.size % 2});
       continue;
     }
     if (Outcome skip = SkipChunk(source, chunk); !skip.Ok()) return skip;
@@ -452,10 +538,19 @@ SampleCoding CodingOf(const WavFormat& format) {
   return CodingOf(isFloat, format.bitsPerSample);
 }
 
-WavHeaderResult ParseWavHeader(ByteSource& source) {
+std::uint64_t SignalFrames(const WavLayout& layout) {
+  const std::uint64_t frameBytes = std::uint64_t{layout.format.channels == 2 ? 2u : 1u} *
+                                   static_cast<std::uint64_t>(std::max(layout.bytesPerSample, 1));
+  return (layout.padded ? layout.dataLength : std::min(layout.dataLength, layout.storedBytes)) /
+         frameBytes;
+}
+
+bool SignalFramesKnown(const WavLayout& layout) { return layout.padded || layout.lengthKnown; }
+
+WavHeaderResult ParseWavHeader(ByteSource& source, DataSizes sizes) {
   WavHeaderResult result;
-  Outcome riff = ReadRiffHeader(source);
-  if (riff.Ok()) riff = ScanChunks(source, result.layout);
+  Outcome riff = ReadRiffHeader(source, sizes, result.layout);
+  if (riff.Ok()) riff = ScanChunks(source, sizes, result.layout);
   static_cast<Outcome&>(result) = std::move(riff);
   return result;
 }
@@ -511,14 +606,13 @@ std::uint64_t AvailableMemoryBytes() {
 Outcome CheckWavMemory(const WavLayout& layout, std::uint64_t memoryBytes) {
   const std::uint64_t needed = WavBufferBytes(layout.frameCount);
   if (needed <= memoryBytes) return {};
-  return Problem(Status::TooLarge,
-                 "この WAV ファイルの信号を扱うには " + BytesText(needed) +
-                     " のメモリが必要ですが、このコンピュータで使えるメモリは " +
-                     BytesText(memoryBytes) + " です。");
+  return Problem(Status::TooLarge, "この WAV ファイルの信号を扱うには " + BytesText(needed) +
+                                       " のメモリが必要ですが、このコンピュータで使えるメモリは " +
+                                       BytesText(memoryBytes) + " です。");
 }
 
-Outcome DecodeWavSamples(ByteSource& source, const WavLayout& layout, double* left,
-                            double* right, std::uint64_t* bytesFound) {
+Outcome DecodeWavSamples(ByteSource& source, const WavLayout& layout, double* left, double* right,
+                         std::uint64_t* bytesFound) {
   const auto sampleBytes = static_cast<std::size_t>(layout.bytesPerSample);
   const int channels = layout.format.channels == 2 ? 2 : 1;
   const std::size_t frameBytes = sampleBytes * static_cast<std::size_t>(channels);

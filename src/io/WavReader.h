@@ -17,7 +17,8 @@
 //   compared exactly, and a chunk tagged "DATA" is passed over.
 //
 // Refused, each with a one-line reason in Japanese: files that are not
-// RIFF/WAVE, RIFX, RF64, BW64 and Wave64; formats other than PCM and IEEE
+// RIFF/WAVE, RIFX, RF64 (read only for a streamed pass: DataSizes), BW64
+// and Wave64; formats other than PCM and IEEE
 // float (named where the code is one that writers use); channel counts
 // other than 1 and 2; sample rates of 0 and of 2^31 Hz and more; sample widths other than 8, 16,
 // 24 and 32 bits (PCM) or 32 and 64 bits (float); no
@@ -60,6 +61,28 @@ inline constexpr std::uint32_t kMaxSampleRate = INT32_MAX;
 // end of the file): 2^31 and more, and SoX's 0x7FFFF000.
 bool DataSizeIsOpen(std::uint32_t declared);
 
+// How a header's data size is taken.
+enum class DataSizes {
+  // For a signal held whole (the window, and every reader that does not
+  // ask for more): as DataSizeIsOpen says, at most 2^31 - 1 bytes and
+  // kMaxWavFrames frames; RF64 is refused.
+  Whole,
+  // For a pass that streams the samples (the filter command), any length.
+  // A size below 2^31 is taken as it is, and a data chunk that ends before
+  // it reads as silence up to it (padded, as Whole reads it); a size from
+  // 2^31 to 0xFFFFFFFE holds where the data is there, and an earlier end
+  // of the data ends the signal there (not padded); 0x7FFFF000 (SoX's mark)
+  // and 0xFFFFFFFF (the open mark) run to the end of the data, however
+  // long. RF64 files are read: a "data" size of 0xFFFFFFFF stands for the
+  // 64-bit size of their "ds64" chunk, taken by the same rules, and one of
+  // 0 there (what a writer leaves that could not go back, a pipe) is open.
+  AnyLength,
+};
+
+// The data length of a stream whose size is left open: not known until the
+// stream ends.
+inline constexpr std::uint64_t kOpenDataLength = UINT64_MAX;
+
 // The fields of the "fmt " chunk, as stored in the file.
 struct WavFormat {
   std::uint16_t formatTag = 0;      // 1 (PCM), 3 (IEEE float) or 0xFFFE (extensible)
@@ -99,7 +122,32 @@ struct WavLayout {
   // Frames (samples per channel): dataBytes / (channels * bytesPerSample),
   // rounded down; 0..kMaxWavFrames.
   int frameCount = 0;
+
+  // Read with DataSizes::AnyLength, where dataBytes and frameCount stop at
+  // the int range and these count instead (with Whole they say the same):
+  // The data size taken [bytes], any length; kOpenDataLength for a stream
+  // whose size is open.
+  std::uint64_t dataLength = 0;
+  // True when a data chunk that ends before dataLength reads as silence up
+  // to it; false when the signal ends where the data ends.
+  bool padded = true;
+  // True when storedBytes is what the source holds (a file); false for a
+  // stream still to be read, where it is only the most it may hold.
+  bool lengthKnown = true;
+  // The file is RF64 (its sizes in a "ds64" chunk).
+  bool rf64 = false;
+  // The data size the header states, of an RF64 file the one of "ds64"
+  // where "data" points there; kOpenDataLength where AnyLength takes it
+  // as open.
+  std::uint64_t declaredDataLength = 0;
 };
+
+// The frames of the signal a streamed pass of `layout` writes: those of
+// the data size taken when padded, else the whole frames stored; for a
+// stream whose length is not known the most there may be.
+std::uint64_t SignalFrames(const WavLayout& layout);
+// True when SignalFrames is exact before the samples are read.
+bool SignalFramesKnown(const WavLayout& layout);
 
 struct WavHeaderResult : Outcome {
   WavLayout layout;
@@ -107,7 +155,7 @@ struct WavHeaderResult : Outcome {
 
 // Reads and checks everything before the first sample, from the start of
 // the source, and leaves the source at layout.dataOffset.
-WavHeaderResult ParseWavHeader(ByteSource& source);
+WavHeaderResult ParseWavHeader(ByteSource& source, DataSizes sizes = DataSizes::Whole);
 
 // Bytes of the four sample buffers of a signal of `frameCount` frames: the
 // two input channels now and the two output channels of the filter, which
@@ -134,8 +182,8 @@ Outcome CheckWavMemory(const WavLayout& layout, std::uint64_t memoryBytes);
 // is set to 0.0. ReadError when the source failed. `bytesFound`, when
 // given, gets the bytes of the data there were: layout.storedBytes, or
 // fewer when the source ended before them (a stream).
-Outcome DecodeWavSamples(ByteSource& source, const WavLayout& layout, double* left,
-                            double* right, std::uint64_t* bytesFound = nullptr);
+Outcome DecodeWavSamples(ByteSource& source, const WavLayout& layout, double* left, double* right,
+                         std::uint64_t* bytesFound = nullptr);
 
 // True when the data ended before the whole frames of its stated size
 // (layout.storedBytes short of them): the missing samples read as silence,

@@ -137,6 +137,52 @@ Outcome CheckWavSignal(const WavSignal& signal) {
   return {};
 }
 
+bool FitsRiff(const WavFormat& format, std::uint64_t frames, std::uint64_t maxDataBytes) {
+  const std::uint64_t riffMax = 0xFFFFFFFFull - (WavHeaderBytes(format) - 8);
+  const std::uint64_t most = maxDataBytes != 0 ? std::min(maxDataBytes, riffMax) : riffMax;
+  const std::uint64_t frameBytes = WavFrameBytes(format);
+  return frameBytes == 0 || frames <= most / frameBytes;
+}
+
+std::vector<std::uint8_t> WavHeaderFor(const WavFormat& format, std::uint64_t frames,
+                                       std::uint64_t maxDataBytes) {
+  std::array<std::uint8_t, kMaxHeaderBytes> header{};
+  const std::uint64_t dataBytes = frames * WavFrameBytes(format);
+  if (FitsRiff(format, frames, maxDataBytes)) {
+    const std::size_t length = BuildHeader(format, static_cast<std::uint32_t>(frames),
+                                           static_cast<std::uint32_t>(dataBytes), header);
+    return {header.begin(), header.begin() + static_cast<std::ptrdiff_t>(length)};
+  }
+  const std::size_t length = BuildHeader(format, 0xFFFFFFFFu, 0xFFFFFFFFu, header);
+  std::vector<std::uint8_t> out(length + kDs64ChunkBytes);
+  std::memcpy(out.data(), "RF64", 4);
+  StoreLE32(out.data() + 4, 0xFFFFFFFFu);
+  std::memcpy(out.data() + 8, header.data() + 8, 4);  // "WAVE"
+  std::uint8_t* p = out.data() + 12;
+  const auto le64 = [&](std::uint64_t v) {
+    StoreLE32(p, static_cast<std::uint32_t>(v));
+    StoreLE32(p + 4, static_cast<std::uint32_t>(v >> 32));
+    p += 8;
+  };
+  std::memcpy(p, "ds64", 4);
+  StoreLE32(p + 4, kDs64ChunkBytes - 8);
+  p += 8;
+  le64(out.size() - 8 + dataBytes);
+  le64(dataBytes);
+  le64(frames);
+  StoreLE32(p, 0);  // no table of other chunks' sizes
+  p += 4;
+  std::memcpy(p, header.data() + 12, length - 12);
+  return out;
+}
+
+std::vector<std::uint8_t> OpenWavHeader(const WavFormat& format) {
+  std::array<std::uint8_t, kMaxHeaderBytes> header{};
+  const std::size_t length = BuildHeader(format, 0xFFFFFFFFu, 0xFFFFFFFFu, header);
+  StoreLE32(header.data() + 4, 0xFFFFFFFFu);
+  return {header.begin(), header.begin() + static_cast<std::ptrdiff_t>(length)};
+}
+
 bool WriteWavHeader(ByteSink& sink, const WavSignal& signal) {
   std::array<std::uint8_t, kMaxHeaderBytes> header{};
   // The frame count of the "fact" chunk fits: the data size is below 4 GB.

@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "io/ByteSink.h"
 #include "io/WavReader.h"
@@ -66,6 +67,25 @@ Outcome CheckWavSignal(const WavSignal& signal);
 // sample, for a writer that encodes the samples itself, block by block,
 // with EncodeFrames; false when the sink failed.
 bool WriteWavHeader(ByteSink& sink, const WavSignal& signal);
+
+// The header of a streamed output, whose frames may pass what the 32-bit
+// sizes hold. The ds64 chunk of RF64 is this much longer than the RIFF
+// header of the same format.
+inline constexpr std::size_t kDs64ChunkBytes = 36;
+// Whether `frames` frames of `format` fit the 32-bit sizes of a RIFF file
+// (its RIFF size counts the header too), or at most `maxDataBytes` of data
+// when that is given (tests make RF64 files of a few frames so).
+bool FitsRiff(const WavFormat& format, std::uint64_t frames, std::uint64_t maxDataBytes = 0);
+// The header for exactly `frames` frames: the RIFF header WriteWavHeader
+// writes while they fit it, else RF64: "RF64", a "ds64" chunk with the
+// 64-bit sizes (of the file less 8 bytes, of the data, the frame count),
+// then the same chunks with 0xFFFFFFFF in each size that ds64 holds.
+std::vector<std::uint8_t> WavHeaderFor(const WavFormat& format, std::uint64_t frames,
+                                       std::uint64_t maxDataBytes = 0);
+// The RIFF header of a length that is not known: 0xFFFFFFFF, the mark that
+// readers take as "to the end", in the RIFF size, the data size and the
+// frame count of "fact".
+std::vector<std::uint8_t> OpenWavHeader(const WavFormat& format);
 
 // Whether the writer writes samples of this format: one or two channels in
 // one of the sample codings (io/WavSamples.h).

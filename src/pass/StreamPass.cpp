@@ -43,6 +43,7 @@ struct Slot {
   std::size_t pieces = 0;
   std::size_t nextPiece = 0;
   std::size_t piecesDone = 0;
+  bool last = false;  // the signal ends with this block
 };
 
 // A filter thread's own doubles for one piece and the history before it.
@@ -62,16 +63,22 @@ class Pipeline {
                           fw::kMaxTaps)),
         m_fixed(options.fixed),
         m_coding(m_layout.coding),
+        m_maxRiffDataBytes(options.maxRiffDataBytes),
         m_sink(sink) {
     m_history = static_cast<std::size_t>(std::max(m_taps - 1, 0));
     m_channels = m_layout.format.channels == 2 ? 2 : 1;
     m_bytesPerSample = static_cast<std::size_t>(m_layout.bytesPerSample);
     m_frameBytes = m_channels * m_bytesPerSample;
-    m_totalFrames = static_cast<std::size_t>(std::max(m_layout.frameCount, 0));
+    // A signal whose length is known has its blocks counted; else they
+    // come until the input ends.
+    m_known = io::SignalFramesKnown(m_layout);
+    m_totalFrames = io::SignalFrames(m_layout);
     m_blockFrames = std::max<std::size_t>(options.blockFrames, 1);
-    m_blocks = (m_totalFrames + m_blockFrames - 1) / m_blockFrames;
-    m_threads =
-        dsp::FilterThreadCount(std::max<std::size_t>(m_totalFrames, 1), 1, 1, options.threads, 1);
+    m_blocks = m_known ? (m_totalFrames + m_blockFrames - 1) / m_blockFrames : kBlocksNotKnown;
+    const std::size_t work =
+        m_known ? static_cast<std::size_t>(std::min<std::uint64_t>(m_totalFrames, SIZE_MAX / 2))
+                : kSlots * m_blockFrames;
+    m_threads = dsp::FilterThreadCount(std::max<std::size_t>(work, 1), 1, 1, options.threads, 1);
     m_threads = std::min(m_threads, kMaxThreads);
     m_pieceFrames = options.pieceFrames;
     if (m_pieceFrames == 0) {
@@ -90,6 +97,11 @@ class Pipeline {
   void FilterLoop(PieceBuffers& buffers);
   long long FilterPiece(Slot& slot, std::size_t piece, PieceBuffers& buffers);
   bool WriteLoop();
+  bool WriteHeader();
+  bool FinishHeader();
+  StreamResult WriteFailure();
+
+  static constexpr std::size_t kBlocksNotKnown = SIZE_MAX;
 
   const io::WavLayout& m_layout;
   io::ByteSource& m_source;
@@ -98,14 +110,18 @@ class Pipeline {
   int m_taps;
   const FixedPass* m_fixed;
   io::SampleCoding m_coding;
+  std::uint64_t m_maxRiffDataBytes;
   io::ByteSink& m_sink;
   std::size_t m_history = 0;
   std::size_t m_channels = 1;
   std::size_t m_bytesPerSample = 1;
   std::size_t m_frameBytes = 1;
-  std::size_t m_totalFrames = 0;
+  bool m_known = true;
+  std::uint64_t m_totalFrames = 0;  // of a signal not known: the most there may be
   std::size_t m_blockFrames = 1;
-  std::size_t m_blocks = 0;
+  std::size_t m_blocks = 0;  // guarded by m_mutex while not known
+  std::uint64_t m_framesWritten = 0;
+  bool m_openHeader = false;  // written with the sizes left open
   std::size_t m_pieceFrames = 1;
   unsigned m_threads = 1;
 
@@ -148,14 +164,15 @@ void Pipeline::ReadLoop() {
   std::size_t tailFrames = 0;
   std::size_t tailValid = 0;  // samples of the tail that were read
   bool ended = false;
-  for (std::size_t b = 0; b < m_blocks; ++b) {
+  for (std::size_t b = 0; !m_known || b < m_blocks; ++b) {
     Slot& slot = m_slots[b % kSlots];
     {
       std::unique_lock lock(m_mutex);
       m_slotFree.wait(lock, [&] { return m_stop || slot.state == Slot::State::Free; });
       if (m_stop) return;
     }
-    const std::size_t frames = std::min(m_blockFrames, m_totalFrames - b * m_blockFrames);
+    std::size_t frames = static_cast<std::size_t>(
+        std::min<std::uint64_t>(m_blockFrames, m_totalFrames - std::uint64_t{b} * m_blockFrames));
     // std::copy: an empty tail (one tap) may have no storage at all.
     std::copy(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(tailFrames * m_frameBytes),
               slot.in.begin());
@@ -179,6 +196,14 @@ void Pipeline::ReadLoop() {
       // Reading stops at the last whole sample: what follows is silence.
       if (bytes < wantBytes || m_samplesLeft == 0) ended = true;
     }
+    // A signal of a length not known ends with its last whole frame; the
+    // tail before the block was read whole.
+    bool last = m_known && b + 1 == m_blocks;
+    if (!m_known) {
+      frames = std::min(frames, got / m_channels);
+      got = frames * m_channels;
+      last = ended;
+    }
     // The samples read form a prefix of the stream: the tail was read whole
     // unless the input ended inside it, and then nothing was read since.
     const std::size_t valid = tailValid + got;
@@ -190,6 +215,7 @@ void Pipeline::ReadLoop() {
     tailValid = valid > dropped ? valid - dropped : 0;
 
     std::size_t pieces = 0;
+    bool allFiltered = false;
     {
       std::lock_guard lock(m_mutex);
       slot.block = b;
@@ -199,10 +225,21 @@ void Pipeline::ReadLoop() {
       slot.pieces = (frames + m_pieceFrames - 1) / m_pieceFrames;
       slot.nextPiece = 0;
       slot.piecesDone = 0;
-      slot.state = Slot::State::Ready;
+      slot.last = last;
+      if (last) m_blocks = b + 1;
+      // An empty last block (the input ended right behind the block
+      // before) has nothing to filter.
+      slot.state = slot.pieces == 0 ? Slot::State::Filtered : Slot::State::Ready;
+      if (slot.pieces == 0) allFiltered = ++m_filteredBlocks == m_blocks;
       pieces = slot.pieces;
     }
     tailFrames = keep;
+    if (pieces == 0) {
+      m_blockFiltered.notify_one();
+      if (allFiltered) m_workReady.notify_all();
+      if (last) return;
+      continue;
+    }
     // Woken after the lock is given up, so that the thread does not wake
     // only to wait for it; a block of one piece needs one thread.
     if (pieces == 1) {
@@ -210,6 +247,7 @@ void Pipeline::ReadLoop() {
     } else {
       m_workReady.notify_all();
     }
+    if (last) return;
   }
 }
 
@@ -298,7 +336,7 @@ void Pipeline::FilterLoop(PieceBuffers& buffers) {
 
 // Writes the blocks in order as they are filtered; false when it stopped.
 bool Pipeline::WriteLoop() {
-  for (std::size_t b = 0; b < m_blocks; ++b) {
+  for (std::size_t b = 0;; ++b) {
     Slot& slot = m_slots[b % kSlots];
     {
       std::unique_lock lock(m_mutex);
@@ -311,29 +349,60 @@ bool Pipeline::WriteLoop() {
       Fail(Status::WriteFailed, reason.empty() ? "書き込みに失敗しました。" : reason);
       return false;
     }
+    m_framesWritten += slot.frames;
+    const bool last = slot.last;
     {
       std::lock_guard lock(m_mutex);
       slot.state = Slot::State::Free;
     }
     m_slotFree.notify_one();
+    if (last) return true;
   }
-  return true;
+}
+
+// The header for the frames to come: exact when their count is known,
+// else with the sizes left open, which FinishHeader then fills in where
+// the sink can be rewritten.
+bool Pipeline::WriteHeader() {
+  m_openHeader = !m_known;
+  const std::vector<std::uint8_t> header =
+      m_known ? io::WavHeaderFor(m_layout.format, m_totalFrames, m_maxRiffDataBytes)
+              : io::OpenWavHeader(m_layout.format);
+  return m_sink.Write(header);
+}
+
+// Gives a header written open the sizes of the frames written: the same
+// bytes as a header written for them first. Data that passed what RIFF
+// sizes hold makes the file RF64, whose header is longer: the samples move
+// back to make room for it. A sink that cannot be rewritten (a pipe) keeps
+// the open sizes.
+bool Pipeline::FinishHeader() {
+  if (!m_openHeader || !m_sink.CanRewrite()) return true;
+  const std::vector<std::uint8_t> header =
+      io::WavHeaderFor(m_layout.format, m_framesWritten, m_maxRiffDataBytes);
+  if (!io::FitsRiff(m_layout.format, m_framesWritten, m_maxRiffDataBytes) &&
+      !m_sink.Insert(12, header.size() - io::OpenWavHeader(m_layout.format).size())) {
+    return false;
+  }
+  return m_sink.WriteAt(0, header);
+}
+
+StreamResult Pipeline::WriteFailure() {
+  std::string reason = m_sink.FailureReason();
+  return {{Status::WriteFailed, reason.empty() ? "書き込みに失敗しました。" : reason}};
 }
 
 StreamResult Pipeline::Run() {
   if (m_fixed) {
     if (auto refusal = RefuseFixed(m_coding)) return {{Status::Unsupported, *refusal}};
   }
+  // Any length is written: RF64 where RIFF's sizes do not hold it.
   io::WavSignal signal;
   signal.format = m_layout.format;
-  signal.frameCount = m_totalFrames;
   if (io::Outcome check = io::CheckWavSignal(signal); !check.Ok()) {
     return {check};
   }
-  if (!io::WriteWavHeader(m_sink, signal)) {
-    std::string reason = m_sink.FailureReason();
-    return {{Status::WriteFailed, reason.empty() ? "書き込みに失敗しました。" : reason}};
-  }
+  if (!WriteHeader()) return WriteFailure();
   if (m_blocks == 0) {
     StreamResult empty;
     empty.dataBytesFound = m_layout.storedBytes;
@@ -369,14 +438,16 @@ StreamResult Pipeline::Run() {
       Fail(Status::NoResources, "フィルタ処理のスレッドを作れませんでした。");
     }
   }
-  WriteLoop();
+  const bool written = WriteLoop();
   {
     std::lock_guard lock(m_mutex);
     m_stop = true;
   }
   NotifyAll();
   for (std::thread& t : threads) t.join();
+  if (written && !FinishHeader()) return WriteFailure();
   StreamResult result = m_result;
+  result.framesWritten = m_framesWritten;
   result.clippedSamples = m_clipped;
   result.dataBytesFound =
       m_sourceEnded ? std::min(m_bytesRead, m_layout.storedBytes) : m_layout.storedBytes;

@@ -37,6 +37,9 @@ struct StreamOptions {
   // its taps are filtered, h and tapCount are not read. A float input is
   // refused as Unsupported before anything is written.
   const FixedPass* fixed = nullptr;
+  // Data bytes beyond which the output is RF64; 0: beyond what RIFF's
+  // 32-bit sizes hold. Tests set it small to write RF64 of a few frames.
+  std::uint64_t maxRiffDataBytes = 0;
 };
 
 // What the pass came to: Ok; ReadError when the input failed while its
@@ -48,12 +51,21 @@ struct StreamResult : io::Outcome {
   // The bytes of the data there were, as WavLayout::storedBytes counts them:
   // fewer than the input's layout says when a stream ended early.
   std::uint64_t dataBytesFound = 0;
+  std::uint64_t framesWritten = 0;
 };
 
 // Filters the samples of `input` (header Ok, source at the first sample)
 // through h[0..tapCount-1] under the rules of pass/FilterPass.h and writes
 // the whole WAV file into `sink`. On a failure the sink may hold a part of
 // the file.
+//
+// Its length is that of the input's signal (io::SignalFrames): padded
+// with silence where the layout says so, else ending with the data. The
+// header states it exactly when it is known before the samples are read
+// (RF64 when the data passes what RIFF's 32-bit sizes hold, WavWriter.h);
+// otherwise it is written with the sizes open (io::OpenWavHeader) and,
+// where the sink can be rewritten, given the exact sizes at the end, also
+// RF64 then, with the samples moved back behind the longer header.
 StreamResult FilterStream(io::WavInput& input, const double* h, int tapCount, io::ByteSink& sink,
                           const StreamOptions& options = {});
 

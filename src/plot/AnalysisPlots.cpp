@@ -19,7 +19,9 @@ constexpr fw::Color kStepColor = 16711680;     // (0, 0, 255), as the waves
 constexpr int kAxisTicks = 6;                  // at most this many intervals on a value axis
 constexpr int kFreqTicks = 6;
 
-Axis FreqAxis(double lo, double hi) { return RoundAxis(lo, hi, kFreqTicks, false); }
+Axis FreqAxis(double lo, double hi, bool log) {
+  return log ? LogFreqAxis(lo, hi) : RoundAxis(lo, hi, kFreqTicks, false);
+}
 
 void FreqAxisCaption(fw::Surface& surface, int x0, int y0) {
   surface.TextOut(x0 + kAnalysisWidth + 10, y0 + kAnalysisHeight + 6, "[Hz]");
@@ -87,7 +89,7 @@ Axis PhaseAxis(const PhasePlotInput& in) {
 }
 
 void DrawContinuousPhase(fw::Surface& surface, int x0, int y0, const PhasePlotInput& in) {
-  const Axis x = FreqAxis(in.lo, in.hi);
+  const Axis x = FreqAxis(in.lo, in.hi, in.log);
   const Axis y = PhaseAxis(in);
   DrawAxes(surface, x0, y0, kAnalysisWidth, kAnalysisHeight, x, y);
   surface.TextOut(x0 - 50, y0 - 28, "Phase [rad]");
@@ -117,7 +119,7 @@ Axis DelayAxis(const DelayPlotInput& in) {
 }
 
 void DrawDelays(fw::Surface& surface, int x0, int y0, const DelayPlotInput& in) {
-  const Axis x = FreqAxis(in.lo, in.hi);
+  const Axis x = FreqAxis(in.lo, in.hi, in.log);
   const Axis y = DelayAxis(in);
   DrawAxes(surface, x0, y0, kAnalysisWidth, kAnalysisHeight, x, y);
   surface.TextOut(x0 - 50, y0 - 28, "Delay [samples]");

@@ -25,7 +25,8 @@ namespace plot {
 // --- Frequency screens -----------------------------------------------------------
 // Box 360 x 240, as the response's. The curves are drawn at M = 180 * ceil(s)
 // points f_i = lo + (hi - lo) * i / M, i = 0..M-1 (s: the window's scale, 1
-// at the default size), point i at x0 + trunc(360 * i / M).
+// at the default size and below), point i at x0 + trunc(360 * i / M); on a
+// logarithmic axis f_i = lo' (hi / lo')^(i / M) (FreqRange.h).
 
 inline constexpr int kAnalysisWidth = 360;
 inline constexpr int kAnalysisHeight = 240;
@@ -43,6 +44,7 @@ struct PhasePlotInput {
   std::span<const double> phase;  // [rad], continuous; NaN at a zero of the response
   double lo = 0.0;                // frequency axis [Hz]
   double hi = 0.0;
+  bool log = false;  // a logarithmic axis (FreqRange.h)
 };
 // The value axis of the phase screen: every finite phase.
 Axis PhaseAxis(const PhasePlotInput& in);
@@ -56,6 +58,7 @@ struct DelayPlotInput {
   double fs = 0.0;                     // [Hz], for the ms axis
   double lo = 0.0;
   double hi = 0.0;
+  bool log = false;
 };
 // The value axis of the delay screen [samples]: both delays at the points
 // whose gain lies within 40 dB of the highest (near a zero of the response

@@ -5,6 +5,7 @@
 
 #include "fw/Format.h"
 #include "plot/Draw.h"
+#include "plot/FreqRange.h"
 #include "plot/Mapping.h"
 
 namespace plot {
@@ -78,7 +79,18 @@ Axis ValueAxis(const std::vector<double>& values, int maxIntervals,
   return RoundAxis(lo, hi, maxIntervals, true);
 }
 
+Axis LogFreqAxis(double lo, double hi) {
+  const FreqRange range{lo, hi, true};
+  Axis axis;
+  axis.lo = DrawnLow(range);
+  axis.hi = hi;
+  axis.log = true;
+  axis.ticks = LogFreqTicks(range);
+  return axis;
+}
+
 double AxisOffset(const Axis& axis, double v, int length) {
+  if (axis.log) return FreqOffset({axis.lo, axis.hi, true}, v, length);
   return (v - axis.lo) / (axis.hi - axis.lo) * length;
 }
 
@@ -131,7 +143,7 @@ void DrawAxes(fw::Surface& surface, int x0, int y0, int width, int height, const
   for (double v : x.ticks) {
     const auto col = AxisColumn(x, v, x0, width);
     if (!col) continue;
-    const std::string text = TickLabel(v, x.step);
+    const std::string text = x.log ? LogFreqLabel(v) : TickLabel(v, x.step);
     surface.TextOut(*col - TextWidth(text) / 2, y0 + height + 6, text);
   }
 }

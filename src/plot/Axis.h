@@ -22,7 +22,14 @@ struct Axis {
   double hi = 1.0;
   double step = 1.0;          // between ticks: 1, 2 or 5 times a power of ten
   std::vector<double> ticks;  // the multiples of step within lo..hi, ascending
+  // A logarithmic frequency axis (FreqRange.h): v lies at log10(v / lo) /
+  // log10(hi / lo) of the length, the ticks at 1, 2 and 5 times each power
+  // of ten, labelled as LogFreqLabel labels them.
+  bool log = false;
 };
+
+// The logarithmic axis of a frequency range: lo' (DrawnLow) to hi.
+Axis LogFreqAxis(double lo, double hi);
 
 // The smallest round step that cuts lo..hi into at most maxIntervals
 // intervals (maxIntervals >= 1). With `extend` the axis grows to the tick
@@ -37,8 +44,8 @@ Axis RoundAxis(double lo, double hi, int maxIntervals, bool extend);
 Axis ValueAxis(const std::vector<double>& values, int maxIntervals,
                std::optional<double> alsoHold = std::nullopt);
 
-// Offset of v along an axis of `length` units: (v - lo) / (hi - lo) * length,
-// not clamped; NaN stays NaN.
+// Offset of v along an axis of `length` units: (v - lo) / (hi - lo) * length
+// (on a logarithmic axis in log10), not clamped; NaN stays NaN.
 double AxisOffset(const Axis& axis, double v, int length);
 
 // The pixel row of v on a vertical axis drawn from y0 (hi) down to y0 +

@@ -21,6 +21,27 @@ std::optional<int> PixelAt(long long origin, double offset) {
   return PixelAtUnits(origin, static_cast<long long>(std::trunc(offset)));
 }
 
+ClientScale ScaleOfClient(int width, int height) {
+  constexpr long long kW = 640, kH = 520;
+  ClientScale s;
+  // W / 640 <= H / 520, compared without division.
+  if (static_cast<long long>(width) * kH <= static_cast<long long>(height) * kW) {
+    s = {width, static_cast<int>(kW)};
+  } else {
+    s = {height, static_cast<int>(kH)};
+  }
+  if (s.numerator == s.denominator) s = {1, 1};
+  return s;
+}
+
+int LogicalOfDevice(int p, const ClientScale& scale) {
+  if (scale.numerator <= 0 || scale.denominator <= 0) return p;
+  const long long num = static_cast<long long>(p) * scale.denominator;
+  long long q = num / scale.numerator;
+  if (num % scale.numerator != 0 && num < 0) --q;
+  return static_cast<int>(q);
+}
+
 double FreqStep(double fs, double nyquist) { return fs / nyquist; }
 
 bool FreqSegmentFits(int i, double step) { return (i + 1) * step < kFreqWidth; }
@@ -34,6 +55,15 @@ double ScaleGain(double gainDb, double offsetDb, double scale) {
   if (!(g >= kGainClampLow)) g = kGainClampLow;
   if (g > kGainClampHigh) g = kGainClampHigh;
   return g;
+}
+
+double GainAtRow(int y0, double y, double freqYMax, double offsetDb) {
+  return offsetDb + (y0 + kGainBase - y) * freqYMax / 200;
+}
+
+std::pair<double, double> GainRangeShowing(double topDb, double bottomDb) {
+  const double span = (topDb - bottomDb) / 1.2;
+  return {span, topDb - span / 5};
 }
 
 double ScaleCoeff(double h, double yMax) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 
 namespace plot {
 
@@ -22,6 +23,25 @@ std::optional<int> PixelAt(long long origin, double offset);
 
 // origin + offset in whole units; empty when the sum lies outside int.
 std::optional<int> PixelAtUnits(long long origin, long long offset);
+
+// --- The window's scale -----------------------------------------------------------
+
+// The scale a client area of width x height pixels is drawn at, s = min(W /
+// 640, H / 520), as the exact fraction numerator / denominator (the
+// limiting side over its layout size), so that the surface's mapping
+// (window extent `denominator`, viewport extent `numerator`) enlarges both
+// axes alike without rounding. 1 / 1 at any size where s is 1.
+struct ClientScale {
+  int numerator = 1;
+  int denominator = 1;
+  double Value() const { return static_cast<double>(numerator) / denominator; }
+  bool IsOne() const { return numerator == denominator; }
+};
+ClientScale ScaleOfClient(int width, int height);
+
+// The logical unit under device pixel p at that scale: floor(p / s). A
+// scale of 0 or less (a client area with no pixels) leaves p as it is.
+int LogicalOfDevice(int p, const ClientScale& scale);
 
 // --- Frequency-response plot --------------------------------------------------
 
@@ -54,6 +74,14 @@ double GainScale(double freqYMax);
 // clamped to -200..40. A value that is not at least -200, NaN included, is
 // -200 (the bottom edge); one above 40 is 40 (the top edge). Always finite.
 double ScaleGain(double gainDb, double offsetDb, double scale);
+
+// The gain [dB] at row y of the response box at origin y0: the reference
+// line y0 + 40 is offsetDb, and freqYMax dB span 200 rows.
+double GainAtRow(int y0, double y, double freqYMax, double offsetDb);
+// The ranges dialog's two values (freqYMax, freqYOffset) under which the
+// box shows topDb at its top edge and bottomDb at its bottom edge: the box
+// spans 1.2 freqYMax, the top edge freqYMax / 5 above the offset.
+std::pair<double, double> GainRangeShowing(double topDb, double bottomDb);
 
 // --- Coefficient plot -----------------------------------------------------------
 

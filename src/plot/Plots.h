@@ -7,6 +7,7 @@
 #include <span>
 
 #include "fw/Surface.h"
+#include "plot/FreqRange.h"
 #include "plot/Mapping.h"
 
 namespace plot {
@@ -14,9 +15,16 @@ namespace plot {
 // The frequency-response plot: gain (red) and phase (green) of points
 // 0..179 over a dotted grid, framed with the pen current on entry, labelled
 // on three sides, with a small legend above the graph.
+//
+// With a pointCount, the curves are drawn at those points over `range`
+// instead (a zoomed or logarithmic axis, a window drawn larger): point i of
+// M at x0 + trunc(360 i / M), every segment drawn; a linear axis is
+// labelled lo, (lo + hi) / 2 and hi where 0, fs / 4 and fs / 2 stand, a
+// logarithmic one has its grid lines and labels at 1, 2 and 5 times each
+// power of ten.
 struct FreqPlotInput {
-  std::span<const double> gainDb;  // [dB], points 0..179 are read
-  std::span<const double> phase;   // [rad], points 0..179 are read
+  std::span<const double> gainDb;  // [dB], points 0..179 (or 0..pointCount-1) are read
+  std::span<const double> phase;   // [rad], the same points
   double fs;                       // sampling frequency [Hz]
   double nyquist;                  // right end of the frequency axis [Hz]
   double freqYMax;                 // gain span below the reference [dB]
@@ -25,6 +33,8 @@ struct FreqPlotInput {
   // scale and points: both empty, or both with points 0..179.
   std::span<const double> refGainDb = {};
   std::span<const double> refPhase = {};
+  int pointCount = 0;    // 0: the 180 grid points at `fs / nyquist` units apart
+  FreqRange range = {};  // with a pointCount: the frequency axis [Hz]
 };
 void DrawFreqResponse(fw::Surface& surface, int x0, int y0, const FreqPlotInput& in);
 

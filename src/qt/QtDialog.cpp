@@ -2,15 +2,19 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QColor>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 #include "fw/Types.h"
 #include "qt/Fonts.h"
@@ -213,8 +217,58 @@ int QtDialog::DoModal() {
   return exec() == QDialog::Accepted ? fw::IDOK : fw::IDCANCEL;
 }
 
+void QtDialog::ShowModeless(std::function<void()> closed) {
+  m_modeless = true;
+  m_closed = std::move(closed);
+  setModal(false);
+  m_filling = true;
+  m_dialog.OnOpenModeless(*this);
+  m_filling = false;
+  ConnectChanges();
+  show();
+  for (const PlacedControl& control : m_controls) {
+    if ((control.widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
+      control.widget->setFocus(Qt::TabFocusReason);
+      break;
+    }
+  }
+}
+
+void QtDialog::ConnectChanges() {
+  for (const PlacedControl& control : m_controls) {
+    if (auto* edit = qobject_cast<QLineEdit*>(control.widget)) {
+      const int id = control.id;
+      connect(edit, &QLineEdit::textEdited, this, [this, id](const QString&) {
+        if (!m_filling) m_dialog.OnControlChanged(*this, id);
+      });
+    }
+  }
+  for (const auto& [firstId, group] : m_radioGroups) {
+    const int id = firstId;
+    connect(group, &QButtonGroup::buttonToggled, this, [this, id](QAbstractButton*, bool checked) {
+      if (checked && !m_filling) m_dialog.OnControlChanged(*this, id);
+    });
+  }
+}
+
 void QtDialog::accept() {
   if (m_dialog.OnOK(*this)) QDialog::accept();
+}
+
+void QtDialog::done(int result) {
+  const bool wasVisible = isVisible();
+  QDialog::done(result);
+  if (m_modeless && wasVisible && m_closed) m_closed();
+}
+
+void QtDialog::keyPressEvent(QKeyEvent* event) {
+  // A dialog without a default button takes Enter as OK too.
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (m_modeless && enter && event->modifiers() == Qt::NoModifier) {
+    accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 QWidget* QtDialog::Control(int id) const {
@@ -256,6 +310,7 @@ std::string QtDialog::GetControlText(int id) const {
 
 void QtDialog::SetControlText(int id, const std::string& text) {
   QWidget* widget = Control(id);
+  const bool filling = std::exchange(m_filling, true);
   const QString value = FromUtf8(text);
   if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
     edit->setText(value);
@@ -269,6 +324,7 @@ void QtDialog::SetControlText(int id, const std::string& text) {
   } else if (auto* box = qobject_cast<QGroupBox*>(widget)) {
     box->setTitle(value);
   }
+  m_filling = filling;
 }
 
 int QtDialog::GetRadioGroupIndex(int firstId) const {
@@ -284,10 +340,28 @@ void QtDialog::SetRadioGroupIndex(int firstId, int index) {
   if (it == m_radioGroups.end()) return;
   // An exclusive group refuses to uncheck its last checked button.
   QButtonGroup* group = it->second;
+  const bool filling = std::exchange(m_filling, true);
   group->setExclusive(false);
   const std::vector<QAbstractButton*> buttons = RadioGroup(firstId);
   for (std::size_t i = 0; i < buttons.size(); ++i) buttons[i]->setChecked(int(i) == index);
   group->setExclusive(true);
+  m_filling = filling;
+}
+
+void QtDialog::MarkControl(int id, const std::string& why) {
+  std::vector<QWidget*> widgets;
+  if (auto it = m_radioGroups.find(id); it != m_radioGroups.end()) {
+    for (QAbstractButton* button : RadioGroup(id)) widgets.push_back(button);
+  } else if (QWidget* widget = Control(id)) {
+    widgets.push_back(widget);
+  }
+  for (QWidget* widget : widgets) {
+    widget->setToolTip(FromUtf8(why));
+    if (qobject_cast<QLineEdit*>(widget) == nullptr) continue;
+    QPalette palette = this->palette();
+    if (!why.empty()) palette.setColor(QPalette::Base, QColor(255, 228, 228));
+    widget->setPalette(palette);
+  }
 }
 
 void QtDialog::ReportExchangeFailure(int id, const std::string& message) {

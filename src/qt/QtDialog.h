@@ -18,10 +18,18 @@
 // Cancel, Escape and the close box close with IDCANCEL. A failed exchange
 // shows a warning with caption "Tapwright" and then puts the focus on the
 // failing control, with an edit's text selected.
+//
+// Shown without a modal loop (ShowModeless) the dialog calls the dialog's
+// OnOpenModeless, then OnControlChanged whenever the user edits a text or
+// checks a radio button, and Enter calls OnOK, which closes it only when it
+// says so. Its IDCANCEL button, Escape and the close box close it and call
+// the closed hook. A marked control (MarkControl) shows its reason as its
+// tooltip, an edit on a light red ground.
 #pragma once
 
 #include <QDialog>
 #include <QRect>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -49,6 +57,10 @@ class QtDialog : public QDialog, public fw::DialogControls {
   // Fills the controls (OnInitDialog), runs the dialog modally and returns
   // IDOK or IDCANCEL.
   int DoModal();
+  // Fills the controls (OnOpenModeless) and shows the dialog at once;
+  // `closed` runs after the user closed it, which hides it.
+  void ShowModeless(std::function<void()> closed);
+  bool Modeless() const { return m_modeless; }
 
   // The caption of the message box that refuses a value; empty until set.
   void SetMessageTitle(const QString& title) { m_messageTitle = title; }
@@ -66,9 +78,14 @@ class QtDialog : public QDialog, public fw::DialogControls {
   int GetRadioGroupIndex(int firstId) const override;
   void SetRadioGroupIndex(int firstId, int index) override;
   void ReportExchangeFailure(int id, const std::string& message) override;
+  void MarkControl(int id, const std::string& why) override;
 
  public slots:
   void accept() override;
+  void done(int result) override;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QString m_messageTitle;
@@ -84,7 +101,12 @@ class QtDialog : public QDialog, public fw::DialogControls {
   void SetTabOrder();
   void FitLabel(std::size_t index);
 
+  void ConnectChanges();
+
   fw::Dialog& m_dialog;
+  bool m_modeless = false;
+  bool m_filling = false;  // the program sets controls: no change to tell
+  std::function<void()> m_closed;
   std::vector<PlacedControl> m_controls;          // template order
   std::map<int, QButtonGroup*> m_radioGroups;     // first id -> group
   std::set<const QButtonGroup*> m_tabStopGroups;  // groups that Tab visits

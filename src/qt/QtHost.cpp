@@ -9,9 +9,11 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSettings>
 #include <QWidget>
 #include <QtDebug>
+#include <algorithm>
 #include <utility>
 
 #include "fw/AudioOutput.h"
@@ -22,6 +24,7 @@
 #include "qt/QtPicture.h"
 #include "qt/QtPrinting.h"
 #include "qt/QtText.h"
+#include "qt/QtTimer.h"
 #include "qt/QtWindowTasks.h"
 #include "qt/ViewWidget.h"
 
@@ -183,6 +186,76 @@ int QtHost::RunModal(fw::Dialog& dialog) {
   QtDialog window(dialog, *dialogTemplate, m_mainWindow);
   window.SetMessageTitle(MessageTitle());
   return window.DoModal();
+}
+
+QPoint BesidePosition(const QRect& main, const QSize& size, const QRect& screen) {
+  QPoint at(main.right() + 1, main.top());
+  if (at.x() + size.width() - 1 > screen.right()) {
+    at.setX(main.left() - size.width());
+    if (at.x() < screen.left()) at.setX(screen.right() + 1 - size.width());
+  }
+  at.setX(std::max(at.x(), screen.left()));
+  at.setY(std::clamp(at.y(), screen.top(),
+                     std::max(screen.top(), screen.bottom() + 1 - size.height())));
+  return at;
+}
+
+bool QtHost::OpenModeless(fw::Dialog& dialog) {
+  if (QtDialog* open = ModelessWindow(dialog)) {
+    open->show();
+    open->raise();
+    open->activateWindow();
+    return true;
+  }
+  const fw::DialogTemplate* dialogTemplate = m_resources.FindDialogTemplate(dialog.TemplateId());
+  if (dialogTemplate == nullptr) {
+    qWarning("no dialog template %d", dialog.TemplateId());
+    return false;
+  }
+  auto* window = new QtDialog(dialog, *dialogTemplate, m_mainWindow);
+  window->SetMessageTitle(MessageTitle());
+  window->setAttribute(Qt::WA_DeleteOnClose, false);
+  m_modeless.emplace_back(&dialog, window);
+  if (m_mainWindow) {
+    const QScreen* screen = m_mainWindow->screen();
+    const QRect free = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 16, 1 << 16);
+    window->move(
+        BesidePosition(m_mainWindow->frameGeometry(), window->frameGeometry().size(), free));
+  }
+  fw::Dialog* shown = &dialog;
+  window->ShowModeless([this, shown]() {
+    for (auto it = m_modeless.begin(); it != m_modeless.end(); ++it) {
+      if (it->first != shown) continue;
+      QPointer<QtDialog> closed = it->second;
+      m_modeless.erase(it);
+      shown->OnCloseModeless();
+      if (closed) closed->deleteLater();
+      return;
+    }
+  });
+  return true;
+}
+
+void QtHost::CloseModeless(fw::Dialog& dialog) {
+  for (auto it = m_modeless.begin(); it != m_modeless.end(); ++it) {
+    if (it->first != &dialog) continue;
+    QPointer<QtDialog> window = it->second;
+    m_modeless.erase(it);
+    // Deleted at once: the dialog it shows may go right after this call.
+    delete window.data();
+    return;
+  }
+}
+
+QtDialog* QtHost::ModelessWindow(const fw::Dialog& dialog) const {
+  for (const auto& [shown, window] : m_modeless) {
+    if (shown == &dialog) return window.data();
+  }
+  return nullptr;
+}
+
+std::unique_ptr<fw::Timer> QtHost::CreateTimer(std::function<void()> task) {
+  return std::make_unique<QtTimer>(std::move(task));
 }
 
 fw::AudioOutput* QtHost::Audio() {

@@ -9,7 +9,11 @@
 //   chooser returns the absolute path.
 // - Message boxes carry the caption "Tapwright"; type 0x30 shows the warning
 //   icon. Every box has one OK button.
-// - Modal dialogs are QtDialogs made from the dialog's template.
+// - Modal dialogs are QtDialogs made from the dialog's template; a dialog
+//   shown without a modal loop is one too, placed beside the main window
+//   (to its right, else to its left where the screen has no room), and
+//   deleted once closed.
+// - Timers are single-shot QTimers of the window's thread.
 // - Printing uses one QPrinter at 600 dpi for the whole session, so that a
 //   page set up once serves every later print and preview.
 #pragma once
@@ -23,6 +27,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "fw/Host.h"
 #include "fw/HostResources.h"
@@ -46,6 +52,12 @@ QStringList ToNameFilters(std::string_view filter);
 void ConfigureFileDialog(QFileDialog& dialog, const fw::FileDialogRequest& request);
 
 class QtWindowTasks;
+class QtDialog;
+
+// Where a window of `size` goes beside `main` (its frame) on a screen whose
+// free area is `screen`: to the right of it, top edges aligned; else to the
+// left; else at the screen's right edge. Kept within the screen.
+QPoint BesidePosition(const QRect& main, const QSize& size, const QRect& screen);
 
 class QtHost : public fw::Host {
  public:
@@ -72,6 +84,11 @@ class QtHost : public fw::Host {
   void SetSettingTexts(std::string_view key, const std::vector<std::string>& texts) override;
   int MessageBox(std::string_view text, unsigned type, unsigned helpId) override;
   int RunModal(fw::Dialog& dialog) override;
+  bool OpenModeless(fw::Dialog& dialog) override;
+  void CloseModeless(fw::Dialog& dialog) override;
+  std::unique_ptr<fw::Timer> CreateTimer(std::function<void()> task) override;
+  // The window of a dialog shown by OpenModeless, or null.
+  QtDialog* ModelessWindow(const fw::Dialog& dialog) const;
   void InvalidateView(bool erase) override;
   bool DoPreparePrinting(fw::PrintInfo& info) override;
   void RunPrintJob(fw::View& view, fw::PrintInfo& info) override;
@@ -109,6 +126,7 @@ class QtHost : public fw::Host {
   std::shared_ptr<QtWindowTasks> m_tasks;
   std::function<void(const QString&)> m_statusText;
   std::function<void()> m_updateCommandUi;
+  std::vector<std::pair<fw::Dialog*, QPointer<QtDialog>>> m_modeless;
 };
 
 }  // namespace fwqt

@@ -114,26 +114,40 @@ void QtSurface::ApplyFont(const QFont& font) {
 
 fw::PenHandle QtSurface::CreatePen(int style, int width, fw::Color color) {
   const fw::PenHandle handle = m_nextPen++;
-  m_pens.emplace(handle, MakePen(style, width, color, m_printing));
+  m_pens.emplace(handle, PenSpec{style, width, color});
   return handle;
 }
 
 fw::PenHandle QtSurface::SelectPen(fw::PenHandle pen) {
   const fw::PenHandle before = m_selectedPen;
   if (pen == 0) {
-    m_painter.setPen(MakePen(fw::PS_SOLID, 1, 0, m_printing));
+    m_currentPen = PenSpec{fw::PS_SOLID, 1, 0};
   } else {
     const auto it = m_pens.find(pen);
     if (it == m_pens.end()) return before;
-    m_painter.setPen(it->second);
+    m_currentPen = it->second;
   }
+  ApplyPen();
   m_selectedPen = pen;
   return before;
 }
 
+void QtSurface::ApplyPen() {
+  m_painter.setPen(
+      MakePen(m_currentPen.style, m_currentPen.width, m_currentPen.color, LogicalPens()));
+}
+
+bool QtSurface::LogicalPens() const {
+  if (m_printing) return true;
+  return m_mapMode == fw::MM_ANISOTROPIC &&
+         std::abs(m_viewportExt.width()) > std::abs(m_windowExt.width()) &&
+         std::abs(m_viewportExt.height()) > std::abs(m_windowExt.height());
+}
+
 void QtSurface::DeletePen(fw::PenHandle pen) {
   // A pen deleted while selected stays in the painter until the next
-  // selection; the painter holds its own copy, so nothing dangles.
+  // selection; the painter and the surface hold their own copies, so
+  // nothing dangles.
   m_pens.erase(pen);
 }
 
@@ -194,6 +208,8 @@ void QtSurface::ApplyMapping() {
   const QSize viewport = scaled ? m_viewportExt : QSize(1, 1);
   m_painter.setWindow(m_windowOrg.x(), m_windowOrg.y(), window.width(), window.height());
   m_painter.setViewport(m_viewportOrg.x(), m_viewportOrg.y(), viewport.width(), viewport.height());
+  // A thin line's width follows the mapping.
+  ApplyPen();
 }
 
 fw::LogFont QtSurface::GetCurrentFont() const {

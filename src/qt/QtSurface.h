@@ -7,9 +7,11 @@
 // Lines are drawn without antialiasing, with both end points included. On
 // the screen, pens of width 0 or 1 are cosmetic, one device pixel wide
 // whatever the mapping; a dotted pen (PS_DOT) is one pixel on, one pixel
-// off. On a printed page (printing) they are one logical unit wide and a
-// dot is one unit long, so that lines scale with the page's mapping like
-// everything else and weigh on paper what they weigh on the screen. Wider pens are
+// off. On a printed page (printing), and on the screen while the mapping
+// enlarges both axes (a window drawn larger than its layout), they are one
+// logical unit wide and a dot is one unit long, so that lines scale with
+// the mapping like everything else and weigh what they weigh at one pixel
+// a unit. Wider pens are
 // solid and as wide as their width in logical units. Texts are placed by the
 // top-left corner of their character cell: the baseline lies the font's
 // ascent below y. Texts are black whatever pen is selected.
@@ -79,15 +81,26 @@ class QtSurface : public fw::Surface {
     QFont font;
   };
 
+  struct PenSpec {
+    int style;
+    int width;
+    fw::Color color;
+  };
+
   void ApplyFont(const QFont& font);
   void ApplyMapping();
+  void ApplyPen();
+  // Whether thin pens are one logical unit wide: on paper, and where the
+  // mapping enlarges both axes.
+  bool LogicalPens() const;
 
   QPainter& m_painter;
   const bool m_printing;
   const QFont m_defaultFont;
   const fw::LogFont m_defaultDescription;
 
-  std::map<fw::PenHandle, QPen> m_pens;
+  std::map<fw::PenHandle, PenSpec> m_pens;
+  PenSpec m_currentPen{fw::PS_SOLID, 1, 0};  // what the painter draws with
   fw::PenHandle m_nextPen = 1;
   fw::PenHandle m_selectedPen = 0;
 

@@ -35,9 +35,28 @@ std::optional<fw::Key> ViewKey(int key) {
       return fw::Key::Home;
     case Qt::Key_End:
       return fw::Key::End;
+    case Qt::Key_Backspace:
+      return fw::Key::Backspace;
+    case Qt::Key_Plus:
+      return fw::Key::Plus;
+    case Qt::Key_Minus:
+      return fw::Key::Minus;
     default:
       return std::nullopt;
   }
+}
+
+unsigned ViewModifiers(Qt::KeyboardModifiers modifiers) {
+  unsigned bits = fw::kNoModifier;
+  if (modifiers & Qt::ShiftModifier) bits |= fw::kShift;
+  if (modifiers & Qt::ControlModifier) bits |= fw::kControl;
+  return bits;
+}
+
+std::optional<fw::MouseButton> ViewButton(Qt::MouseButton button) {
+  if (button == Qt::LeftButton) return fw::MouseButton::Left;
+  if (button == Qt::RightButton) return fw::MouseButton::Right;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -90,7 +109,37 @@ void ViewWidget::PlaceScrollBar() {
 
 void ViewWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  m_view.OnSize(width(), height());
   PlaceScrollBar();
+}
+
+void ViewWidget::mousePressEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  const std::optional<fw::MouseButton> button = ViewButton(event->button());
+  if (button && m_view.OnButtonDown(*button, p.x(), p.y(), ViewModifiers(event->modifiers()))) {
+    event->accept();
+    return;
+  }
+  QWidget::mousePressEvent(event);
+}
+
+void ViewWidget::mouseReleaseEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  const std::optional<fw::MouseButton> button = ViewButton(event->button());
+  if (button && m_view.OnButtonUp(*button, p.x(), p.y(), ViewModifiers(event->modifiers()))) {
+    event->accept();
+    return;
+  }
+  QWidget::mouseReleaseEvent(event);
+}
+
+void ViewWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  if (event->button() == Qt::LeftButton && m_view.OnDoubleClick(p.x(), p.y())) {
+    event->accept();
+    return;
+  }
+  QWidget::mouseDoubleClickEvent(event);
 }
 
 void ViewWidget::mouseMoveEvent(QMouseEvent* event) {
@@ -113,10 +162,11 @@ void ViewWidget::leaveEvent(QEvent* event) {
 }
 
 void ViewWidget::keyPressEvent(QKeyEvent* event) {
-  const std::optional<fw::Key> key =
-      event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier
-          ? ViewKey(event->key())
-          : std::nullopt;
+  // `+` is a shifted key on many keyboards: Shift may come with it.
+  const Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeypadModifier;
+  const bool plain =
+      held == Qt::NoModifier || (held == Qt::ShiftModifier && event->key() == Qt::Key_Plus);
+  const std::optional<fw::Key> key = plain ? ViewKey(event->key()) : std::nullopt;
   if (key && m_view.OnKeyDown(*key)) {
     event->accept();
     return;
@@ -135,7 +185,8 @@ void ViewWidget::wheelEvent(QWheelEvent* event) {
     return;
   }
   m_wheelAngle -= notches * kNotch;
-  if (m_view.OnMouseWheel(notches)) {
+  const QPoint p = event->position().toPoint();
+  if (m_view.OnMouseWheelAt(notches, p.x(), p.y(), ViewModifiers(event->modifiers()))) {
     event->accept();
   } else {
     m_wheelAngle = 0;

@@ -5,7 +5,9 @@
 // The widget also brings the view its input: the mouse's moves over it (it
 // tracks the mouse without a button pressed) and its leaving, the keys the
 // view takes (arrows, PageUp/PageDown, Home/End) while it has the focus,
-// and the mouse wheel in whole notches. A horizontal scroll bar along its
+// and the mouse wheel in whole notches with the mouse's point and the
+// modifiers held, the left and right buttons, a double click, and the
+// client area's size whenever it changes. A horizontal scroll bar along its
 // bottom edge shows while the view asks for one; it covers the bottom rows
 // of the client area and takes no focus, so the keys stay with the view.
 #pragma once
@@ -49,6 +51,9 @@ class ViewWidget : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   void PlaceScrollBar();

@@ -37,6 +37,7 @@ constexpr MenuItem kWaveMenu[] = {
     {0, ""},
     {ID_WAVE_PLAY_INPUT, "入力の再生(&I)\tCtrl+1"},
     {ID_WAVE_PLAY_OUTPUT, "出力の再生(&O)\tCtrl+2"},
+    {ID_WAVE_PLAY_REFERENCE, "参照の出力を再生(&R)\tCtrl+3"},
     {ID_WAVE_PLAY_STOP, "再生の停止(&T)\tEsc"},
     {ID_WAVE_RECENT_SEPARATOR, "-"},
     {ID_WAVE_RECENT_FIRST, "&1"},
@@ -63,6 +64,7 @@ constexpr MenuItem kDrawMenu[] = {
     {0, "波形の縦軸(&W)", kWaveScaleMenu},
     {0, "解析(&A)", kAnalysisMenu},
     {ID_DRAW_MEASURE, "測定値(&M)..."},
+    {ID_DRAW_LOG_FREQ, "対数周波数軸(&L)"},
     {ID_DRAW_SAVE_VALUES, "表示中の値をCSVで保存(&V)..."},
 };
 
@@ -110,6 +112,7 @@ constexpr Accelerator kAccelerators[] = {
     {VK_F6, kVirtShift, ID_PREV_PANE},
     {'1', kVirtCtrl, ID_WAVE_PLAY_INPUT},
     {'2', kVirtCtrl, ID_WAVE_PLAY_OUTPUT},
+    {'3', kVirtCtrl, ID_WAVE_PLAY_REFERENCE},
     {VK_ESCAPE, kAccelVirtKey, ID_WAVE_PLAY_STOP},
     {VK_SPACE, kAccelVirtKey, ID_WAVE_PLAY_TOGGLE},
 };

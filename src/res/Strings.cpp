@@ -101,6 +101,7 @@ const std::map<int, std::string_view>& Table() {
       {ID_WAVE_RECENT_FIRST + 2, "このWaveファイルを読み込む\n最近のWaveファイル"},
       {ID_WAVE_RECENT_FIRST + 3, "このWaveファイルを読み込む\n最近のWaveファイル"},
       {ID_DRAW_SAVE_VALUES, "今の画面に描いている値を CSV ファイルに保存する\n表示中の値を保存"},
+      {ID_DRAW_LOG_FREQ, "周波数軸を対数目盛にする\n対数周波数軸"},
       {ID_FIR_REF_KEEP, "今の係数を比較用に保持する\n比較用に保持"},
       {ID_FIR_REF_DROP, "比較用に保持した係数を捨てる\n比較の解除"},
       {ID_FIR_REF_SWAP, "今の係数と比較用の係数を入れ替える\n入れ替え"},
@@ -108,6 +109,7 @@ const std::map<int, std::string_view>& Table() {
        "今の係数を固定小数点の整数に丸め、元の係数を比較用に保持する\n固定小数点化"},
       {ID_WAVE_FIXED,
        "フィルタ処理を固定小数点のハードウェアと同じ整数演算で行う\n固定小数点で処理"},
+      {ID_WAVE_PLAY_REFERENCE, "比較用に保持した係数の出力を再生する\n参照の出力を再生"},
       {AFX_IDS_PREVIEW_CLOSE, "印刷ﾌﾟﾚﾋﾞｭｰ ﾓｰﾄﾞの終わり\nﾌﾟﾚﾋﾞｭｰのｷｬﾝｾﾙ"},
   };
   return table;

@@ -36,13 +36,17 @@ constexpr int IDC_RADIO_BLACKMAN = 1023;
 constexpr int IDC_RADIO_KAISER = 1024;
 constexpr int IDC_RADIO_KAISER_EST = 1025;
 constexpr int IDC_RADIO_EQUIRIPPLE = 1026;
+constexpr int IDC_RADIO_LEASTSQ = 1027;
 constexpr int IDC_EDIT_TAPS = 1030;
 constexpr int IDC_EDIT_EDGES = 1031;
 constexpr int IDC_EDIT_BETA = 1032;
 constexpr int IDC_EDIT_TRANSITION = 1033;
 constexpr int IDC_EDIT_RIPPLE = 1034;
 constexpr int IDC_EDIT_ATTEN = 1035;
-constexpr int IDC_STATIC_WRERR_REASON = 1040;    // write-error dialog: the system's reason
+constexpr int IDC_STATIC_DESIGN_FS = 1036;       // design panel: the fs it designs at
+constexpr int IDC_STATIC_DESIGN_REPORT = 1037;   // design panel: what the design achieved
+constexpr int IDC_STATIC_DESIGN_PROBLEM = 1038;  // design panel: why a value is refused
+constexpr int IDC_STATIC_WRERR_REASON = 1040; // write-error dialog: the system's reason
 constexpr int IDC_RADIO_MEASURE_LOWPASS = 1050;  // measure dialog: first of the band group
 constexpr int IDC_RADIO_MEASURE_HIGHPASS = 1051;
 constexpr int IDC_RADIO_MEASURE_BANDPASS = 1052;
@@ -86,6 +90,7 @@ constexpr int ID_DRAW_IMPULSE = 32812;
 constexpr int ID_DRAW_STEP = 32813;
 constexpr int ID_DRAW_ZEROS = 32814;
 constexpr int ID_DRAW_MEASURE = 32815;
+constexpr int ID_DRAW_LOG_FREQ = 32860;  // the frequency screens on a log axis
 // The wave screen's vertical scale: what each format has always drawn at,
 // or the file's own full scale.
 constexpr int ID_DRAW_WAVE_SCALE_TODAY = 32880;

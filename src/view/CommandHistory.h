@@ -28,6 +28,8 @@ class CommandHistory {
   void Push(std::unique_ptr<Command> command);
   bool CanUndo() const { return !m_done.empty(); }
   bool CanRedo() const { return !m_undone.empty(); }
+  // Changes that Undo() can take back, one after the other.
+  std::size_t UndoCount() const { return m_done.size(); }
   // The name of what Undo() or Redo() would take back or make again; empty
   // when there is none.
   std::string UndoName() const;

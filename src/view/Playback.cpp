@@ -103,7 +103,9 @@ std::int64_t Playback::PositionFrame() const {
 }
 
 std::string Playback::StatusText() const {
-  const char* side = Side() == io::PlaybackSide::Input ? "入力" : "出力";
+  const char* side = Side() == io::PlaybackSide::Input    ? "入力"
+                     : Side() == io::PlaybackSide::Output ? "出力"
+                                                          : "参照";
   return std::string("再生中 ") + side + " " + PlaybackTimeText(PositionFrame(), m_sampleRate) +
          " / " + PlaybackTimeText(m_frameCount, m_sampleRate);
 }

@@ -43,6 +43,7 @@ class Playback : public fw::AudioSource, public fw::AudioListener {
   bool SwitchSide(io::PlaybackSide side);
   // New filter output (or none): heard from the next device buffer on.
   void SetOutput(const double* left, const double* right) { m_stream.SetOutput(left, right); }
+  void SetReference(const double* left, const double* right) { m_stream.SetReference(left, right); }
   // The same for a signal read from its file.
   void SetFeed(std::shared_ptr<io::PlaybackFeed> feed) { m_stream.SetFeed(std::move(feed)); }
 

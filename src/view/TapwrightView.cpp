@@ -6,6 +6,7 @@
 CTapwrightView::CTapwrightView(fw::Host& host)
     : fw::View(host), m_coeffFileName("coeff0.txt"), m_play(host) {
   m_play.playback.onChange = [this](Playback::Change change) { OnPlaybackChange(change); };
+  m_fs = 0.0;
   SetSamplingFrequency(22050.0);
   m_coeffXOffset = 0;
   m_inAllocated = 0;
@@ -39,12 +40,21 @@ CTapwrightView::CTapwrightView(fw::Host& host)
 }
 
 void CTapwrightView::SetSamplingFrequency(double fs) {
+  const bool changed = !(fs == m_fs);
   m_fs = fs;
   m_nyquist = m_fs / 2.0;
+  // A new sampling frequency shows its whole range again; putting back the
+  // same one (an undo of another setting) keeps the zoom.
+  if (changed) ResetFreqZoom();
+  // The design panel says at which frequency its next design is made.
+  if (m_designPanel) m_designPanel->ShowSamplingFrequency(m_fs);
 }
 
 // The buffers release themselves; the flags only say whether they exist.
-CTapwrightView::~CTapwrightView() = default;
+// The design panel closes first: its designs go into this view.
+CTapwrightView::~CTapwrightView() {
+  if (m_designPanel) m_designPanel->Close();
+}
 
 namespace {
 
@@ -100,6 +110,7 @@ std::span<const fw::CommandEntry<CTapwrightView>> CTapwrightView::CommandTable()
       {ID_DRAW_STEP, &CTapwrightView::OnDrawStep},
       {ID_DRAW_ZEROS, &CTapwrightView::OnDrawZeros},
       {ID_DRAW_MEASURE, &CTapwrightView::OnDrawMeasure},
+      {ID_DRAW_LOG_FREQ, &CTapwrightView::OnDrawLogFreq},
       {ID_FIR_REF_KEEP, &CTapwrightView::OnFirKeepReference},
       {ID_FIR_REF_DROP, &CTapwrightView::OnFirDropReference},
       {ID_FIR_REF_SWAP, &CTapwrightView::OnFirSwapReference},
@@ -111,6 +122,7 @@ std::span<const fw::CommandEntry<CTapwrightView>> CTapwrightView::CommandTable()
       {ID_WAVE_PLAY_OUTPUT, &CTapwrightView::OnWavePlayOutput},
       {ID_WAVE_PLAY_STOP, &CTapwrightView::OnWavePlayStop},
       {ID_WAVE_PLAY_TOGGLE, &CTapwrightView::OnWavePlayToggle},
+      {ID_WAVE_PLAY_REFERENCE, &CTapwrightView::OnWavePlayReference},
       {ID_FILE_PRINT, &CTapwrightView::OnFilePrint},
       {ID_FILE_PRINT_DIRECT, &CTapwrightView::OnFilePrintDirect},
       {ID_FILE_PRINT_PREVIEW, &CTapwrightView::OnFilePrintPreview},

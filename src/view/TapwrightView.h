@@ -82,6 +82,8 @@ class CTapwrightView : public fw::View {
   int m_tapCount;                             // coefficients in use: 0..400
   double m_pi;                                // 3.14159, the grid's value of pi
   double m_fs;                                // sampling frequency [Hz]
+  double m_freqLo;                            // left edge of the frequency screens [Hz]: 0
+  double m_freqHi;                            // their right edge [Hz]: m_nyquist
 
   // --- Beyond the workspace ------------------------------------------------
   view::CoeffFacts m_coeffFacts;  // what the coefficients came from
@@ -89,9 +91,12 @@ class CTapwrightView : public fw::View {
   view::PassFacts m_passFacts;    // what the last filtering pass counted
   // A long signal's file and the stretch of it the sample buffers hold.
   view::SignalWindow m_signal;
-  // The design dialog's values as OK left them, offered the next time.
+  // The design panel's values as its last design read them, offered the
+  // next time it opens.
   CDlgDesign::Settings m_designSettings;
-  view::StudyState m_study;  // the wave window, the channel shown, the read-out
+  view::StudyState m_study;   // the wave window, the channel shown, the read-out
+  view::ClientArea m_client;  // the size the window paints, and so its scale
+  view::FreqZoom m_freqZoom;  // the zoom's history, the log axis, a drag
   // The filter kept for comparison (none at start) and its response, brought
   // up to date with the current one's.
   std::optional<view::ReferenceFilter> m_reference;
@@ -99,6 +104,7 @@ class CTapwrightView : public fw::View {
   // The fixed-point dialog's values as OK left them, offered the next time.
   CDlgQuantize::Settings m_quantizeSettings;
   view::PassChoice m_passChoice;  // float or bit-true fixed-point pass
+  view::ReferenceOutput m_refOutput;  // the reference's output, while it is played
 
   // --- Buffers ---------------------------------------------------------------
   // Both allocate two zero-filled channels (the output 1000 elements longer)
@@ -139,7 +145,17 @@ class CTapwrightView : public fw::View {
   // --- Commands ----------------------------------------------------------------
   void OnFirLoad();
   void OnFirFs();
+  // Opens the design panel beside the window, or brings the open one to
+  // the front: each pause in the user's changes designs again.
   void OnFirDesign();
+  // What the panel's values design at m_fs: a refusal changes nothing; a
+  // design becomes the coefficients, as a load would (one step of the undo
+  // history), and brings its report.
+  CDlgDesign::Outcome DesignFromPanel(const CDlgDesign::Settings& settings);
+  // The design panel while it is open, else null.
+  CDlgDesign* DesignPanel() const {
+    return m_designPanel && m_designPanel->IsOpen() ? m_designPanel.get() : nullptr;
+  }
   void OnFirSave();
   // Puts taps into the workspace as loading a file of them would: each
   // rounded to a 32-bit float, the rest of the table 0.0, m_tapCount,
@@ -310,6 +326,46 @@ class CTapwrightView : public fw::View {
   // Moves the window (within the signal) and repaints when it moved.
   void SetWaveStart(long long start);
 
+  // The scale the client area is drawn at (1 at 640 x 520), and a device
+  // pixel of the client area as the logical unit under it.
+  plot::ClientScale ClientScaleNow() const;
+  int LogicalX(int x) const;
+  int LogicalY(int y) const;
+  // The scale the frequency screens choose their point count by: the
+  // window's on the screen, 1 on a printed page.
+  double PointScale(const fw::Surface& surface) const;
+
+  void OnSize(int cx, int cy) override;
+  bool OnButtonDown(fw::MouseButton button, int x, int y, unsigned modifiers) override;
+  bool OnButtonUp(fw::MouseButton button, int x, int y, unsigned modifiers) override;
+  bool OnDoubleClick(int x, int y) override;
+  bool OnMouseWheelAt(int notches, int x, int y, unsigned modifiers) override;
+
+  // --- The zoom of the frequency screens -----------------------------------------
+  // The response, the continuous phase and the delays (and every later
+  // screen over frequency) show m_freqLo..m_freqHi, on a logarithmic axis
+  // while 対数周波数軸 is checked. A drag across the plot chooses a range,
+  // Ctrl+wheel zooms around the mouse, the right button or Backspace steps
+  // back, Home or a double click goes back to 0..m_nyquist; Shift+drag and
+  // Shift+wheel set the gain range of the ranges dialog.
+  static bool IsFreqScreenMode(int mode) {
+    return mode == 0 || mode == kModePhase || mode == kModeDelay;
+  }
+  bool FreqScreenShown() const;
+  plot::FreqRange FreqRangeNow() const;
+  // Whether the response screen draws the 180 grid points of its
+  // computation: at the default range, linear, at scale 1.
+  bool GridResponsePoints(double scale) const;
+  // Sets the range, keeping the one before for a step back; repaints.
+  void ZoomFreqTo(double lo, double hi);
+  void ZoomFreqBack();
+  // 0..m_nyquist without history: what a new read or sampling frequency
+  // gives, and Home.
+  void ResetFreqZoom();
+  void OnDrawLogFreq();
+  // The gain range of the response plot set to show top..bottom [dB].
+  void ZoomGainTo(double topDb, double bottomDb);
+  // The mouse's point arrives in device pixels and is kept in logical units.
   void OnMouseMove(int x, int y) override;
   void OnMouseLeave() override;
   bool OnKeyDown(fw::Key key) override;
@@ -326,6 +382,13 @@ class CTapwrightView : public fw::View {
   void OnWavePlayOutput();
   void OnWavePlayStop();
   void OnWavePlayToggle();
+  // 参照の出力を再生: the output of the reference filter (its float pass);
+  // the item is in the menu only while a reference is kept.
+  void OnWavePlayReference();
+  // Brings the reference's output up to date for the playback while
+  // something plays (or `force`), and hands it over; drops it when there is
+  // no reference or no signal.
+  void SyncReferenceOutput(bool force = false);
   // Starts `side` at frame `first`. False when it could not: after the one
   // message box that says why (no sound device, a refused format).
   bool StartPlayback(io::PlaybackSide side, std::size_t first);
@@ -363,6 +426,14 @@ class CTapwrightView : public fw::View {
   // view/ScreenLayout.h.
   void DrawFreqResponse(fw::Surface& surface, int x0, int y0, const double* gainDb,
                         const double* phase);
+  // The response at the points of the zoomed, logarithmic or enlarged
+  // screen (point scale `scale`): their frequencies [Hz], gain [dB] and
+  // phase [rad], of the current filter and of the reference.
+  struct ResponsePoints {
+    std::vector<double> freqs, gainDb, phase, refGainDb, refPhase;
+  };
+  ResponsePoints ResponseAtPoints(std::span<const double> freqs) const;
+  void DrawFreqResponseAt(fw::Surface& surface, double scale);
   void DrawCoeff(fw::Surface& surface, int a, int b);
   void DrawWave(fw::Surface& surface, int a, int b, const double* samples);
   // The x of the play position on the wave screen, or -1 while nothing
@@ -383,10 +454,12 @@ class CTapwrightView : public fw::View {
   // The zeros of the taps in use; computed once for each set of taps.
   const std::vector<std::complex<double>>& ZerosOfTaps() const;
   // The points of the frequency screens [Hz]: 0 up to m_nyquist at the
-  // window's scale (1 while the window does not scale).
-  std::vector<double> AnalysisFreqs() const;
+  // point scale `scale` (the window's, PointScale).
+  std::vector<double> AnalysisFreqs(double scale) const;
   // Draws the analysis screen of m_displayMode.
   void DrawAnalysis(fw::Surface& surface) const;
+  // Every screen, drawn in the surface's logical units.
+  void PaintScreen(fw::Surface& surface);
   // The read-out of the analysis screen of m_displayMode at (x, y).
   std::optional<std::string> AnalysisReadoutAt(int x, int y) const;
   // The measure dialog's values as OK left them, offered the next time
@@ -419,6 +492,8 @@ class CTapwrightView : public fw::View {
   // The reads that run off the window's thread; their results are dropped
   // once the view has gone.
   view::BackgroundReads m_reads;
+  // The design panel, once opened; it closes when the view goes.
+  std::unique_ptr<CDlgDesign> m_designPanel;
   // Last, so that the playback stops before the buffers it reads go.
   view::PlayControl m_play;
 };

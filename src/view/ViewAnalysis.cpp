@@ -13,10 +13,6 @@
 
 namespace {
 
-// The window does not scale its plots yet: the frequency screens are drawn
-// at scale 1.
-constexpr double kWindowScale = 1.0;
-
 constexpr const char* kBadEdges =
     "遷移帯の両端を、ローパスとハイパスは2つ、バンドパスとバンドストップは4つ、"
     "0 Hz とサンプリング周波数の半分の間に小さい順に入力してください。";
@@ -26,9 +22,9 @@ struct FreqScreen {
   std::vector<dsp::ResponseSample> response;
 };
 
-FreqScreen ResponseOf(const CTapwrightView& view) {
+FreqScreen ResponseOf(const CTapwrightView& view, double scale) {
   FreqScreen s;
-  s.freqs = view.AnalysisFreqs();
+  s.freqs = view.AnalysisFreqs(scale);
   std::vector<double> omegas(s.freqs.size());
   for (std::size_t i = 0; i < s.freqs.size(); ++i) omegas[i] = 2 * M_PI * s.freqs[i] / view.m_fs;
   s.response = dsp::ResponseAt(view.Taps(), omegas);
@@ -95,23 +91,27 @@ const std::vector<std::complex<double>>& CTapwrightView::ZerosOfTaps() const {
   return m_zeroCache.zeros;
 }
 
-std::vector<double> CTapwrightView::AnalysisFreqs() const {
-  return plot::FreqScreenPoints(0.0, m_nyquist, kWindowScale);
+std::vector<double> CTapwrightView::AnalysisFreqs(double scale) const {
+  return plot::FreqRangePoints(FreqRangeNow(), plot::FreqScreenPointCount(scale));
 }
 
 void CTapwrightView::DrawAnalysis(fw::Surface& surface) const {
   const int x0 = layout::kFreqX, y0 = layout::kFreqY;
+  const double scale = PointScale(surface);
   switch (m_displayMode) {
     case kModePhase: {
-      const std::vector<double> freqs = AnalysisFreqs();
+      const std::vector<double> freqs = AnalysisFreqs(scale);
       const std::vector<double> phase = PhaseOf(*this, freqs);
-      plot::DrawContinuousPhase(surface, x0, y0, {freqs, phase, 0.0, m_nyquist});
+      plot::DrawContinuousPhase(surface, x0, y0,
+                                {freqs, phase, m_freqLo, m_freqHi, m_freqZoom.log});
       break;
     }
     case kModeDelay: {
-      const FreqScreen s = ResponseOf(*this);
+      const FreqScreen s = ResponseOf(*this, scale);
       const Delays d = DelaysOf(*this, s);
-      plot::DrawDelays(surface, x0, y0, {s.freqs, d.group, d.phase, d.gain, m_fs, 0.0, m_nyquist});
+      plot::DrawDelays(
+          surface, x0, y0,
+          {s.freqs, d.group, d.phase, d.gain, m_fs, m_freqLo, m_freqHi, m_freqZoom.log});
       break;
     }
     case kModeImpulse:
@@ -132,9 +132,10 @@ void CTapwrightView::DrawAnalysis(fw::Surface& surface) const {
 
 std::optional<std::string> CTapwrightView::AnalysisReadoutAt(int x, int y) const {
   const int x0 = layout::kFreqX, y0 = layout::kFreqY;
+  const double scale = ClientScaleNow().Value();
   switch (m_displayMode) {
     case kModePhase: {
-      const std::vector<double> freqs = AnalysisFreqs();
+      const std::vector<double> freqs = AnalysisFreqs(scale);
       const auto i = plot::PickFreqScreenPoint(x0, y0, static_cast<int>(freqs.size()), x, y);
       if (!i) return std::nullopt;
       const double f = freqs[static_cast<std::size_t>(*i)];
@@ -142,7 +143,7 @@ std::optional<std::string> CTapwrightView::AnalysisReadoutAt(int x, int y) const
       return plot::PhaseReadout(f, PhaseOf(*this, {f}).front());
     }
     case kModeDelay: {
-      const FreqScreen s = ResponseOf(*this);
+      const FreqScreen s = ResponseOf(*this, scale);
       const auto i = plot::PickFreqScreenPoint(x0, y0, static_cast<int>(s.freqs.size()), x, y);
       if (!i) return std::nullopt;
       const Delays d = DelaysOf(*this, s);

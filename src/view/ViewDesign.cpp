@@ -1,9 +1,11 @@
 // The filter-design and coefficient-save commands.
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 #include "dialogs/DlgDesign.h"
 #include "dialogs/DlgWrErr.h"
+#include "dsp/DesignReport.h"
 #include "dsp/FirDesign.h"
 #include "io/CoeffWriter.h"
 #include "res/resource.h"
@@ -23,8 +25,9 @@ dsp::FirDesignParams ParamsOf(const CDlgDesign::Settings& settings, double fs) {
   params.taps = settings.taps;
   params.fs = fs;
   params.edges = settings.edges;
-  if (settings.method == CDlgDesign::kEquiripple) {
-    params.method = dsp::FirMethod::Equiripple;
+  if (settings.method == CDlgDesign::kEquiripple || settings.method == CDlgDesign::kLeastSquares) {
+    params.method = settings.method == CDlgDesign::kEquiripple ? dsp::FirMethod::Equiripple
+                                                               : dsp::FirMethod::LeastSquares;
     params.rippleDb = settings.ripple;
     params.attenDb = settings.atten;
     return params;
@@ -77,24 +80,35 @@ void CTapwrightView::TakeCoefficients(std::span<const double> taps, const std::s
 }
 
 void CTapwrightView::OnFirDesign() {
-  CDlgDesign dlg;
-  dlg.m_settings = m_designSettings;
-  // The design runs on OK, inside the dialog, which stays open on a design
-  // that fails: IDOK brings taps that can be used.
-  dsp::FirDesignResult designed;
-  std::string name;
-  dlg.m_check = [&](const CDlgDesign& d) -> std::optional<CDlgDesign::Refusal> {
-    const dsp::FirDesignParams params = ParamsOf(d.m_settings, m_fs);
-    designed = dsp::DesignFir(params);
-    if (!designed.Ok()) return CDlgDesign::Refusal{ControlOf(designed.field), designed.reason};
-    name = dsp::DesignName(params, static_cast<int>(designed.taps.size()));
-    return std::nullopt;
+  // One panel at a time: choosing the command again brings it to the front.
+  if (m_designPanel && m_designPanel->IsOpen()) {
+    m_designPanel->Open(GetHost());
+    return;
+  }
+  m_designPanel = std::make_unique<CDlgDesign>();
+  m_designPanel->m_settings = m_designSettings;
+  m_designPanel->ShowSamplingFrequency(m_fs);
+  m_designPanel->m_design = [this](const CDlgDesign::Settings& settings) {
+    return DesignFromPanel(settings);
   };
-  if (dlg.DoModal(GetHost()) != fw::IDOK) return;
+  m_designPanel->Open(GetHost());
+}
 
-  m_designSettings = dlg.m_settings;
-  TakeCoefficients(designed.taps, name);
+CDlgDesign::Outcome CTapwrightView::DesignFromPanel(const CDlgDesign::Settings& settings) {
+  const dsp::FirDesignParams params = ParamsOf(settings, m_fs);
+  const dsp::FirDesignResult designed = dsp::DesignFir(params);
+  CDlgDesign::Outcome outcome;
+  if (!designed.Ok()) {
+    outcome.refusal = CDlgDesign::Refusal{ControlOf(designed.field), designed.reason};
+    return outcome;
+  }
+  m_designSettings = settings;
+  // Taken as a load takes its file: one step of the undo history for each
+  // design, and what plays goes on with it from its next buffer.
+  TakeCoefficients(designed.taps, dsp::DesignName(params, static_cast<int>(designed.taps.size())));
   Invalidate(true);
+  outcome.report = dsp::DesignReport(params, designed);
+  return outcome;
 }
 
 void CTapwrightView::OnFirSave() {

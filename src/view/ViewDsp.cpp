@@ -37,6 +37,7 @@ void CTapwrightView::UpdateDerivedData() {
                            m_pi, m_refResponse.gainDb.data(), m_refResponse.phase.data());
   }
   if (m_waveLoaded && !m_filtered) FilterWave();
+  SyncReferenceOutput();
 }
 
 void CTapwrightView::CalcFreqResponse(double* gainDb, double* phase) {

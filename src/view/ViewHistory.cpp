@@ -72,6 +72,7 @@ void CTapwrightView::ApplyFilterState(const view::FilterState& state) {
   m_coeffLoaded = state.coeffLoaded;
   m_filtered = 0;
   m_passFacts.outOfMemoryShown = false;
+  SyncReferenceOutput();
   if (GetPlayback().Playing()) {
     // Without coefficients there is no output to go on with.
     if (m_coeffLoaded) {
@@ -111,6 +112,9 @@ void CTapwrightView::ChangeFilter(const std::string& undoName,
   --m_changeDepth;
   view::FilterState after = FilterStateOf();
   if (after == before) return;
+  // A reference that plays is heard with its new taps, or stops when it
+  // is dropped.
+  SyncReferenceOutput();
   m_history.Push(std::make_unique<StateCommand<view::FilterState>>(
       *this, &CTapwrightView::ApplyFilterState, undoName, std::move(before), std::move(after)));
 }

@@ -78,7 +78,48 @@ void CTapwrightView::DrawWave(fw::Surface& surface, int a, int b, const double* 
   plot::DrawWave(surface, a, b, WavePlotInputs(samples));
 }
 
+plot::ClientScale CTapwrightView::ClientScaleNow() const {
+  return plot::ScaleOfClient(m_client.width, m_client.height);
+}
+
+int CTapwrightView::LogicalX(int x) const { return plot::LogicalOfDevice(x, ClientScaleNow()); }
+
+int CTapwrightView::LogicalY(int y) const { return plot::LogicalOfDevice(y, ClientScaleNow()); }
+
+double CTapwrightView::PointScale(const fw::Surface& surface) const {
+  return surface.IsPrinting() ? 1.0 : ClientScaleNow().Value();
+}
+
+void CTapwrightView::OnSize(int cx, int cy) {
+  if (cx == m_client.width && cy == m_client.height) return;
+  m_client = {cx, cy};
+  // The mouse stays where it was on the screen, which is another logical
+  // point now.
+  m_study.mouse.reset();
+  Invalidate(true);
+}
+
+// A client area of another size than the layout's is drawn as the printed
+// page is: the surface's mapping enlarges (or shrinks) both axes by the one
+// scale s, anchored at the top-left corner, so that texts come in the font
+// scaled by s and thin pens scale with it. At s = 1 the surface is left as
+// it is.
 void CTapwrightView::OnDraw(fw::Surface& surface) {
+  const plot::ClientScale scale = ClientScaleNow();
+  if (surface.IsPrinting() || scale.IsOne() || scale.numerator <= 0) {
+    PaintScreen(surface);
+    return;
+  }
+  const int mode = surface.SetMapMode(fw::MM_ANISOTROPIC);
+  surface.SetWindowOrg(0, 0);
+  surface.SetWindowExt(scale.denominator, scale.denominator);
+  surface.SetViewportOrg(0, 0);
+  surface.SetViewportExt(scale.numerator, scale.numerator);
+  PaintScreen(surface);
+  surface.SetMapMode(mode);
+}
+
+void CTapwrightView::PaintScreen(fw::Surface& surface) {
   // Only the wave screen shows a play line.
   if (!surface.IsPrinting()) m_play.paintedLineX = -1;
   if (!m_coeffLoaded) {
@@ -90,7 +131,11 @@ void CTapwrightView::OnDraw(fw::Surface& surface) {
 
   switch (m_displayMode) {
     case 0:
-      DrawFreqResponse(surface, layout::kFreqX, layout::kFreqY, m_gainDb.data(), m_phase.data());
+      if (GridResponsePoints(PointScale(surface))) {
+        DrawFreqResponse(surface, layout::kFreqX, layout::kFreqY, m_gainDb.data(), m_phase.data());
+      } else {
+        DrawFreqResponseAt(surface, PointScale(surface));
+      }
       break;
     case 1:
       DrawCoeff(surface, layout::kCoeffX, layout::kCoeffY);

@@ -3,7 +3,12 @@
 // buffers it reads stay alive until it has been given others (FilterWave)
 // or has stopped (a new WAV read, the view's end).
 #include <algorithm>
+#include <array>
+#include <optional>
 
+#include "dsp/FirFilter.h"
+#include "io/WavSamples.h"
+#include "pass/FilterPass.h"
 #include "plot/PlayLine.h"
 #include "res/resource.h"
 #include "view/ScreenLayout.h"
@@ -40,6 +45,10 @@ io::PlaybackSignal CTapwrightView::PlaybackSignalOf() const {
   if (m_filtered) {
     s.outputLeft = m_outL.get();
     s.outputRight = m_outR.get();
+  }
+  if (m_refOutput.valid) {
+    s.referenceLeft = m_refOutput.left.get();
+    s.referenceRight = m_refOutput.right.get();
   }
   return s;
 }
@@ -88,6 +97,70 @@ void CTapwrightView::OnWavePlayOutput() {
   StartPlayback(io::PlaybackSide::Output, PlayStart(*this));
 }
 
+void CTapwrightView::OnWavePlayReference() {
+  if (!m_waveLoaded || !m_reference) return;
+  SyncReferenceOutput(true);
+  if (!m_refOutput.valid) {
+    GetHost().MessageBox(kPlayNotFiltered, fw::MB_ICONEXCLAMATION);
+    return;
+  }
+  if (m_play.playback.Playing()) {
+    if (m_play.playback.SwitchSide(io::PlaybackSide::Reference))
+      m_play.lastPlayed = io::PlaybackSide::Reference;
+    ShowStatus();
+    return;
+  }
+  StartPlayback(io::PlaybackSide::Reference, PlayStart(*this));
+}
+
+void CTapwrightView::SyncReferenceOutput(bool force) {
+  // A signal read where it is shown has no whole input to filter here.
+  if (!m_reference || !m_waveLoaded || m_signal.reader) {
+    if (m_play.playback.Playing() && m_play.playback.Side() == io::PlaybackSide::Reference) {
+      StopPlayback();
+    }
+    if (!m_refOutput.valid) return;
+    // The playback lets go of the old output before it is released.
+    m_play.playback.SetReference(nullptr, nullptr);
+    m_refOutput = {};
+    return;
+  }
+  if (m_refOutput.valid && m_refOutput.taps == m_reference->taps) return;
+  if (!force && !m_play.playback.Playing()) {
+    if (m_refOutput.valid) {
+      m_play.playback.SetReference(nullptr, nullptr);
+      m_refOutput = {};
+    }
+    return;
+  }
+  const std::size_t frames = m_frameCount > 0 ? static_cast<std::size_t>(m_frameCount) : 0;
+  const int taps = static_cast<int>(m_reference->taps.size());
+  std::optional<fw::WaitCursor> wait;
+  if (dsp::IsLongFilterPass(frames, taps, 2)) wait.emplace(GetHost());
+  view::ReferenceOutput made;
+  made.left = AllocateZeroedSamples(frames + pass::kOutputMargin);
+  made.right = AllocateZeroedSamples(frames + pass::kOutputMargin);
+  if (!made.left || !made.right) {
+    m_play.playback.SetReference(nullptr, nullptr);
+    m_refOutput = {};
+    return;
+  }
+  const std::array<dsp::FirChannel, 2> channels{{
+      {m_inL.get(), made.left.get()},
+      {m_inR.get(), made.right.get()},
+  }};
+  const io::SampleCoding coding =
+      io::CodingOf(m_waveFacts.subFormat == io::kWaveFormatFloat, m_bitsPerSample);
+  // The reference is always heard through the float pass.
+  pass::FilterBuffers(m_reference->taps.data(), taps, coding, m_bitsPerSample, channels, frames);
+  made.taps = m_reference->taps;
+  made.valid = true;
+  // The old buffers stay alive until the playback has the new ones.
+  view::ReferenceOutput old = std::move(m_refOutput);
+  m_refOutput = std::move(made);
+  m_play.playback.SetReference(m_refOutput.left.get(), m_refOutput.right.get());
+}
+
 // Esc: a read that runs is cancelled first, and what plays goes on.
 void CTapwrightView::OnWavePlayStop() {
   if (ReadsRunning()) {
@@ -119,6 +192,8 @@ void CTapwrightView::OnWavePlayToggle() {
     StopPlayback();
   } else if (m_play.lastPlayed == io::PlaybackSide::Output) {
     OnWavePlayOutput();
+  } else if (m_play.lastPlayed == io::PlaybackSide::Reference && m_reference) {
+    OnWavePlayReference();
   } else {
     OnWavePlayInput();
   }
@@ -131,6 +206,8 @@ std::optional<bool> CTapwrightView::PlayCommandEnabled(int id) const {
       return m_waveLoaded != 0;
     case ID_WAVE_PLAY_OUTPUT:
       return m_waveLoaded != 0 && m_coeffLoaded != 0;
+    case ID_WAVE_PLAY_REFERENCE:
+      return m_waveLoaded != 0 && m_reference.has_value() && !m_signal.reader;
     case ID_WAVE_PLAY_STOP:
       return m_play.playback.Playing() || ReadsRunning();
     default:

@@ -14,6 +14,8 @@
 #include "dsp/FixedPoint.h"
 #include "fw/Host.h"
 #include "fw/Limits.h"
+#include "fw/SampleBuffer.h"
+#include "fw/View.h"
 #include "io/CoeffFile.h"
 #include "io/PlaybackStream.h"
 #include "pass/FilterPass.h"
@@ -151,6 +153,37 @@ struct StudyState {
   WaveScale waveScale = WaveScale::Today;    // the wave screen's vertical scale
   std::optional<std::pair<int, int>> mouse;  // last point in the view
   std::optional<std::string> readoutShown;   // what the message pane shows of ours
+};
+
+// The reference filter's output over the signal read, for playing it: the
+// float pass of the reference's taps, made while something plays and kept
+// until the taps or the signal change.
+struct ReferenceOutput {
+  SampleBuffer left;
+  SampleBuffer right;
+  std::vector<double> taps;  // the taps it was made with
+  bool valid = false;
+};
+
+// The client area the window paints: its screens are drawn at the scale
+// of its size (plot::ScaleOfClient), 1 at the size the window opens with.
+struct ClientArea {
+  int width = fw::kClientWidth;  // [pixels]
+  int height = fw::kClientHeight;
+};
+
+// The zoom of the frequency screens beyond the range itself (the
+// workspace's m_freqLo and m_freqHi): the ranges it stepped from, the
+// logarithmic axis, and a drag across the plot under way.
+struct FreqZoom {
+  std::vector<std::pair<double, double>> back;  // earlier ranges [Hz], the latest last
+  bool log = false;                             // 対数周波数軸: off
+  struct Drag {
+    int x = 0;  // where the button went down [logical units]
+    int y = 0;
+    bool gain = false;  // Shift held: the gain axis
+  };
+  std::optional<Drag> drag;
 };
 
 // How the filter pass works: in floating point, as described, or (with

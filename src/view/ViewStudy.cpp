@@ -6,6 +6,8 @@
 #include "fw/Format.h"
 #include "io/FileKind.h"
 #include "io/PathName.h"
+#include "plot/AnalysisPlots.h"
+#include "plot/FreqRange.h"
 #include "plot/Mapping.h"
 #include "plot/Pick.h"
 #include "plot/Readout.h"
@@ -49,6 +51,19 @@ std::optional<std::string> CTapwrightView::ReadoutAt(int x, int y) const {
   if (!m_coeffLoaded) return std::nullopt;
   switch (m_displayMode) {
     case 0: {
+      const double scale = ClientScaleNow().Value();
+      if (!GridResponsePoints(scale)) {
+        const std::vector<double> freqs =
+            plot::FreqRangePoints(FreqRangeNow(), plot::FreqScreenPointCount(scale));
+        const auto i = plot::PickFreqScreenPoint(layout::kFreqX, layout::kFreqY,
+                                                 static_cast<int>(freqs.size()), x, y);
+        if (!i) return std::nullopt;
+        // The values at the point's own frequency.
+        const ResponsePoints r = ResponseAtPoints({&freqs[static_cast<std::size_t>(*i)], 1});
+        const std::optional<double> ref =
+            m_reference ? std::optional<double>(r.refGainDb[0]) : std::nullopt;
+        return plot::FreqReadout(r.freqs[0], r.gainDb[0], r.phase[0], ref);
+      }
       const std::optional<int> i = plot::PickFreqPoint(layout::kFreqX, layout::kFreqY,
                                                        plot::FreqStep(m_fs, m_nyquist), x, y);
       if (!i) return std::nullopt;
@@ -132,7 +147,7 @@ void CTapwrightView::ShowReadout() {
 }
 
 void CTapwrightView::OnMouseMove(int x, int y) {
-  m_study.mouse = std::make_pair(x, y);
+  m_study.mouse = std::make_pair(LogicalX(x), LogicalY(y));
   ShowReadout();
 }
 
@@ -151,6 +166,19 @@ void CTapwrightView::SetWaveStart(long long start) {
 }
 
 bool CTapwrightView::OnKeyDown(fw::Key key) {
+  if (FreqScreenShown()) {
+    if (key == fw::Key::Backspace) {
+      ZoomFreqBack();
+      return true;
+    }
+    if (key == fw::Key::Home) {
+      ResetFreqZoom();
+      Invalidate(true);
+      ShowReadout();
+      return true;
+    }
+    return false;
+  }
   if (!WaveScreenShown()) return false;
   view::WaveMove move = view::WaveMove::First;
   switch (key) {
@@ -172,6 +200,8 @@ bool CTapwrightView::OnKeyDown(fw::Key key) {
     case fw::Key::End:
       move = view::WaveMove::Last;
       break;
+    default:
+      return false;
   }
   SetWaveStart(view::MoveWaveStart(m_study.waveStart, move, m_frameCount, m_waveSpan));
   return true;
@@ -244,6 +274,9 @@ bool CTapwrightView::OnUpdateCmdUi(int id, fw::CmdUi& ui) {
     case ID_DRAW_WAVE_SCALE_FILE:
       ui.checked = m_study.waveScale == view::WaveScale::File;
       return true;
+    case ID_DRAW_LOG_FREQ:
+      ui.checked = m_freqZoom.log;
+      return true;
     case ID_INDICATOR_FILES:
       ui.text = LoadedFilesText();
       return true;
@@ -270,6 +303,10 @@ bool CTapwrightView::OnUpdateCmdUi(int id, fw::CmdUi& ui) {
     case ID_WAVE_FIXED:
       ui.enabled = m_coeffFacts.quantized.has_value();
       ui.checked = FixedPassActive();
+      return true;
+    case ID_WAVE_PLAY_REFERENCE:
+      ui.enabled = PlayCommandEnabled(id).value_or(false);
+      ui.visible = m_reference.has_value();
       return true;
     default:
       if (RecentItemUi(id, ui)) return true;

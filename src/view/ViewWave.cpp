@@ -136,6 +136,8 @@ std::optional<std::string> LoadWave(CTapwrightView& v, WaveRead&& wave) {
   v.m_channels = static_cast<short>(f.channels);
   v.m_sampleRate = static_cast<int>(f.sampleRate);
   v.SetSamplingFrequency(static_cast<double>(v.m_sampleRate));
+  // A new signal shows the whole frequency range, whatever its rate.
+  v.ResetFreqZoom();
   v.m_byteRate = static_cast<int>(f.byteRate);
   v.m_blockAlign = static_cast<short>(f.blockAlign);
   v.m_bitsPerSample = static_cast<short>(f.bitsPerSample);
@@ -152,6 +154,8 @@ std::optional<std::string> LoadWave(CTapwrightView& v, WaveRead&& wave) {
   v.m_bytesPerSample = static_cast<short>(v.m_bitsPerSample / 8);
   v.m_waveLoaded = 1;
   v.m_filtered = 0;
+  // The reference's output was that of the old signal (nothing plays now).
+  v.m_refOutput = {};
   return std::nullopt;
 }
 

@@ -57,6 +57,8 @@ const std::vector<Popup>& ExpectedMenus() {
         {0, "", "", ""},
         {ID_WAVE_PLAY_INPUT, "入力の再生(&I)", "Ctrl+1", "", false},
         {ID_WAVE_PLAY_OUTPUT, "出力の再生(&O)", "Ctrl+2", "", false},
+        {ID_WAVE_PLAY_REFERENCE, "参照の出力を再生(&R)", "Ctrl+3",
+         "比較用に保持した係数の出力を再生する", false},
         {ID_WAVE_PLAY_STOP, "再生の停止(&T)", "Esc", "", false}}},
       {"描画(&B)",
        {{ID_DRAW_SWITCH, "表示切替え(&S)", "", ""},
@@ -82,6 +84,7 @@ const std::vector<Popup>& ExpectedMenus() {
           {ID_DRAW_STEP, "ステップ応答(&T)", "", "ステップ応答を表示する"},
           {ID_DRAW_ZEROS, "零点配置(&Z)", "", "零点をz平面に表示する"}}},
         {ID_DRAW_MEASURE, "測定値(&M)...", "", "通過域と阻止域の特性を測る"},
+        {ID_DRAW_LOG_FREQ, "対数周波数軸(&L)", "", "周波数軸を対数目盛にする"},
         {ID_DRAW_SAVE_VALUES, "表示中の値をCSVで保存(&V)...", "",
          "今の画面に描いている値を CSV ファイルに保存する"}}},
       {"印刷(&P)",
@@ -173,8 +176,8 @@ TEST_F(MenuBar, EveryAcceleratorOfTheTableSendsItsCommand) {
       {"Shift+Del", ID_EDIT_CUT},      {"Ctrl+Ins", ID_EDIT_COPY},
       {"Shift+Ins", ID_EDIT_PASTE},    {"F6", ID_NEXT_PANE},
       {"Shift+F6", ID_PREV_PANE},      {"Ctrl+1", ID_WAVE_PLAY_INPUT},
-      {"Ctrl+2", ID_WAVE_PLAY_OUTPUT}, {"Esc", ID_WAVE_PLAY_STOP},
-      {"Space", ID_WAVE_PLAY_TOGGLE},
+      {"Ctrl+2", ID_WAVE_PLAY_OUTPUT}, {"Ctrl+3", ID_WAVE_PLAY_REFERENCE},
+      {"Esc", ID_WAVE_PLAY_STOP},      {"Space", ID_WAVE_PLAY_TOGGLE},
   };
   std::map<QString, int> bound;
   for (QAction* action : Frame().findChildren<QAction*>()) {
@@ -212,6 +215,23 @@ TEST_F(MenuBar, TheFixedPointItemIsACheckItemThatShowsThePass) {
   item->trigger();
   EXPECT_TRUE(view.m_passChoice.fixedPoint);
   EXPECT_TRUE(item->isChecked());
+}
+
+// 参照の出力を再生 is in the menu only while a reference is kept.
+TEST_F(MenuBar, TheReferencePlayItemShowsOnlyWhileAReferenceIsKept) {
+  CTapwrightView& view = *app.View();
+  QAction* item = Action(ID_WAVE_PLAY_REFERENCE);
+  ASSERT_NE(item, nullptr);
+  EXPECT_FALSE(item->isVisible());
+  const double taps[] = {0.5, 0.25};
+  view.TakeCoefficients(taps, "two taps");
+  view.OnFirKeepReference();
+  Frame().UpdateCommandUi();
+  EXPECT_TRUE(item->isVisible());
+  EXPECT_FALSE(item->isEnabled());  // no signal yet
+  view.OnFirDropReference();
+  Frame().UpdateCommandUi();
+  EXPECT_FALSE(item->isVisible());
 }
 
 // The undo items say what they would take back, and take it back from the

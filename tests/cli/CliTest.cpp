@@ -221,7 +221,8 @@ TEST_F(CliTest, UsageErrorsExitTwoWithTheUsageOnStderr) {
       {{"play"}, "play needs --wave"},
       {{"play", "--coeff", coeff}, "play needs --wave"},
       {{"play", "--output", "--wave", "in.wav"}, "play --output needs --coeff"},
-      {{"play", "--input", "--output", "--wave", "in.wav"}, "not both"},
+      {{"play", "--input", "--output", "--wave", "in.wav"},
+       "give one of --input, --output and --ref"},
       {{"play", "--input=1", "--wave", "in.wav"}, "--input takes no value"},
       {{"play", "--wave", "in.wav", "--from", "-1"}, "--from"},
       {{"play", "--wave", "in.wav", "--from", "1e3"}, "--from"},
@@ -794,12 +795,13 @@ TEST_F(CliTest, RenderFollowsTheModeAndTheSize) {
   EXPECT_EQ(Pixel(image, 500, 260), QColor(Qt::black));
   EXPECT_TRUE(AnyPixelOf(image, 101, 61, 499, 259, QColor(200, 0, 255)));
 
-  // The waves: dotted green boxes from x 80 to 580, blue traces.
+  // The waves: dotted green boxes from x 80 to 580, blue traces. A client
+  // area only wider than the layout's is drawn at scale 1.
   r = Run({"render", "--coeff", kExamples + "coeff0.txt", "--wave", kExamples + "tones16s.wav",
-           "--mode", "2", "--size", "700x560", "w.png"});
+           "--mode", "2", "--size", "700x520", "w.png"});
   ASSERT_EQ(r.status, 0) << r.err;
   image = LoadImage(Path("w.png"));
-  EXPECT_EQ(image.size(), QSize(700, 560));
+  EXPECT_EQ(image.size(), QSize(700, 520));
   EXPECT_TRUE(AnyPixelOf(image, 80, 20, 580, 20, QColor(0, 255, 0)));
   EXPECT_TRUE(AnyPixelOf(image, 80, 270, 580, 270, QColor(0, 255, 0)));
   EXPECT_TRUE(AnyPixelOf(image, 81, 21, 579, 219, QColor(0, 0, 255)));

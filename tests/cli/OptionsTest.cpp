@@ -89,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{{"info", "--format", "c"}, "unknown option --format"},
         RefusalCase{{"render"}, "render needs one OUT.png or OUT.pdf"},
         RefusalCase{{"render", "a.png", "b.png"}, "render needs one OUT.png or OUT.pdf"},
-        RefusalCase{{"render", "out.txt"}, "render writes a .png or .svg file (or a .pdf with --print)"},
+        RefusalCase{{"render", "out.txt"},
+                    "render writes a .png or .svg file (or a .pdf with --print)"},
         RefusalCase{{"render", "--print", "out.png"}, "render --print writes a .pdf file"},
         RefusalCase{{"render", "--print=yes", "out.pdf"}, "--print takes no value"},
         RefusalCase{{"render", "--size", "640", "out.png"},
@@ -104,9 +105,17 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{{"play"}, "play needs --wave FILE"},
         RefusalCase{{"play", "--output", "--wave", "in.wav"}, "play --output needs --coeff FILE"},
         RefusalCase{{"play", "--input", "--output", "--wave", "w"},
-                    "give --input or --output, not both"},
+                    "give one of --input, --output and --ref"},
         RefusalCase{{"play", "--output", "--input", "--wave", "w"},
-                    "give --input or --output, not both"},
+                    "give one of --input, --output and --ref"},
+        RefusalCase{{"play", "--ref", "--wave", "w"}, "play --ref needs --ref-coeff FILE"},
+        RefusalCase{{"play", "--ref", "--output", "--ref-coeff", "r", "--wave", "w"},
+                    "give one of --input, --output and --ref"},
+        RefusalCase{{"play", "--input", "--ref", "--ref-coeff", "r", "--wave", "w"},
+                    "give one of --input, --output and --ref"},
+        RefusalCase{{"analyze", "phase", "--ref-coeff", "r"}, "analyze needs --coeff FILE"},
+        RefusalCase{{"filter", "c", "i", "o", "--ref-coeff", "r"},
+                    "'filter' takes no option --ref-coeff"},
         RefusalCase{{"play", "--input=1", "--wave", "w"}, "--input takes no value"},
         RefusalCase{{"play", "--wave", "w", "--from", "-1"},
                     "--from: give the seconds, as 0 or more, not '-1'"},
@@ -222,6 +231,10 @@ TEST_F(OptionAccepted, OperandsOfEachCommand) {
   const cli::Options hz = Accepted({"response", "--hz", "--fs=8000", "c.txt"});
   EXPECT_TRUE(hz.hz);
   EXPECT_EQ(hz.settings.fs, "8000");
+  const cli::Options ref = Accepted({"play", "--ref-coeff", "r", "--wave", "w", "--ref"});
+  EXPECT_TRUE(ref.playReference);
+  EXPECT_EQ(ref.refCoeff, "r");
+  EXPECT_EQ(Accepted({"analyze", "delay", "--coeff", "c", "--ref-coeff", "r"}).refCoeff, "r");
   const cli::Options play = Accepted({"play", "--coeff", "c", "--wave", "w", "--from", "1.5"});
   EXPECT_EQ(play.from, 1.5);
   EXPECT_FALSE(play.playOutput.has_value());

@@ -216,7 +216,24 @@ TEST_F(QtSurfaceTest, AnisotropicMappingScalesEachAxis) {
   EXPECT_EQ(At(22, 14), qRgb(0, 0, 0));
   EXPECT_EQ(At(22, 140), qRgb(0, 0, 0));
   EXPECT_EQ(At(22, 150), kWhite);
-  EXPECT_EQ(At(23, 80), kWhite);  // cosmetic: one device pixel wide
+  // A mapping that enlarges both axes draws a thin pen one logical unit
+  // wide, as a page does: 5.5 device pixels across this vertical line.
+  EXPECT_EQ(At(24, 80), qRgb(0, 0, 0));
+  EXPECT_EQ(At(27, 80), kWhite);
+}
+
+// A mapping that shrinks keeps thin pens one device pixel wide, so that no
+// line thins away.
+TEST_F(QtSurfaceTest, ShrinkingMappingKeepsCosmeticPens) {
+  surface->SetMapMode(fw::MM_ANISOTROPIC);
+  surface->SetWindowExt(2, 2);
+  surface->SetViewportExt(1, 1);
+  surface->MoveTo(40, 20);
+  surface->LineTo(40, 200);  // device x 20, y 10 to 100
+  Finish();
+  EXPECT_EQ(At(20, 50), qRgb(0, 0, 0));
+  EXPECT_EQ(At(21, 50), kWhite);
+  EXPECT_EQ(At(19, 50), kWhite);
 }
 
 TEST_F(QtSurfaceTest, TextModeKeepsOnlyTheOrigins) {

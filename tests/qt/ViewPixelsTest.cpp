@@ -201,4 +201,75 @@ TEST_F(ViewPixels, PromptWithoutASignal) {
   EXPECT_FALSE(HasInk(0, 130, 639, 519));
 }
 
+// At twice the layout's size the whole client is drawn at scale 2: the
+// frame, the grid and the curves of every frequency screen stand at twice
+// their default positions, within a pixel. Each ink pixel of the default
+// picture has its colour within a pixel of twice its place, and each of
+// the large picture (but the dots of the dotted lines) within a pixel of
+// half its place.
+class ScaledPixels : public ViewPixels, public ::testing::WithParamInterface<int> {
+ protected:
+  QImage PaintAt(int width, int height, const char* name) {
+    view.OnSize(width, height);
+    image = QImage(width, height, QImage::Format_RGB32);
+    Paint(name);
+    return image;
+  }
+  static bool HasColourNear(const QImage& img, int x, int y, QRgb colour) {
+    for (int dy = -1; dy <= 1; ++dy) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int px = x + dx, py = y + dy;
+        if (px >= 0 && py >= 0 && px < img.width() && py < img.height() &&
+            img.pixel(px, py) == colour) {
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+};
+
+TEST_P(ScaledPixels, FramesGridsAndCurvesStandAtTwiceTheirPlaces) {
+  // A gentle low-pass without a zero on the unit circle and with a real
+  // part that stays positive (no jump of the phase): the curves of 180 and
+  // 360 points then lie within a pixel of each other.
+  const double taps[] = {0.7, 0.2, 0.1};
+  for (int n = 0; n < 3; ++n) view.m_coeff[static_cast<std::size_t>(n)] = taps[n];
+  view.m_tapCount = 3;
+  view.m_coeffLoaded = 1;
+  view.m_displayMode = GetParam();
+  const std::string name = "scaled-" + std::to_string(GetParam());
+  const QImage small = PaintAt(640, 520, (name + "-1").c_str());
+  const QImage large = PaintAt(1280, 1040, (name + "-2").c_str());
+  // The box of the frequency screens, frame included; the labels stand
+  // outside it.
+  const int x0 = 100, y0 = 60, x1 = 460, y1 = 300;
+  int checked = 0;
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x) {
+      const QRgb c = small.pixel(x, y);
+      if (c == kWhite) continue;
+      ++checked;
+      EXPECT_TRUE(HasColourNear(large, 2 * x, 2 * y, c)) << x << "," << y;
+    }
+  }
+  EXPECT_GT(checked, 2000);
+  for (int y = 2 * y0; y <= 2 * y1 + 1; ++y) {
+    for (int x = 2 * x0; x <= 2 * x1 + 1; ++x) {
+      const QRgb c = large.pixel(x, y);
+      // A dotted line's dots are two pixels long at scale 2, so half of
+      // one may show beside a line that covers the dot at scale 1.
+      if (c == kWhite || c == kGridGrey || c == kReferenceGrey) continue;
+      // Half of a line two pixels wide may show beside the frame that
+      // covers it at scale 1.
+      EXPECT_TRUE(HasColourNear(small, x / 2, y / 2, c) || small.pixel(x / 2, y / 2) == kBlack)
+          << x << "," << y;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(FrequencyScreens, ScaledPixels,
+                         ::testing::Values(0, CTapwrightView::kModePhase,
+                                           CTapwrightView::kModeDelay));
+
 }  // namespace

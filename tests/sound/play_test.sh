@@ -117,6 +117,11 @@ play_and_find() {
 play_and_find output "$work/written.wav" 0 --coeff "$root/examples/coeff0.txt" --wave "$work/in.wav"
 play_and_find input "$work/in.wav" 22050 --coeff "$root/examples/coeff0.txt" --wave "$work/in.wav" \
   --input --from 0.5
+# The reference's output: highpass kept as the reference of coeff0 plays
+# what the filter of highpass writes.
+"$cli" filter "$root/examples/highpass.txt" "$work/in.wav" "$work/written-ref.wav"
+play_and_find reference "$work/written-ref.wav" 0 --coeff "$root/examples/coeff0.txt" \
+  --ref-coeff "$root/examples/highpass.txt" --wave "$work/in.wav" --ref
 
 # A 24-bit file reaches the server as 32-bit samples, the written ones
 # shifted left by 8 bits: a sink of 32 bits records them as they are.

@@ -185,9 +185,9 @@ TEST_F(AnalysisScreens, MeasureOffersTheBandsOfTheLastDesign) {
   ASSERT_TRUE(view.m_coeffLoaded);
   host.QueueDialog(IDD_MEASURE, {DialogAction::PressCancel()});
   view.OnDrawMeasure();
-  ASSERT_EQ(host.dialogRuns.size(), 2u);
-  EXPECT_EQ(host.dialogRuns[1].radiosOnOpen.at(IDC_RADIO_MEASURE_LOWPASS), 0);
-  EXPECT_EQ(host.dialogRuns[1].textsOnOpen.at(IDC_EDIT_MEASURE_EDGES), "3000, 4000");
+  ASSERT_EQ(host.dialogRuns.size(), 1u) << "the design panel is no modal dialog";
+  EXPECT_EQ(host.dialogRuns[0].radiosOnOpen.at(IDC_RADIO_MEASURE_LOWPASS), 0);
+  EXPECT_EQ(host.dialogRuns[0].textsOnOpen.at(IDC_EDIT_MEASURE_EDGES), "3000, 4000");
 }
 
 TEST_F(AnalysisScreens, MeasureWithoutCoefficientsSaysSo) {

@@ -1,6 +1,7 @@
-// フィルタ設計 and 係数書き込み driven through the scripted host: what OK puts
-// into the workspace, that nothing changes otherwise, and that a design
-// saved and loaded again gives the same taps bit for bit.
+// フィルタ設計 and 係数書き込み driven through the scripted host: what a
+// pause in the panel's changes puts into the workspace and shows, that a
+// refused value changes nothing, and that a design saved and loaded again
+// gives the same taps bit for bit.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -14,6 +15,7 @@
 
 #include "TempFolder.h"
 #include "dialogs/DlgDesign.h"
+#include "dsp/DesignReport.h"
 #include "dsp/FirDesign.h"
 #include "fw/DataExchange.h"
 #include "fw/scripted/ScriptedHost.h"
@@ -87,6 +89,10 @@ std::vector<DesignCase> DesignCases() {
   weighted.attenDb = 60.0;
   dsp::FirDesignParams blackman = Params(FirBand::Bandpass, FirMethod::Window, 400, {1000, 1500});
   blackman.window = dsp::FirWindow::Blackman;
+  dsp::FirDesignParams ls =
+      Params(FirBand::Bandpass, FirMethod::LeastSquares, 63, {1000, 1500, 4000, 4500});
+  ls.rippleDb = 1.0;
+  ls.attenDb = 50.0;
   dsp::FirDesignParams one = Params(FirBand::Highpass, FirMethod::Window, 1, {3000});
   one.window = dsp::FirWindow::Rectangular;
   return {
@@ -101,27 +107,41 @@ std::vector<DesignCase> DesignCases() {
       {"EquirippleBandstop", Fill(3, CDlgDesign::kEquiripple, "65", "1500,2500,5000,6000"),
        Params(FirBand::Bandstop, FirMethod::Equiripple, 65, {1500, 2500, 5000, 6000})},
       {"OneTapRectangularHighpass", Fill(1, CDlgDesign::kRectangular, "1", "3000"), one},
+      {"LeastSquaresWeighted",
+       Fill(2, CDlgDesign::kLeastSquares, "63", "1000,1500,4000,4500", "0", "0", "1", "50"), ls},
   };
+}
+
+// Opens the panel, makes the user's changes and lets the pause end.
+void DesignOnPanel(fw::scripted::ScriptedHost& host, CTapwrightView& v,
+                   const std::vector<DialogAction>& changes) {
+  v.OnFirDesign();
+  ASSERT_TRUE(host.UserActions(changes));
+  host.AdvanceTime(CDlgDesign::kPauseMs);
+}
+
+std::string PanelText(fw::scripted::ScriptedHost& host, int id) {
+  fw::scripted::PanelRun* run = host.OpenPanel();
+  return run == nullptr ? std::string("(closed)") : run->controls.GetControlText(id);
 }
 
 class DesignOk : public ::testing::TestWithParam<DesignCase> {};
 
-TEST_P(DesignOk, PutsTheFloatTapsIntoTheWorkspaceAsALoadWould) {
+TEST_P(DesignOk, PutsTheFloatTapsIntoTheWorkspaceAsALoadWouldAndReports) {
   fw::scripted::ScriptedHost host;
   CTapwrightView v(host);
   v.m_filtered = 1;
   v.m_coeff.fill(7.0);  // an earlier load's values must not survive
-  host.QueueDialog(IDD_DESIGN, With(GetParam().fill, DialogAction::PressOk()));
 
-  v.OnFirDesign();
+  DesignOnPanel(host, v, GetParam().fill);
 
   dsp::FirDesignParams params = GetParam().params;
   params.fs = v.m_fs;
   const dsp::FirDesignResult expected = dsp::DesignFir(params);
   ASSERT_TRUE(expected.Ok()) << expected.reason;
-  ASSERT_EQ(host.dialogRuns.size(), 1u);
-  EXPECT_EQ(host.dialogRuns[0].result, fw::IDOK);
-  EXPECT_TRUE(host.dialogRuns[0].failures.empty());
+  ASSERT_EQ(host.panelRuns.size(), 1u);
+  EXPECT_TRUE(host.panelRuns[0]->open) << "the panel stays open";
+  EXPECT_TRUE(host.panelRuns[0]->controls.marks.empty());
   ASSERT_EQ(v.m_tapCount, static_cast<int>(expected.taps.size()));
   for (std::size_t i = 0; i < v.m_coeff.size(); ++i) {
     const double want = i < expected.taps.size() ? static_cast<float>(expected.taps[i]) : 0.0;
@@ -131,7 +151,12 @@ TEST_P(DesignOk, PutsTheFloatTapsIntoTheWorkspaceAsALoadWould) {
   EXPECT_EQ(v.m_filtered, 0);
   EXPECT_EQ(host.invalidations, std::vector<bool>{true});
   EXPECT_EQ(v.m_coeffFacts.sourceName, dsp::DesignName(params, v.m_tapCount));
+  EXPECT_EQ(PanelText(host, IDC_STATIC_DESIGN_REPORT),
+            DesignReportRows(dsp::DesignReport(params, expected)));
+  EXPECT_EQ(PanelText(host, IDC_STATIC_DESIGN_PROBLEM), "");
+  EXPECT_EQ(v.History().UndoCount(), 1u);
   EXPECT_TRUE(host.unexpected.empty());
+  EXPECT_TRUE(host.messages.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Designs, DesignOk, ::testing::ValuesIn(DesignCases()),
@@ -139,14 +164,168 @@ INSTANTIATE_TEST_SUITE_P(Designs, DesignOk, ::testing::ValuesIn(DesignCases()),
                            return info.param.name;
                          });
 
-TEST(DesignCommand, DesignsAtTheWorkspacesSamplingFrequency) {
+TEST(DesignPanel, DesignsOnlyOnceTypingHasPausedFor150Ms) {
   fw::scripted::ScriptedHost host;
   CTapwrightView v(host);
-  v.m_fs = 8000.0;
-  v.m_nyquist = 4000.0;
+  v.OnFirDesign();
+  EXPECT_EQ(v.m_coeffLoaded, 0) << "opening designs nothing";
+  host.UserSetText(IDC_EDIT_TAPS, "2");
+  host.AdvanceTime(100);
+  host.UserSetText(IDC_EDIT_TAPS, "21");  // the pause starts again
+  host.AdvanceTime(CDlgDesign::kPauseMs - 1);
+  EXPECT_EQ(v.m_coeffLoaded, 0);
+  EXPECT_TRUE(v.History().UndoCount() == 0u);
+  host.AdvanceTime(1);
+  EXPECT_EQ(v.m_coeffLoaded, 1);
+  EXPECT_EQ(v.m_tapCount, 21) << "the values at the end of the pause";
+  EXPECT_EQ(v.History().UndoCount(), 1u) << "one step for the pause, none for the keys in it";
+  host.AdvanceTime(10 * CDlgDesign::kPauseMs);
+  EXPECT_EQ(v.History().UndoCount(), 1u) << "nothing more without a change";
+}
+
+TEST(DesignPanel, EachPauseIsOneStepOfTheUndoHistory) {
+  fw::scripted::ScriptedHost host;
+  CTapwrightView v(host);
+  v.OnFirDesign();
+  host.UserSetText(IDC_EDIT_TAPS, "21");
+  host.AdvanceTime(CDlgDesign::kPauseMs);
+  const auto first = v.m_coeff;
+  host.UserSelectRadio(IDC_RADIO_RECTANGULAR, CDlgDesign::kBlackman);
+  host.AdvanceTime(CDlgDesign::kPauseMs);
+  EXPECT_NE(v.m_coeff, first);
+  EXPECT_EQ(v.m_coeffFacts.sourceName, "ローパス 窓関数法 Blackman 21 タップ");
+  ASSERT_EQ(v.History().UndoCount(), 2u);
+  EXPECT_EQ(v.History().UndoName(), "フィルタ設計");
+  v.OnEditUndo();
+  EXPECT_EQ(v.m_coeff, first);
+  v.OnEditUndo();
+  EXPECT_EQ(v.m_coeffLoaded, 0);
+  EXPECT_TRUE(host.OpenPanel() != nullptr) << "undo leaves the panel as it is";
+}
+
+TEST(DesignPanel, ARefusedValueKeepsTheLastDesignAndTheFieldSaysWhy) {
+  fw::scripted::ScriptedHost host;
+  CTapwrightView v(host);
+  DesignOnPanel(host, v, Fill(1, CDlgDesign::kHamming, "31", "3000"));
+  ASSERT_EQ(v.m_tapCount, 31);
+  const auto designed = v.m_coeff;
+  const std::string report = PanelText(host, IDC_STATIC_DESIGN_REPORT);
+  const CDlgDesign::Settings settings = v.m_designSettings;
+
+  host.UserSetText(IDC_EDIT_TAPS, "30");
+  host.AdvanceTime(CDlgDesign::kPauseMs);
+
+  EXPECT_EQ(v.m_coeff, designed);
+  EXPECT_EQ(v.m_tapCount, 31);
+  EXPECT_EQ(v.History().UndoCount(), 1u);
+  EXPECT_TRUE(v.m_designSettings == settings);
+  fw::scripted::PanelRun& run = *host.OpenPanel();
+  ASSERT_EQ(run.controls.marks.count(IDC_EDIT_TAPS), 1u);
+  EXPECT_NE(run.controls.marks.at(IDC_EDIT_TAPS).find("奇数にしてください"), std::string::npos);
+  EXPECT_EQ(PanelText(host, IDC_STATIC_DESIGN_PROBLEM), run.controls.marks.at(IDC_EDIT_TAPS));
+  EXPECT_EQ(PanelText(host, IDC_STATIC_DESIGN_REPORT), report) << "the report of the design kept";
+  EXPECT_TRUE(host.messages.empty()) << "no message box to close while typing";
+  EXPECT_TRUE(run.controls.failures.empty());
+
+  // A text that is no number is refused on its field too; mending it
+  // designs and takes the mark away.
+  host.UserSetText(IDC_EDIT_EDGES, "3000;");
+  host.AdvanceTime(CDlgDesign::kPauseMs);
+  EXPECT_EQ(run.controls.marks.count(IDC_EDIT_TAPS), 0u);
+  ASSERT_EQ(run.controls.marks.count(IDC_EDIT_EDGES), 1u);
+  EXPECT_EQ(run.controls.marks.at(IDC_EDIT_EDGES), fw::kMsgEnterNumber);
+  host.UserSetText(IDC_EDIT_TAPS, "41");
+  host.UserSetText(IDC_EDIT_EDGES, "3000");
+  host.AdvanceTime(CDlgDesign::kPauseMs);
+  EXPECT_TRUE(run.controls.marks.empty());
+  EXPECT_EQ(PanelText(host, IDC_STATIC_DESIGN_PROBLEM), "");
+  EXPECT_EQ(v.m_tapCount, 41);
+  EXPECT_EQ(v.History().UndoCount(), 2u);
+}
+
+TEST(DesignPanel, OpensWithTheValuesOfTheLastDesign) {
+  fw::scripted::ScriptedHost host;
+  CTapwrightView v(host);
+  v.OnFirDesign();
+  ASSERT_EQ(host.panelRuns.size(), 1u);
+  const auto& first = *host.panelRuns[0];
+  EXPECT_EQ(first.templateId, IDD_DESIGN);
+  EXPECT_EQ(first.radiosOnOpen.at(IDC_RADIO_LOWPASS), 0);
+  EXPECT_EQ(first.radiosOnOpen.at(IDC_RADIO_RECTANGULAR), CDlgDesign::kHamming);
+  EXPECT_EQ(first.textsOnOpen.at(IDC_EDIT_TAPS), "31");
+  EXPECT_EQ(first.textsOnOpen.at(IDC_EDIT_EDGES), "2000");
+  EXPECT_EQ(first.textsOnOpen.at(IDC_EDIT_BETA), "5");
+  EXPECT_EQ(first.textsOnOpen.at(IDC_EDIT_TRANSITION), "500");
+  EXPECT_EQ(first.textsOnOpen.at(IDC_EDIT_RIPPLE), "0");
+  EXPECT_EQ(first.textsOnOpen.at(IDC_EDIT_ATTEN), "0");
+  EXPECT_EQ(first.textsOnOpen.at(IDC_STATIC_DESIGN_REPORT), "");
+
+  host.UserActions(
+      Fill(2, CDlgDesign::kEquiripple, "64", "1500,2500,5000,6000", "3", "250", "1", "50"));
+  host.AdvanceTime(CDlgDesign::kPauseMs);
+  ASSERT_EQ(v.m_tapCount, 64);
+  // A refused change afterwards is not what the panel offers next time.
+  host.UserSetText(IDC_EDIT_TAPS, "0");
+  EXPECT_TRUE(host.UserClose());
+  EXPECT_EQ(v.m_tapCount, 64);
+  v.OnFirDesign();
+  ASSERT_EQ(host.panelRuns.size(), 2u);
+  const auto& second = *host.panelRuns[1];
+  EXPECT_EQ(second.radiosOnOpen.at(IDC_RADIO_LOWPASS), 2);
+  EXPECT_EQ(second.radiosOnOpen.at(IDC_RADIO_RECTANGULAR), CDlgDesign::kEquiripple);
+  EXPECT_EQ(second.textsOnOpen.at(IDC_EDIT_TAPS), "64");
+  EXPECT_EQ(second.textsOnOpen.at(IDC_EDIT_EDGES), "1500, 2500, 5000, 6000");
+  EXPECT_EQ(second.textsOnOpen.at(IDC_EDIT_BETA), "3");
+  EXPECT_EQ(second.textsOnOpen.at(IDC_EDIT_TRANSITION), "250");
+  EXPECT_EQ(second.textsOnOpen.at(IDC_EDIT_RIPPLE), "1");
+  EXPECT_EQ(second.textsOnOpen.at(IDC_EDIT_ATTEN), "50");
+}
+
+TEST(DesignPanel, OneAtATime) {
+  fw::scripted::ScriptedHost host;
+  CTapwrightView v(host);
+  v.OnFirDesign();
+  v.OnFirDesign();
+  ASSERT_EQ(host.panelRuns.size(), 1u);
+  EXPECT_EQ(host.panelRuns[0]->raises, 1) << "the open one comes to the front";
+  EXPECT_TRUE(host.panelRuns[0]->open);
+}
+
+TEST(DesignPanel, ClosingDesignsAChangeStillInItsPauseAndThenNothing) {
+  fw::scripted::ScriptedHost host;
+  CTapwrightView v(host);
+  v.OnFirDesign();
+  host.UserSetText(IDC_EDIT_TAPS, "41");
+  ASSERT_TRUE(host.UserClose());
+  EXPECT_EQ(v.m_tapCount, 41);
+  EXPECT_EQ(host.timers.Waiting(), 0);
+  EXPECT_EQ(v.DesignPanel(), nullptr);
+  host.AdvanceTime(1000);
+  EXPECT_EQ(v.History().UndoCount(), 1u);
+}
+
+TEST(DesignPanel, EnterDesignsAtOnceAndKeepsThePanelOpen) {
+  fw::scripted::ScriptedHost host;
+  CTapwrightView v(host);
   host.QueueDialog(IDD_DESIGN,
                    With(Fill(0, CDlgDesign::kHann, "21", "1000"), DialogAction::PressOk()));
   v.OnFirDesign();
+  EXPECT_EQ(v.m_tapCount, 21);
+  EXPECT_EQ(host.timers.Waiting(), 0) << "the pause ends with the design";
+  EXPECT_NE(host.OpenPanel(), nullptr);
+}
+
+TEST(DesignPanel, ShowsAndDesignsAtTheWorkspacesSamplingFrequency) {
+  fw::scripted::ScriptedHost host;
+  CTapwrightView v(host);
+  v.OnFirDesign();
+  EXPECT_EQ(PanelText(host, IDC_STATIC_DESIGN_FS), "サンプリング周波数\n22050 Hz");
+  // The sampling-frequency dialog while the panel is open.
+  host.QueueDialog(IDD_FS, {DialogAction::Text(IDC_EDIT_FS, "8000"), DialogAction::PressOk()});
+  v.OnFirFs();
+  EXPECT_EQ(PanelText(host, IDC_STATIC_DESIGN_FS), "サンプリング周波数\n8000 Hz");
+  host.UserActions(Fill(0, CDlgDesign::kHann, "21", "1000"));
+  host.AdvanceTime(CDlgDesign::kPauseMs);
   dsp::FirDesignParams params = Params(dsp::FirBand::Lowpass, dsp::FirMethod::Window, 21, {1000});
   params.window = dsp::FirWindow::Hann;
   params.fs = 8000.0;
@@ -156,55 +335,59 @@ TEST(DesignCommand, DesignsAtTheWorkspacesSamplingFrequency) {
     EXPECT_EQ(v.m_coeff[static_cast<std::size_t>(i)],
               static_cast<float>(expected.taps[static_cast<std::size_t>(i)]));
   }
+  // An edge beyond the new Nyquist frequency is refused, naming it.
+  host.UserSetText(IDC_EDIT_EDGES, "5000");
+  host.AdvanceTime(CDlgDesign::kPauseMs);
+  EXPECT_NE(PanelText(host, IDC_STATIC_DESIGN_PROBLEM).find("4000 Hz より小さく"),
+            std::string::npos)
+      << PanelText(host, IDC_STATIC_DESIGN_PROBLEM);
 }
 
-TEST(DesignCommand, OpensWithTheValuesOfTheLastOk) {
+TEST(DesignPanel, KaiserEstimateReportsTheTapsAndBetaItChose) {
   fw::scripted::ScriptedHost host;
   CTapwrightView v(host);
-  host.QueueDialog(IDD_DESIGN, {DialogAction::PressCancel()});
-  v.OnFirDesign();
-  ASSERT_EQ(host.dialogRuns.size(), 1u);
-  const auto& first = host.dialogRuns[0];
-  EXPECT_EQ(first.radiosOnOpen.at(IDC_RADIO_LOWPASS), 0);
-  EXPECT_EQ(first.radiosOnOpen.at(IDC_RADIO_RECTANGULAR), CDlgDesign::kHamming);
-  EXPECT_EQ(first.textsOnOpen.at(IDC_EDIT_TAPS), "31");
-  EXPECT_EQ(first.textsOnOpen.at(IDC_EDIT_EDGES), "2000");
-  EXPECT_EQ(first.textsOnOpen.at(IDC_EDIT_BETA), "5");
-  EXPECT_EQ(first.textsOnOpen.at(IDC_EDIT_TRANSITION), "500");
-  EXPECT_EQ(first.textsOnOpen.at(IDC_EDIT_RIPPLE), "0");
-  EXPECT_EQ(first.textsOnOpen.at(IDC_EDIT_ATTEN), "0");
+  DesignOnPanel(host, v, Fill(0, CDlgDesign::kKaiserEstimate, "31", "3000", "0", "800", "0", "60"));
+  // Kaiser's formulas, as scipy.signal.kaiserord(60, 800 / 11025) gives them.
+  EXPECT_EQ(v.m_tapCount, 101);
+  const std::string report = PanelText(host, IDC_STATIC_DESIGN_REPORT);
+  EXPECT_EQ(report.rfind("taps=101  beta=5.65326", 0), 0u) << report;
+  EXPECT_NE(report.find("attenuationDb="), std::string::npos) << report;
+}
 
-  host.QueueDialog(IDD_DESIGN, With(Fill(2, CDlgDesign::kEquiripple, "64", "1500,2500,5000,6000",
-                                         "3", "250", "1", "50"),
-                                    DialogAction::PressOk()));
+TEST(DesignPanel, TheViewClosesItWhenItGoes) {
+  fw::scripted::ScriptedHost host;
+  {
+    CTapwrightView v(host);
+    v.OnFirDesign();
+    host.UserSetText(IDC_EDIT_TAPS, "41");
+  }
+  ASSERT_EQ(host.panelRuns.size(), 1u);
+  EXPECT_FALSE(host.panelRuns[0]->open);
+  EXPECT_EQ(host.timers.Alive(), 0);
+}
+
+TEST(DesignPanel, AHostWithoutPanelsShowsNone) {
+  fw::scripted::ScriptedHost host;
+  host.modeless = false;
+  CTapwrightView v(host);
   v.OnFirDesign();
-  host.QueueDialog(IDD_DESIGN, {DialogAction::PressCancel()});
-  v.OnFirDesign();
-  ASSERT_EQ(host.dialogRuns.size(), 3u);
-  const auto& third = host.dialogRuns[2];
-  EXPECT_EQ(third.radiosOnOpen.at(IDC_RADIO_LOWPASS), 2);
-  EXPECT_EQ(third.radiosOnOpen.at(IDC_RADIO_RECTANGULAR), CDlgDesign::kEquiripple);
-  EXPECT_EQ(third.textsOnOpen.at(IDC_EDIT_TAPS), "64");
-  EXPECT_EQ(third.textsOnOpen.at(IDC_EDIT_EDGES), "1500, 2500, 5000, 6000");
-  EXPECT_EQ(third.textsOnOpen.at(IDC_EDIT_BETA), "3");
-  EXPECT_EQ(third.textsOnOpen.at(IDC_EDIT_TRANSITION), "250");
-  EXPECT_EQ(third.textsOnOpen.at(IDC_EDIT_RIPPLE), "1");
-  EXPECT_EQ(third.textsOnOpen.at(IDC_EDIT_ATTEN), "50");
+  EXPECT_TRUE(host.panelRuns.empty());
+  EXPECT_EQ(v.DesignPanel(), nullptr);
 }
 
 struct RefusalCase {
   const char* name;
   std::vector<DialogAction> fill;
-  int control;          // where the message is shown
+  int control;          // where the reason is shown
   const char* message;  // a part of it
 };
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 class DesignRefusal : public ::testing::TestWithParam<RefusalCase> {};
 
-// The dialog says what is wrong on the edit it is about, stays open, and the
-// workspace keeps its coefficients when the user then cancels.
-TEST_P(DesignRefusal, KeepsTheDialogOpenAndChangesNothing) {
+// The panel marks the control the reason is about and shows the reason;
+// the workspace keeps its coefficients.
+TEST_P(DesignRefusal, MarksTheControlAndChangesNothing) {
   fw::scripted::ScriptedHost host;
   CTapwrightView v(host);
   v.m_coeff[0] = 0.5;
@@ -212,27 +395,24 @@ TEST_P(DesignRefusal, KeepsTheDialogOpenAndChangesNothing) {
   v.m_coeffLoaded = 1;
   v.m_filtered = 1;
   const auto coeff = v.m_coeff;
-  std::vector<DialogAction> script = GetParam().fill;
-  script.push_back(DialogAction::PressOk());
-  script.push_back(DialogAction::PressCancel());
-  host.QueueDialog(IDD_DESIGN, script);
 
-  v.OnFirDesign();
+  DesignOnPanel(host, v, GetParam().fill);
 
-  ASSERT_EQ(host.dialogRuns.size(), 1u);
-  const auto& run = host.dialogRuns[0];
-  EXPECT_EQ(run.result, fw::IDCANCEL);
-  ASSERT_EQ(run.failures.size(), 1u);
-  EXPECT_EQ(run.failures[0].controlId, GetParam().control);
-  EXPECT_NE(run.failures[0].message.find(GetParam().message), std::string::npos)
-      << run.failures[0].message;
+  fw::scripted::PanelRun* run = host.OpenPanel();
+  ASSERT_NE(run, nullptr);
+  ASSERT_EQ(run->controls.marks.size(), 1u);
+  EXPECT_EQ(run->controls.marks.begin()->first, GetParam().control);
+  const std::string why = run->controls.marks.begin()->second;
+  EXPECT_NE(why.find(GetParam().message), std::string::npos) << why;
+  EXPECT_EQ(PanelText(host, IDC_STATIC_DESIGN_PROBLEM), why);
   EXPECT_EQ(v.m_coeff, coeff);
   EXPECT_EQ(v.m_tapCount, 1);
   EXPECT_EQ(v.m_filtered, 1);
   EXPECT_TRUE(host.invalidations.empty());
+  EXPECT_TRUE(host.messages.empty());
   EXPECT_EQ(v.m_coeffFacts.sourceName, "");
   EXPECT_TRUE(v.m_designSettings == CDlgDesign::Settings{})
-      << "the dialog's values are kept only on OK";
+      << "the panel's values are kept only with a design";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -243,6 +423,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"EvenBandstopEquiripple",
                     Fill(3, CDlgDesign::kEquiripple, "64", "1000,2000,3000,4000"), IDC_EDIT_TAPS,
                     "奇数にしてください"},
+        RefusalCase{"EvenLeastSquares", Fill(0, CDlgDesign::kLeastSquares, "30", "3000,4000"),
+                    IDC_EDIT_TAPS, "最小二乗法のタップ数は奇数"},
         RefusalCase{"TapsNotANumber", Fill(0, CDlgDesign::kHamming, "3l", "3000"), IDC_EDIT_TAPS,
                     fw::kMsgEnterInteger},
         RefusalCase{"TooManyTaps", Fill(0, CDlgDesign::kHamming, "401", "3000"), IDC_EDIT_TAPS,
@@ -257,6 +439,7 @@ INSTANTIATE_TEST_SUITE_P(
                     IDC_EDIT_EDGES, "1 つ"},
         RefusalCase{"BetaTooLarge", Fill(0, CDlgDesign::kKaiser, "31", "3000", "51"), IDC_EDIT_BETA,
                     "β"},
+        RefusalCase{"AllZeroHann", Fill(0, CDlgDesign::kHann, "2", "3000"), IDC_EDIT_TAPS, "Hann"},
         RefusalCase{"RippleWithoutAttenuation",
                     Fill(0, CDlgDesign::kEquiripple, "31", "3000,4000", "0", "0", "0.5", "0"),
                     IDC_EDIT_RIPPLE, "両方"},
@@ -269,39 +452,6 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NotConverged", Fill(0, CDlgDesign::kEquiripple, "201", "3000,6000"),
                     IDC_EDIT_TAPS, "収束しませんでした"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
-
-TEST(DesignCommand, AFixedValueThenOkCloses) {
-  // After a refusal the user mends the value and OK goes through.
-  fw::scripted::ScriptedHost host;
-  CTapwrightView v(host);
-  std::vector<DialogAction> script = Fill(1, CDlgDesign::kHamming, "30", "3000");
-  script.push_back(DialogAction::PressOk());
-  script.push_back(DialogAction::Text(IDC_EDIT_TAPS, "31"));
-  script.push_back(DialogAction::PressOk());
-  host.QueueDialog(IDD_DESIGN, script);
-  v.OnFirDesign();
-  ASSERT_EQ(host.dialogRuns.size(), 1u);
-  EXPECT_EQ(host.dialogRuns[0].result, fw::IDOK);
-  EXPECT_EQ(host.dialogRuns[0].failures.size(), 1u);
-  EXPECT_EQ(v.m_tapCount, 31);
-  EXPECT_EQ(v.m_designSettings.band, 1);
-}
-
-TEST(DesignCommand, CancelChangesNothing) {
-  fw::scripted::ScriptedHost host;
-  CTapwrightView v(host);
-  const auto coeff = v.m_coeff;
-  host.QueueDialog(IDD_DESIGN, With(Fill(2, CDlgDesign::kEquiripple, "64", "1500,2500,5000,6000"),
-                                    DialogAction::PressCancel()));
-  v.OnFirDesign();
-  EXPECT_EQ(v.m_coeff, coeff);
-  EXPECT_EQ(v.m_tapCount, 10);
-  EXPECT_EQ(v.m_coeffLoaded, 0);
-  EXPECT_TRUE(host.invalidations.empty());
-  EXPECT_EQ(v.m_designSettings.method, CDlgDesign::kHamming);
-  EXPECT_EQ(v.m_designSettings.edges, std::vector<double>{2000.0});
-  EXPECT_TRUE(v.m_designSettings == CDlgDesign::Settings{});
-}
 
 // --- Saving ------------------------------------------------------------------
 
@@ -321,7 +471,7 @@ TEST(SaveCommand, DesignSaveLoadGivesTheSameTapsBitForBit) {
   EXPECT_FALSE(host.fileRequests[0].open);
   EXPECT_EQ(host.fileRequests[0].initialName, "coeff1.txt");
   EXPECT_EQ(host.fileRequests[0].defaultExt, "txt");
-  EXPECT_EQ(host.dialogRuns.size(), 1u) << "no write-error dialog";
+  EXPECT_TRUE(host.dialogRuns.empty()) << "no write-error dialog";
 
   fw::scripted::ScriptedHost other;
   CTapwrightView loaded(other);

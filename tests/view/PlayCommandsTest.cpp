@@ -182,6 +182,84 @@ TEST_F(PlayCommands, TheOtherSideGoesOnAtTheSameSample) {
   EXPECT_EQ(third, Slice(input, 1500 * kFrameBytes, input.size()));
 }
 
+// coeff0 kept as the reference under highpass: Ctrl+3 plays what
+// Wave書き込み writes with coeff0 current.
+class ReferencePlay : public PlayCommands {
+ protected:
+  void SetUp() override {
+    LoadCoefficients("coeff0.txt");
+    ReadWave("tones16s.wav");
+    coeff0 = WrittenSamples();
+    view.OnFirKeepReference();
+    LoadCoefficients("highpass.txt");
+    highpass = WrittenSamples();
+    ASSERT_NE(coeff0, highpass);
+  }
+  Bytes coeff0, highpass;
+};
+
+TEST_F(ReferencePlay, PlaysTheOutputOfTheReferenceFilter) {
+  EXPECT_TRUE(Enabled(view, ID_WAVE_PLAY_REFERENCE));
+  view.OnCmdMsg(ID_WAVE_PLAY_REFERENCE);
+  ASSERT_TRUE(audio.Active());
+  EXPECT_EQ(host.statusTexts.back(), "再生中 参照 0:00.000 / 0:00.500");
+  EXPECT_EQ(audio.Pull(1 << 20), coeff0);
+  EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(ReferencePlay, TheThreeSidesGoOnAtTheSameSample) {
+  view.OnWavePlayInput();
+  const Bytes first = audio.Pull(1000 * kFrameBytes);
+  view.OnWavePlayReference();
+  const Bytes second = audio.Pull(500 * kFrameBytes);
+  view.OnWavePlayOutput();
+  const Bytes third = audio.Pull(700 * kFrameBytes);
+  view.OnWavePlayReference();
+  const Bytes fourth = audio.Pull(1 << 20);
+  EXPECT_EQ(audio.starts.size(), 1u);
+  EXPECT_EQ(first, Slice(InputSamples(), 0, 1000 * kFrameBytes));
+  EXPECT_EQ(second, Slice(coeff0, 1000 * kFrameBytes, 1500 * kFrameBytes));
+  EXPECT_EQ(third, Slice(highpass, 1500 * kFrameBytes, 2200 * kFrameBytes));
+  EXPECT_EQ(fourth, Slice(coeff0, 2200 * kFrameBytes, coeff0.size()));
+}
+
+TEST_F(ReferencePlay, SpacePlaysTheReferenceAgainAfterIt) {
+  view.OnWavePlayReference();
+  view.OnWavePlayToggle();
+  EXPECT_FALSE(audio.Active());
+  view.OnWavePlayToggle();
+  ASSERT_TRUE(audio.Active());
+  EXPECT_EQ(view.GetPlayback().Side(), io::PlaybackSide::Reference);
+}
+
+TEST_F(ReferencePlay, ANewReferenceIsHeardFromTheNextBufferAndDroppingItStops) {
+  view.OnWavePlayReference();
+  const Bytes before = audio.Pull(2000 * kFrameBytes);
+  // highpass becomes the reference, coeff0 the current filter.
+  view.OnFirSwapReference();
+  const Bytes after = audio.Pull(1000 * kFrameBytes);
+  EXPECT_EQ(before, Slice(coeff0, 0, 2000 * kFrameBytes));
+  EXPECT_EQ(after, Slice(highpass, 2000 * kFrameBytes, 3000 * kFrameBytes));
+  view.OnFirDropReference();
+  EXPECT_FALSE(view.GetPlayback().Playing());
+  EXPECT_FALSE(Enabled(view, ID_WAVE_PLAY_REFERENCE));
+  EXPECT_EQ(view.m_refOutput.left, nullptr);
+}
+
+TEST_F(PlayCommands, WithoutAReferenceTheReferenceItemIsHiddenAndDoesNothing) {
+  LoadCoefficients("coeff0.txt");
+  ReadWave("tones16s.wav");
+  fw::CmdUi ui;
+  ASSERT_TRUE(view.OnUpdateCmdUi(ID_WAVE_PLAY_REFERENCE, ui));
+  EXPECT_EQ(ui.visible, false);
+  EXPECT_FALSE(ui.enabled);
+  view.OnCmdMsg(ID_WAVE_PLAY_REFERENCE);
+  EXPECT_TRUE(audio.starts.empty());
+  // Nothing is filtered for a reference that is not there.
+  view.OnWavePlayOutput();
+  EXPECT_EQ(view.m_refOutput.left, nullptr);
+}
+
 TEST_F(PlayCommands, SpaceStopsAndPlaysAgainTheSidePlayedLast) {
   LoadCoefficients("coeff0.txt");
   ReadWave("tones16s.wav");
@@ -234,6 +312,32 @@ TEST_F(PlayCommands, DesignedCoefficientsAreHeardFromTheNextBuffer) {
   EXPECT_EQ(Slice(designed, 0, kFrames * kFrameBytes), InputSamples());
   EXPECT_EQ(before, Slice(lowpass, 0, 2000 * kFrameBytes));
   EXPECT_EQ(after, Slice(designed, 2000 * kFrameBytes, designed.size()));
+}
+
+// The design panel while the output plays: each pause in its changes is
+// heard from the next buffer, with no paint between.
+TEST_F(PlayCommands, ThePanelsDesignsAreHeardFromTheNextBuffer) {
+  LoadCoefficients("coeff0.txt");
+  ReadWave("tones16s.wav");
+  view.OnWavePlayOutput();
+  view.OnFirDesign();
+  const Bytes before = audio.Pull(2000 * kFrameBytes);
+  host.UserSelectRadio(IDC_RADIO_LOWPASS, 1);
+  host.UserSetText(IDC_EDIT_TAPS, "41");
+  host.UserSetText(IDC_EDIT_EDGES, "3000");
+  const Bytes inPause = audio.Pull(1000 * kFrameBytes);
+  host.AdvanceTime(CDlgDesign::kPauseMs);
+  const Bytes after = audio.Pull(1 << 20);
+  EXPECT_TRUE(view.GetPlayback().Playing());
+  ASSERT_EQ(view.m_tapCount, 41);
+  const Bytes highpass = WrittenSamples();
+  view.OnEditUndo();
+  const Bytes lowpass = WrittenSamples();
+  ASSERT_NE(lowpass, highpass);
+  EXPECT_EQ(before, Slice(lowpass, 0, 2000 * kFrameBytes));
+  EXPECT_EQ(inPause, Slice(lowpass, 2000 * kFrameBytes, 3000 * kFrameBytes))
+      << "nothing changes before the pause ends";
+  EXPECT_EQ(after, Slice(highpass, 3000 * kFrameBytes, highpass.size()));
 }
 
 TEST_F(PlayCommands, StopAndANewReadStopThePlayback) {

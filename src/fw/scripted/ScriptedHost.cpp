@@ -90,6 +90,90 @@ int ScriptedHost::RunModal(Dialog& dialog) {
   return run.result;
 }
 
+bool ScriptedHost::OpenModeless(Dialog& dialog) {
+  if (!modeless) return false;
+  for (const auto& run : panelRuns) {
+    if (run->open && run->dialog == &dialog) {
+      ++run->raises;
+      return true;
+    }
+  }
+  auto run = std::make_unique<PanelRun>();
+  run->templateId = dialog.TemplateId();
+  run->dialog = &dialog;
+  run->controls.groupSizes = RadioGroupSizes(m_templates, dialog.TemplateId());
+  PanelRun& shown = *run;
+  panelRuns.push_back(std::move(run));
+  dialog.OnOpenModeless(shown.controls);
+  shown.textsOnOpen = shown.controls.texts;
+  shown.radiosOnOpen = shown.controls.radios;
+  // A script queued for it plays as the user's first changes.
+  if (!dialogScripts.empty() && dialogScripts.front().templateId == dialog.TemplateId()) {
+    const DialogScript script = dialogScripts.front();
+    dialogScripts.pop_front();
+    UserActions(script.actions);
+  }
+  return true;
+}
+
+void ScriptedHost::CloseModeless(Dialog& dialog) {
+  for (const auto& run : panelRuns) {
+    if (run->open && run->dialog == &dialog) run->open = false;
+  }
+}
+
+PanelRun* ScriptedHost::OpenPanel() {
+  for (auto it = panelRuns.rbegin(); it != panelRuns.rend(); ++it) {
+    if ((*it)->open) return it->get();
+  }
+  return nullptr;
+}
+
+bool ScriptedHost::UserSetText(int id, const std::string& text) {
+  PanelRun* run = OpenPanel();
+  if (run == nullptr) return false;
+  run->controls.texts[id] = text;
+  run->dialog->OnControlChanged(run->controls, id);
+  return true;
+}
+
+bool ScriptedHost::UserSelectRadio(int firstId, int index) {
+  PanelRun* run = OpenPanel();
+  if (run == nullptr) return false;
+  run->controls.SetRadioGroupIndex(firstId, index);
+  run->dialog->OnControlChanged(run->controls, firstId);
+  return true;
+}
+
+bool ScriptedHost::UserActions(const std::vector<DialogAction>& actions) {
+  if (OpenPanel() == nullptr) return false;
+  for (const DialogAction& action : actions) {
+    switch (action.kind) {
+      case DialogAction::SetText:
+        UserSetText(action.id, action.text);
+        break;
+      case DialogAction::SelectRadio:
+        UserSelectRadio(action.id, action.index);
+        break;
+      case DialogAction::Ok:
+        if (PanelRun* run = OpenPanel(); run && run->dialog->OnOK(run->controls)) UserClose();
+        break;
+      case DialogAction::Cancel:
+        UserClose();
+        break;
+    }
+  }
+  return true;
+}
+
+bool ScriptedHost::UserClose() {
+  PanelRun* run = OpenPanel();
+  if (run == nullptr) return false;
+  run->open = false;
+  run->dialog->OnCloseModeless();
+  return true;
+}
+
 bool ScriptedHost::DoPreparePrinting(PrintInfo& info) {
   if (info.preview || info.direct) return true;
   ++printDialogsShown;

@@ -7,6 +7,12 @@
 // the message and the focused control and the next action goes on in the
 // still-open dialog. A script that runs out of actions closes the dialog as
 // its close box does (IDCANCEL).
+//
+// A dialog shown without a modal loop stays open until the test closes it
+// as the user would (UserClose) or the program does: the test changes its
+// controls as the user would (UserSetText, UserSelectRadio), each change
+// telling the dialog, and reads what it shows. Timers run on a clock that
+// only the test moves (AdvanceTime).
 #pragma once
 
 #include <deque>
@@ -20,10 +26,12 @@
 #include "fw/Dialog.h"
 #include "fw/Host.h"
 #include "fw/HostResources.h"
+#include "fw/MapControls.h"
 #include "fw/View.h"
 #include "fw/scripted/RecordingSurface.h"
 #include "fw/scripted/ScriptedAudio.h"
 #include "fw/scripted/ScriptedTasks.h"
+#include "fw/scripted/ScriptedTimers.h"
 
 namespace fw::scripted {
 
@@ -57,6 +65,36 @@ struct DialogRun {
   std::map<int, std::string> textsOnOpen;
   std::map<int, int> radiosOnOpen;  // first id -> index
   std::vector<ExchangeFailure> failures;
+};
+
+// The controls of a dialog shown without a modal loop, as it leaves them:
+// texts and radio groups, the controls it marks with why (MarkControl) and
+// the failures its exchanges reported.
+class PanelControls : public MapDialogControls {
+ public:
+  void ReportExchangeFailure(int id, const std::string& message) override {
+    failures.push_back(ExchangeFailure{id, message});
+  }
+  void MarkControl(int id, const std::string& why) override {
+    if (why.empty()) {
+      marks.erase(id);
+    } else {
+      marks[id] = why;
+    }
+  }
+  std::map<int, std::string> marks;
+  std::vector<ExchangeFailure> failures;
+};
+
+// One showing of a dialog without a modal loop.
+struct PanelRun {
+  int templateId = 0;
+  Dialog* dialog = nullptr;
+  bool open = true;
+  int raises = 0;  // OpenModeless again while it was open
+  std::map<int, std::string> textsOnOpen;
+  std::map<int, int> radiosOnOpen;
+  PanelControls controls;
 };
 
 struct MessageRecord {
@@ -112,6 +150,11 @@ class ScriptedHost : public Host {
   // cannot make one).
   std::vector<PictureFormat> pictureRequests;
   std::optional<std::string> pictureBytes = std::string("picture");
+  // Every dialog shown without a modal loop, the open one among them; with
+  // modeless false the host shows none (as the command line's).
+  std::vector<std::unique_ptr<PanelRun>> panelRuns;
+  bool modeless = true;
+  ScriptedTimers timers;
 
   std::optional<std::string> RunFileDialog(const FileDialogRequest& request) override;
   int MessageBox(std::string_view text, unsigned type, unsigned helpId) override;
@@ -139,6 +182,11 @@ class ScriptedHost : public Host {
     pictureRequests.push_back(format);
     return pictureBytes;
   }
+  bool OpenModeless(Dialog& dialog) override;
+  void CloseModeless(Dialog& dialog) override;
+  std::unique_ptr<Timer> CreateTimer(std::function<void()> task) override {
+    return timers.Create(std::move(task));
+  }
   std::shared_ptr<WindowTasks> Tasks() override {
     return windowThread ? tasks : std::shared_ptr<WindowTasks>();
   }
@@ -149,6 +197,22 @@ class ScriptedHost : public Host {
   void QueueDialog(int templateId, std::vector<DialogAction> actions) {
     dialogScripts.push_back(DialogScript{templateId, std::move(actions)});
   }
+
+  // The dialog open without a modal loop (the last one opened), or null.
+  PanelRun* OpenPanel();
+  // The user's changes in the open panel: the control changes and the
+  // dialog hears of it. False when no panel is open.
+  bool UserSetText(int id, const std::string& text);
+  bool UserSelectRadio(int firstId, int index);
+  // Plays a script's actions in the open panel: texts and radios as the
+  // user's changes, Ok as Enter (OnOK: closed when it says so), Cancel
+  // closes it as the user does. False when none is open. A script queued
+  // for the template of a panel that opens plays this way at once.
+  bool UserActions(const std::vector<DialogAction>& actions);
+  // The user closes the open panel (its IDCANCEL button or close box).
+  bool UserClose();
+  // Moves the timers' clock on, running what comes due.
+  void AdvanceTime(long long milliseconds) { timers.Advance(milliseconds); }
 
  private:
   const HostResources* m_templates = nullptr;
