@@ -10,6 +10,8 @@
 #include "dsp/Analysis.h"
 #include "io/PathName.h"
 #include "io/SaveFile.h"
+#include "plot/AnalysisPlots.h"
+#include "plot/FreqRange.h"
 #include "plot/Plots.h"
 #include "plot/Readout.h"
 #include "view/TapwrightView.h"
@@ -50,8 +52,27 @@ std::optional<std::string> CTapwrightView::ShownValuesCsv() {
   if (!m_coeffLoaded) return std::nullopt;
   // The values as the paint draws them: the paint brings them up to date.
   UpdateDerivedData();
+  // The points of the frequency screens as the window draws them now: its
+  // scale, the zoomed range, the logarithmic axis.
+  const double scale = ClientScaleNow().Value();
   switch (m_displayMode) {
     case 0: {
+      if (!GridResponsePoints(scale)) {
+        const ResponsePoints r = ResponseAtPoints(
+            plot::FreqRangePoints(FreqRangeNow(), plot::FreqScreenPointCount(scale)));
+        Csv csv(m_reference ? "f_Hz,gain_dB,phase_rad,ref_gain_dB,ref_phase_rad"
+                            : "f_Hz,gain_dB,phase_rad");
+        for (std::size_t k = 0; k < r.freqs.size(); ++k) {
+          const std::string f = Num("%.6f", r.freqs[k]);
+          if (m_reference) {
+            csv.Row({f, Num("%.9g", r.gainDb[k]), Num("%.9g", r.phase[k]),
+                     Num("%.9g", r.refGainDb[k]), Num("%.9g", r.refPhase[k])});
+          } else {
+            csv.Row({f, Num("%.9g", r.gainDb[k]), Num("%.9g", r.phase[k])});
+          }
+        }
+        return csv.text;
+      }
       Csv csv(m_reference ? "f_Hz,gain_dB,phase_rad,ref_gain_dB,ref_phase_rad"
                           : "f_Hz,gain_dB,phase_rad");
       for (int i = 0; i < plot::kFreqPoints; ++i) {
@@ -78,7 +99,7 @@ std::optional<std::string> CTapwrightView::ShownValuesCsv() {
       return csv.text;
     }
     case kModePhase: {
-      const std::vector<double> freqs = AnalysisFreqs();
+      const std::vector<double> freqs = AnalysisFreqs(scale);
       const std::vector<double> phase = dsp::ContinuousPhaseAt(Taps(), m_fs, freqs);
       Csv csv("f_Hz,continuous_phase_rad");
       for (std::size_t i = 0; i < freqs.size(); ++i) {
@@ -87,7 +108,7 @@ std::optional<std::string> CTapwrightView::ShownValuesCsv() {
       return csv.text;
     }
     case kModeDelay: {
-      const std::vector<double> freqs = AnalysisFreqs();
+      const std::vector<double> freqs = AnalysisFreqs(scale);
       std::vector<double> omegas(freqs.size());
       for (std::size_t i = 0; i < freqs.size(); ++i) omegas[i] = 2 * M_PI * freqs[i] / m_fs;
       const std::vector<dsp::ResponseSample> r = dsp::ResponseAt(Taps(), omegas);

@@ -109,6 +109,25 @@ TEST_F(ShownValues, TheResponseIsItsDrawnPointsWithTheGainAndPhaseThere) {
   }
 }
 
+// Zoomed into a band, the points are those of the zoom, with the response
+// computed at each.
+TEST_F(ShownValues, AZoomedResponseIsItsOwnPoints) {
+  view.LoadFiles({Make("c.txt", "0.25 0.5 0.25\n")});
+  view.ZoomFreqTo(1000.0, 3000.0);
+  const auto rows = Shown();
+  ASSERT_EQ(rows.size(), 181u);
+  for (int i = 0; i < 180; i += 17) {
+    SCOPED_TRACE(i);
+    const auto& row = rows[static_cast<std::size_t>(i) + 1];
+    const long double f = 1000.0L + 2000.0L * i / 180;
+    const long double w = 2 * M_PIl * f / 22050;
+    // 0.25 + 0.5 z^-1 + 0.25 z^-2 = e^{-jw} (0.5 + 0.5 cos w).
+    const long double gain = 20 * std::log10(0.5L + 0.5L * std::cos(w));
+    EXPECT_NEAR(std::stod(row[0]), static_cast<double>(f), 1e-6);
+    EXPECT_NEAR(std::stod(row[1]), static_cast<double>(gain), 1e-6);
+  }
+}
+
 TEST_F(ShownValues, TheResponseCarriesTheReferenceWhileOneIsKept) {
   view.LoadFiles({Make("a.txt", "1\n")});
   view.OnCmdMsg(ID_FIR_REF_KEEP);
@@ -159,7 +178,7 @@ TEST_F(ShownValues, TheAnalysisScreensAreWhatTheirPlotsAreGiven) {
 
   view.OnCmdMsg(ID_DRAW_DELAY);
   rows = Shown();
-  const std::vector<double> freqs = view.AnalysisFreqs();
+  const std::vector<double> freqs = view.AnalysisFreqs(1.0);
   ASSERT_EQ(rows.size(), freqs.size() + 1);
   EXPECT_EQ(rows[0],
             (std::vector<std::string>{"f_Hz", "group_delay_samples", "phase_delay_samples"}));
