@@ -15,7 +15,10 @@
 //               one thread: the kernel's page zeroing without the filter
 //   Painting    the paint with the output up to date: the response and the
 //               wave plot
-// Reading + FilterWave + Painting comes to about the whole.
+// Reading + FilterWave + Painting comes to about the whole. Each holds the
+// signal whole, as every window did before long files were read where
+// they are shown; BM_ReadAndFirstPaint/TAPS/1 reads this file so (what
+// the window does with it now): the header and the stretch drawn.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -82,6 +85,7 @@ void BM_ReadAndFirstPaint(benchmark::State& state) {
     {
       fw::scripted::ScriptedHost host{res::HostResourceTable()};
       CTapwrightView view(host);
+      if (state.range(1) == 0) view.m_signal.wholeSignalBytes = UINT64_MAX;
       LoadTaps(view, static_cast<int>(state.range(0)));
       state.ResumeTiming();
       if (!Read(host, view, state)) break;
@@ -100,6 +104,7 @@ void BM_Reading(benchmark::State& state) {
     {
       fw::scripted::ScriptedHost host{res::HostResourceTable()};
       CTapwrightView view(host);
+      view.m_signal.wholeSignalBytes = UINT64_MAX;
       state.ResumeTiming();
       if (!Read(host, view, state)) break;
       state.PauseTiming();
@@ -110,6 +115,7 @@ void BM_Reading(benchmark::State& state) {
 
 // A read workspace with the taps loaded, for the parts after the read.
 struct ReadWorkspace {
+  ReadWorkspace() { view.m_signal.wholeSignalBytes = UINT64_MAX; }
   fw::scripted::ScriptedHost host{res::HostResourceTable()};
   CTapwrightView view{host};
 };
@@ -185,8 +191,10 @@ void BM_Painting(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ReadAndFirstPaint)
-    ->Arg(400)
-    ->Arg(31)
+    ->Args({400, 0})
+    ->Args({31, 0})
+    ->Args({400, 1})
+    ->Args({31, 1})
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -211,11 +211,13 @@ std::optional<std::string> ApplySettings(Workspace& ws, const Settings& settings
     ws.view.OnFirFs();
     if (auto problem = SettingsProblem(ws)) return problem;
   }
-  if (settings.mode && CTapwrightView::IsAnalysisMode(*settings.mode)) {
-    // The analysis screens have no button in the display dialog: their
-    // items of 解析 show them.
-    static constexpr int kItems[] = {ID_DRAW_PHASE, ID_DRAW_DELAY, ID_DRAW_IMPULSE, ID_DRAW_STEP,
-                                     ID_DRAW_ZEROS};
+  if (settings.mode && (CTapwrightView::IsAnalysisMode(*settings.mode) ||
+                        CTapwrightView::IsSpectrumMode(*settings.mode))) {
+    // The analysis and spectrum screens have no button in the display
+    // dialog: their items of 解析 show them.
+    static constexpr int kItems[] = {ID_DRAW_PHASE,          ID_DRAW_DELAY, ID_DRAW_IMPULSE,
+                                     ID_DRAW_STEP,           ID_DRAW_ZEROS, ID_DRAW_SPECTRUM,
+                                     ID_DRAW_SPECTRUM_WINDOW};
     ws.view.OnCmdMsg(kItems[*settings.mode - CTapwrightView::kModePhase]);
   } else if (settings.mode) {
     ws.host.AnswerDialog(IDD_DISP, DialogAnswer{{}, {{IDC_RADIO_FREQ, *settings.mode}}});
@@ -243,6 +245,7 @@ std::optional<std::string> ApplyWaveView(Workspace& ws, const WaveView& waveView
     }
     if (*waveView.channel != ws.view.m_study.waveChannel) ws.view.OnDrawChannel();
   }
+  if (waveView.span) ws.view.SetWaveSpan(*waveView.span);
   if (waveView.start) ws.view.SetWaveStart(*waveView.start);
   if (waveView.fileScale) ws.view.OnCmdMsg(ID_DRAW_WAVE_SCALE_FILE);
   return std::nullopt;

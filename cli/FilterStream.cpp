@@ -12,12 +12,42 @@
 
 namespace cli {
 
-namespace {
-
-// The window's message for a refused file.
 void PrintRefusal(const std::string& path, const std::string& reason) {
   PrintError(path, "「" + io::NameOf(path) + "」を読み込めませんでした。\n" + reason);
 }
+
+std::optional<io::WavInput> OpenStreamedInput(const std::string& wave, Progress& progress,
+                                              io::DataSizes sizes) {
+  progress.Step("reading " + wave);
+  // Standard input waits for its writer as long as it takes, as other
+  // programs read it; a named pipe or a device with the stream's patience.
+  io::WavInput input = wave == "-"
+                           ? io::OpenWav(STDIN_FILENO, false, {io::StreamSource::kNoLimit, sizes})
+                           : io::OpenWav(wave, {io::kStreamPatienceMs, sizes});
+  // The window says nothing about an input it cannot open; the command
+  // line does, with the reason.
+  if (input.status == io::Status::CannotOpen) {
+    PrintError(wave, input.reason);
+    return std::nullopt;
+  }
+  if (!input.Ok()) {
+    PrintRefusal(wave, input.reason);
+    return std::nullopt;
+  }
+  return input;
+}
+
+void WarnIfShort(const std::string& wave, const io::WavLayout& layout,
+                 std::uint64_t dataBytesFound) {
+  io::WavLayout found = layout;
+  found.storedBytes = dataBytesFound;
+  // Data of a size 2^31 and more ends where it ends.
+  if (found.padded && io::DataIsShort(found)) {
+    PrintWarning(wave, "「" + io::NameOf(wave) + "」の" + io::ShortDataText(found));
+  }
+}
+
+namespace {
 
 // The window's write-error dialog with the reason, as the command line
 // shows it.
@@ -35,24 +65,10 @@ void PrintWriteError(Workspace& ws, const std::string& output, const std::string
 
 int StreamFilter(Workspace& ws, const std::string& wave, const std::string& output,
                  Progress& progress, const pass::FixedPass* fixed) {
-  progress.Step("reading " + wave);
-  // Standard input waits for its writer as long as it takes, as other
-  // programs read it; a named pipe or a device with the stream's patience.
   // The pass takes any length, RF64 too, and reads a pipe as it comes.
-  io::WavInput input =
-      wave == "-"
-          ? io::OpenWav(STDIN_FILENO, false, {io::StreamSource::kNoLimit, io::DataSizes::AnyLength})
-          : io::OpenWav(wave, {io::kStreamPatienceMs, io::DataSizes::AnyLength});
-  // The window says nothing about an input it cannot open; the command
-  // line does, with the reason.
-  if (input.status == io::Status::CannotOpen) {
-    PrintError(wave, input.reason);
-    return kExitFailed;
-  }
-  if (!input.Ok()) {
-    PrintRefusal(wave, input.reason);
-    return kExitFailed;
-  }
+  std::optional<io::WavInput> opened = OpenStreamedInput(wave, progress, io::DataSizes::AnyLength);
+  if (!opened) return kExitFailed;
+  io::WavInput& input = *opened;
   if (fixed) {
     if (auto refusal = pass::RefuseFixed(input.layout.coding)) {
       PrintError(wave, *refusal);
@@ -86,12 +102,7 @@ int StreamFilter(Workspace& ws, const std::string& wave, const std::string& outp
     return kExitFailed;
   }
   // Written padded with silence, as the window pads it; the user is told.
-  // Data of a size 2^31 and more ends where it ends.
-  io::WavLayout found = input.layout;
-  found.storedBytes = streamed.dataBytesFound;
-  if (found.padded && io::DataIsShort(found)) {
-    PrintWarning(wave, "「" + io::NameOf(wave) + "」の" + io::ShortDataText(found));
-  }
+  WarnIfShort(wave, input.layout, streamed.dataBytesFound);
   progress.Done();
   return kExitOk;
 }

@@ -165,7 +165,8 @@ const char* UsageText() {
          "Settings, with the rules of the window's dialogs:\n"
          "  --mode N            display: 0 response, 1 coefficients, 2 input/output waves,\n"
          "                      3 continuous phase, 4 group delay, 5 impulse response,\n"
-         "                      6 step response, 7 zeros\n"
+         "                      6 step response, 7 zeros, 8 spectrum, 9 spectrum of the\n"
+         "                      wave screen's window\n"
          "  --fs HZ             sampling frequency; replaces the WAV file's rate\n"
          "  --freq-ymax DB      gain range of the response plot\n"
          "  --freq-yoffset DB   gain at the response plot's reference line\n"
@@ -178,6 +179,9 @@ const char* UsageText() {
          "                      the wave screen's full height: today's scale of each\n"
          "                      format (10000 for 16-bit files) or the file's own full\n"
          "                      scale (32768 for 16-bit files, 1.0 for float files)\n"
+         "  --wave-span N       samples the wave screen's window shows, 50 up to the whole\n"
+         "                      signal (default 500; beyond 500 each column draws the\n"
+         "                      least and greatest of its samples)\n"
          "\n"
          "Exit status: 0 done; 1 a file could not be read or written, a design\n"
          "cannot meet its bands, or no sound device could be opened; 2 usage\n"
@@ -267,9 +271,9 @@ Problem TakeCsv(Options& options, const std::string&, const std::string&) {
 
 Problem TakeMode(Options& options, const std::string&, const std::string& value) {
   const auto mode = ParseWholeNumber(value);
-  // The display dialog's three buttons and the five analysis screens: there
-  // is no other mode to pick.
-  if (!mode || *mode > 7) return "--mode: give 0 to 7, not '" + value + "'";
+  // The display dialog's three buttons, the five analysis screens and the
+  // two spectrum screens: there is no other mode to pick.
+  if (!mode || *mode > 9) return "--mode: give 0 to 9, not '" + value + "'";
   options.settings.mode = *mode;
   return std::nullopt;
 }
@@ -278,6 +282,14 @@ Problem TakeWaveStart(Options& options, const std::string&, const std::string& v
   const auto start = ParseWholeNumber(value);
   if (!start) return "--wave-start: give a sample number 0 or more, not '" + value + "'";
   options.waveView.start = *start;
+  return std::nullopt;
+}
+
+Problem TakeWaveSpan(Options& options, const std::string&, const std::string& value) {
+  const auto span = ParseWholeNumber(value);
+  if (!span || *span < 50)
+    return "--wave-span: give a sample count 50 or more, not '" + value + "'";
+  options.waveView.span = *span;
   return std::nullopt;
 }
 
@@ -426,6 +438,7 @@ constexpr OptionRow kOptions[] = {
     {"--wave-start", kWorkspace, false, TakeWaveStart},
     {"--channel", kWorkspace | kSpectrum, false, TakeChannel},
     {"--wave-scale", kWorkspace, false, TakeWaveScale},
+    {"--wave-span", kWorkspace, false, TakeWaveSpan},
     {"--size", Bit(Command::Render), false, TakeSize},
     {"--print", Bit(Command::Render), true, TakePrint, "--print belongs to render"},
     {"--hz", Bit(Command::Response), true, TakeHz},
@@ -584,6 +597,7 @@ Problem TakeOperands(Options& options, const std::vector<std::string>& operands)
   if ((options.waveView.start || options.waveView.channel) && !options.wave) {
     return "--wave-start and --channel need --wave";
   }
+  if (options.waveView.span && !options.wave) return "--wave-span needs --wave";
   return std::nullopt;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli/Commands.h"
+#include "cli/FilterStream.h"
 #include "cli/Progress.h"
 #include "dsp/Welch.h"
 #include "fw/Format.h"
@@ -26,10 +27,6 @@ std::string Level(double power) {
   return fw::Format("%.9g", 10.0 * std::log10(power));
 }
 
-void PrintRefusal(const std::string& path, const std::string& reason) {
-  PrintError(path, "「" + io::NameOf(path) + "」を読み込めませんでした。\n" + reason);
-}
-
 }  // namespace
 
 int RunSpectrum(const Options& options) {
@@ -42,17 +39,9 @@ int RunSpectrum(const Options& options) {
     if (!LoadCoefficients(ws, *options.coeff)) return kExitFailed;
   }
 
-  progress.Step("reading " + wave);
-  io::WavInput input = wave == "-" ? io::OpenWav(STDIN_FILENO, false, {io::StreamSource::kNoLimit})
-                                   : io::OpenWav(wave);
-  if (input.status == io::Status::CannotOpen) {
-    PrintError(wave, input.reason);
-    return kExitFailed;
-  }
-  if (!input.Ok()) {
-    PrintRefusal(wave, input.reason);
-    return kExitFailed;
-  }
+  std::optional<io::WavInput> opened = OpenStreamedInput(wave, progress);
+  if (!opened) return kExitFailed;
+  io::WavInput& input = *opened;
   const io::WavLayout& layout = input.layout;
   const int channels = layout.format.channels;
   if (options.waveView.channel.value_or(1) == 2 && channels != 2) {
@@ -86,12 +75,8 @@ int RunSpectrum(const Options& options) {
     PrintError(wave, result.reason);
     return kExitFailed;
   }
-  io::WavLayout found = layout;
-  found.storedBytes = result.dataBytesFound;
   progress.Done();
-  if (io::DataIsShort(found)) {
-    PrintWarning(wave, "「" + io::NameOf(wave) + "」の" + io::ShortDataText(found));
-  }
+  WarnIfShort(wave, layout, result.dataBytesFound);
 
   const bool output = !result.output.empty();
   const char* sep = a.csv ? "," : " ";

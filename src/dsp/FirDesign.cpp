@@ -249,6 +249,15 @@ std::vector<double> WindowDesign(const FirDesignParams& params, int taps, double
 // extrema of the error, keeping the old points as candidates, so that nz
 // alternating points are always there. It stops when the two bounds meet;
 // the step with the smallest largest error is kept.
+//
+// The exchange comes in two kinds. The global one takes the extrema of the
+// whole grid, which finds its way from any start. The local one, that of
+// Parks and McClellan's program, moves each point only up the slope of the
+// error between its neighbours (and lets one point in at an end where the
+// error there beats the one dropped at the other): where the best error lies
+// near what double arithmetic resolves, the ripples of rounding make extrema
+// of their own that draw the global exchange away, and the local one walks
+// past them.
 class Remez {
  public:
   Remez(std::vector<double> grid, std::vector<double> des, std::vector<double> wt,
@@ -260,7 +269,9 @@ class Remez {
         m_nfcns(nfcns),
         m_nz(nfcns + 1) {}
 
-  void Run() {
+  enum class Kind { Global, Local };
+
+  void Run(Kind kind = Kind::Global) {
     const int ngrid = static_cast<int>(m_grid.size());
     // The initial extremal frequencies spread evenly over the grid.
     m_ext.resize(static_cast<std::size_t>(m_nz));
@@ -295,7 +306,7 @@ class Remez {
         break;
       }
       if (largest <= m_dev * (1.0 + 1e-9)) break;
-      std::vector<int> next = Exchange(error);
+      std::vector<int> next = kind == Kind::Global ? Exchange(error) : ExchangeLocal(error);
       if (next == m_ext) break;
       m_ext = std::move(next);
     }
@@ -313,25 +324,77 @@ class Remez {
   double LowerBound() const { return m_lower; }
 
   // The cosine coefficients alpha[0..nfcns-1] of the kept step, by an
-  // inverse DFT of its response at nfcns equally spaced frequencies.
+  // inverse DFT of its response at nfcns equally spaced frequencies. The
+  // response is that of the interpolant through the kept nodes and values;
+  // many of those frequencies lie in the transitions, far from every node,
+  // where an error of evaluation grows with the gap and the transform
+  // spreads it over the bands. So the weights, the values and the transform
+  // are worked in long double (x86's 64-bit mantissa): what the interpolant
+  // is stays the same, and its evaluation keeps 11 more bits.
   std::vector<double> Coefficients() const {
-    const int cn = 2 * m_nfcns - 1;
-    const double delf = 1.0 / cn;
-    std::vector<double> a(static_cast<std::size_t>(m_nfcns));
-    for (int j = 0; j < m_nfcns; ++j) {
-      a[static_cast<std::size_t>(j)] = EvaluateFirstForm(std::cos(kTwoPi * (j * delf)));
+    // Of the nz = nfcns + 1 nodes, nfcns determine a polynomial of the
+    // degree the taps can hold; the levelled values make the last one agree
+    // with them (in exact arithmetic). Through all nz the rounding of the
+    // values leaves a part of one degree more, which the transform of
+    // nfcns points would fold into the taps.
+    const std::size_t nz = m_x.size() - 1;
+    std::vector<long double> ad(nz);
+    std::vector<long> adExponent(nz);
+    long largest = std::numeric_limits<long>::min();
+    for (std::size_t j = 0; j < nz; ++j) {
+      long double mantissa = 1.0L;
+      long exponent = 0;
+      for (std::size_t k = 0; k < nz; ++k) {
+        if (k == j) continue;
+        int e = 0;
+        mantissa = std::frexp(mantissa * (2.0L * (static_cast<long double>(m_x[j]) - m_x[k])), &e);
+        exponent += e;
+      }
+      ad[j] = 1.0L / mantissa;
+      adExponent[j] = -exponent;
+      largest = std::max(largest, -exponent);
     }
-    const double dden = kTwoPi / cn;
+    for (std::size_t j = 0; j < nz; ++j) {
+      const long shift = adExponent[j] - largest;
+      ad[j] = shift < -16000 ? 0.0L : std::ldexp(ad[j], static_cast<int>(shift));
+    }
+    // The first barycentric form, l(x) sum ad y / (x - x_j), with l(x)'s
+    // binary exponent kept apart.
+    const auto evaluate = [&](long double xf) -> long double {
+      long double sum = 0.0L;
+      long double mantissa = 1.0L;
+      long exponent = 0;
+      for (std::size_t j = 0; j < nz; ++j) {
+        const long double diff = 2.0L * (xf - static_cast<long double>(m_x[j]));
+        if (diff == 0.0L) return m_y[j];
+        sum += ad[j] * static_cast<long double>(m_y[j]) / diff;
+        int e = 0;
+        mantissa = std::frexp(mantissa * diff, &e);
+        exponent += e;
+      }
+      int e = 0;
+      const long double s = std::frexp(sum, &e);
+      return std::ldexp(s * mantissa, static_cast<int>(exponent + e + largest));
+    };
+    const int cn = 2 * m_nfcns - 1;
+    const long double twoPi = 6.283185307179586476925286766559L;
+    std::vector<long double> a(static_cast<std::size_t>(m_nfcns));
+    for (int j = 0; j < m_nfcns; ++j) {
+      // The node x = cos(2 pi j / cn) as the double grid would hold it.
+      a[static_cast<std::size_t>(j)] = evaluate(std::cos(kTwoPi * (j * (1.0 / cn))));
+    }
+    // cos(2 pi j k / cn) depends on j k mod cn only: one table of cn.
+    std::vector<long double> cosines(static_cast<std::size_t>(cn));
+    for (int m = 0; m < cn; ++m) cosines[static_cast<std::size_t>(m)] = std::cos(twoPi * m / cn);
     std::vector<double> alpha(static_cast<std::size_t>(m_nfcns) + 2, 0.0);
     for (int j = 0; j < m_nfcns; ++j) {
-      double dtemp = 0.0;
-      const double dnum = j * dden;
+      long double dtemp = 0.0L;
       for (int k = 1; k < m_nfcns; ++k)
-        dtemp += a[static_cast<std::size_t>(k)] * std::cos(dnum * k);
-      alpha[static_cast<std::size_t>(j)] = 2.0 * dtemp + a[0];
+        dtemp += a[static_cast<std::size_t>(k)] * cosines[static_cast<std::size_t>(j * k % cn)];
+      long double value = 2.0L * dtemp + a[0];
+      value *= j == 0 ? 1.0L / cn : 2.0L / cn;
+      alpha[static_cast<std::size_t>(j)] = static_cast<double>(value);
     }
-    for (int j = 1; j < m_nfcns; ++j) alpha[static_cast<std::size_t>(j)] *= 2.0 / cn;
-    alpha[0] /= cn;
     return alpha;
   }
 
@@ -408,28 +471,6 @@ class Remez {
     return p / d;
   }
 
-  // The same value in the first barycentric form, l(x) sum ad y / (x - x_j):
-  // backward stable also between the bands, where the nodes leave a gap
-  // and the second form's sums cancel. The product l(x) keeps its binary
-  // exponent apart so that it neither overflows nor underflows.
-  double EvaluateFirstForm(double xf) const {
-    double sum = 0.0;
-    double mantissa = 1.0;
-    long exponent = 0;
-    for (std::size_t j = 0; j < m_x.size(); ++j) {
-      const double diff = 2.0 * (xf - m_x[j]);
-      if (diff == 0.0) return m_y[j];
-      sum += m_ad[j] * m_y[j] / diff;
-      mantissa *= diff;
-      int e = 0;
-      mantissa = std::frexp(mantissa, &e);
-      exponent += e;
-    }
-    int e = 0;
-    const double s = std::frexp(sum, &e);
-    return std::ldexp(s * mantissa, static_cast<int>(exponent + e + m_scale));
-  }
-
   // The next extremal set: the local extrema of the error within each band
   // (its ends included) that reach the level, with the old points; of each
   // run of one sign the largest; then the smaller end dropped until nz are
@@ -481,6 +522,59 @@ class Remez {
     if (end - first < static_cast<std::size_t>(m_nz)) return m_ext;
     std::vector<int> next;
     for (std::size_t k = first; k < end; ++k) next.push_back(found[k].index);
+    return next;
+  }
+
+  // The next extremal set of the local exchange: each point climbs the
+  // error of its own sign between its neighbours; then an end takes in the
+  // largest error of the other sign beyond it when that beats the error at
+  // the point the other end gives up.
+  std::vector<int> ExchangeLocal(const std::vector<double>& e) const {
+    const int ngrid = static_cast<int>(e.size());
+    const std::size_t nz = m_ext.size();
+    const auto at = [&](int i) { return e[static_cast<std::size_t>(i)]; };
+    std::vector<int> next = m_ext;
+    for (std::size_t j = 0; j < nz; ++j) {
+      const double s = m_signs[j];
+      const int lo = j == 0 ? 0 : next[j - 1] + 1;
+      const int hi = j + 1 == nz ? ngrid - 1 : m_ext[j + 1] - 1;
+      int l = std::clamp(next[j], lo, hi);
+      const int start = l;
+      while (l - 1 >= lo && s * at(l - 1) > s * at(l)) --l;
+      if (l == start) {
+        while (l + 1 <= hi && s * at(l + 1) > s * at(l)) ++l;
+      }
+      next[j] = l;
+    }
+    // The ends: the best of the other sign before the first point and after
+    // the last.
+    int left = -1;
+    double leftValue = m_dev;
+    for (int i = 0; i < next.front(); ++i) {
+      const double v = -m_signs.front() * at(i);
+      if (v > leftValue) {
+        leftValue = v;
+        left = i;
+      }
+    }
+    int right = -1;
+    double rightValue = m_dev;
+    for (int i = next.back() + 1; i < ngrid; ++i) {
+      const double v = -m_signs.back() * at(i);
+      if (v > rightValue) {
+        rightValue = v;
+        right = i;
+      }
+    }
+    const double lastValue = std::abs(at(next.back()));
+    const double firstValue = std::abs(at(next.front()));
+    if (left >= 0 && leftValue > lastValue && !(right >= 0 && rightValue > leftValue)) {
+      next.pop_back();
+      next.insert(next.begin(), left);
+    } else if (right >= 0 && rightValue > firstValue) {
+      next.erase(next.begin());
+      next.push_back(right);
+    }
     return next;
   }
 
@@ -636,8 +730,21 @@ FirDesignResult EquirippleDesign(const FirDesignParams& params) {
                 "帯域が狭すぎて等リップル設計ができません。");
   }
 
-  Remez remez(grid, des, wt, bandEnds, nfcns);
-  remez.Run();
+  Remez global(grid, des, wt, bandEnds, nfcns);
+  global.Run(Remez::Kind::Global);
+  // Where the global exchange leaves its bounds apart, the local one runs
+  // too; each bound is the filter's, so the better result and the higher
+  // lower bound are kept.
+  Remez local(grid, des, wt, bandEnds, nfcns);
+  double lowerBound = global.LowerBound();
+  if (!global.HasResult() || !(global.BestLargest() <= global.LowerBound() * (1.0 + 1e-4))) {
+    local.Run(Remez::Kind::Local);
+    lowerBound = std::max(lowerBound, local.LowerBound());
+  }
+  const Remez& remez =
+      local.HasResult() && !(global.HasResult() && global.BestLargest() <= local.BestLargest())
+          ? local
+          : global;
   FirDesignResult result;
   result.iterations = remez.Iterations();
   std::vector<double> h(static_cast<std::size_t>(taps) + 1, 0.0);
@@ -688,10 +795,10 @@ FirDesignResult EquirippleDesign(const FirDesignParams& params) {
   // transition next to narrow ones, or more taps than the bands can use.
   const bool soaring = !(tallest <= 1e3);
   const char* narrower = "遷移幅を狭めるか、タップ数を減らしてください。";
-  if (!remez.HasResult() || !(remez.BestLargest() <= remez.LowerBound() * 1.005)) {
+  if (!remez.HasResult() || !(remez.BestLargest() <= lowerBound * 1.005)) {
     // Where the best error lies below what double arithmetic resolves, a
     // wider transition only makes it smaller.
-    const bool belowRounding = remez.LowerBound() < 1e-11 * heaviest;
+    const bool belowRounding = lowerBound < 1e-11 * heaviest;
     FirDesignResult failed =
         Fail(FirDesignStatus::NotConverged, FirDesignField::Taps,
              belowRounding ? std::string("等リップル設計が収束しませんでした（誤差が倍精度で扱える"

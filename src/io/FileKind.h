@@ -49,4 +49,20 @@ FileKind SniffFile(const std::string& path);
 // device would give other bytes, or none).
 bool CanReadAgain(const std::string& path);
 
+// What tells a regular file apart from the same path later: the file it
+// names and its size and time of last change. Two stamps that differ mean
+// another file or other contents; equal stamps, as far as the system tells,
+// the same bytes.
+struct FileStamp {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t changedNs = 0;  // the last change of the contents [ns since 1970]
+  bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of the regular file at `path`; nothing for another kind of file
+// or one that cannot be looked at.
+std::optional<FileStamp> StampOf(const std::string& path);
+
 }  // namespace io

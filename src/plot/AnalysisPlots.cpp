@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "fw/Format.h"
 #include "plot/Draw.h"
@@ -12,11 +13,12 @@ namespace plot {
 
 namespace {
 
-constexpr fw::Color kPhaseColor = 65280;       // (0, 255, 0), as the response's phase
-constexpr fw::Color kGainColor = 255;          // (255, 0, 0), as the response's gain
-constexpr fw::Color kImpulseColor = 16711880;  // (200, 0, 255), as the coefficients
-constexpr fw::Color kStepColor = 16711680;     // (0, 0, 255), as the waves
-constexpr int kAxisTicks = 6;                  // at most this many intervals on a value axis
+constexpr fw::Color kPhaseColor = 65280;              // (0, 255, 0), as the response's phase
+constexpr fw::Color kGainColor = 255;                 // (255, 0, 0), as the response's gain
+constexpr fw::Color kImpulseColor = 16711880;         // (200, 0, 255), as the coefficients
+constexpr fw::Color kStepColor = 16711680;            // (0, 0, 255), as the waves
+constexpr fw::Color kReferenceCurveColor = 10526880;  // (160, 160, 160), as on the response
+constexpr int kAxisTicks = 6;                         // at most this many intervals on a value axis
 constexpr int kFreqTicks = 6;
 
 Axis FreqAxis(double lo, double hi, bool log) {
@@ -25,19 +27,6 @@ Axis FreqAxis(double lo, double hi, bool log) {
 
 void FreqAxisCaption(fw::Surface& surface, int x0, int y0) {
   surface.TextOut(x0 + kAnalysisWidth + 10, y0 + kAnalysisHeight + 6, "[Hz]");
-}
-
-// A curve over the frequency points: the segment from point i to i + 1 is
-// drawn when both have a row.
-void FreqCurve(fw::Surface& surface, int x0, int y0, const Axis& axis,
-               std::span<const double> values) {
-  const int count = static_cast<int>(values.size());
-  for (int i = 0; i + 1 < count; ++i) {
-    const auto y1 = AxisRow(axis, values[static_cast<std::size_t>(i)], y0, kAnalysisHeight);
-    const auto y2 = AxisRow(axis, values[static_cast<std::size_t>(i) + 1], y0, kAnalysisHeight);
-    if (!y1 || !y2) continue;
-    Line(surface, FreqScreenX(x0, i, count), *y1, FreqScreenX(x0, i + 1, count), *y2);
-  }
 }
 
 // Index 0..count-1 of the x nearest the mouse, the lower on a tie.
@@ -63,6 +52,17 @@ bool InBox(int x0, int y0, int width, int height, int x, int y) {
 
 // --- Frequency screens -----------------------------------------------------------
 
+void FreqCurve(fw::Surface& surface, int x0, int y0, const Axis& axis,
+               std::span<const double> values) {
+  const int count = static_cast<int>(values.size());
+  for (int i = 0; i + 1 < count; ++i) {
+    const auto y1 = AxisRow(axis, values[static_cast<std::size_t>(i)], y0, kAnalysisHeight);
+    const auto y2 = AxisRow(axis, values[static_cast<std::size_t>(i) + 1], y0, kAnalysisHeight);
+    if (!y1 || !y2) continue;
+    Line(surface, FreqScreenX(x0, i, count), *y1, FreqScreenX(x0, i + 1, count), *y2);
+  }
+}
+
 int FreqScreenPointCount(double scale) {
   const double s = std::isfinite(scale) && scale > 1.0 ? std::ceil(scale) : 1.0;
   return 180 * static_cast<int>(std::min(s, 64.0));
@@ -85,7 +85,21 @@ std::optional<int> PickFreqScreenPoint(int x0, int y0, int count, int x, int y) 
 }
 
 Axis PhaseAxis(const PhasePlotInput& in) {
-  return ValueAxis(std::vector<double>(in.phase.begin(), in.phase.end()), kAxisTicks);
+  std::vector<double> values(in.phase.begin(), in.phase.end());
+  values.insert(values.end(), in.refPhase.begin(), in.refPhase.end());
+  return ValueAxis(values, kAxisTicks);
+}
+
+// Draws `curves` in the reference's grey with one pen, before the current
+// curves are drawn over them.
+void ReferenceCurves(fw::Surface& surface, int x0, int y0, const Axis& axis,
+                     std::initializer_list<std::span<const double>> curves) {
+  fw::Pen pen(surface);
+  pen.CreatePen(fw::PS_SOLID, 1, kReferenceCurveColor);
+  const fw::PenHandle kept = surface.SelectPen(pen.Handle());
+  for (const std::span<const double> c : curves) FreqCurve(surface, x0, y0, axis, c);
+  surface.SelectPen(kept);
+  pen.DeleteObject();
 }
 
 void DrawContinuousPhase(fw::Surface& surface, int x0, int y0, const PhasePlotInput& in) {
@@ -94,6 +108,7 @@ void DrawContinuousPhase(fw::Surface& surface, int x0, int y0, const PhasePlotIn
   DrawAxes(surface, x0, y0, kAnalysisWidth, kAnalysisHeight, x, y);
   surface.TextOut(x0 - 50, y0 - 28, "Phase [rad]");
   FreqAxisCaption(surface, x0, y0);
+  if (!in.refPhase.empty()) ReferenceCurves(surface, x0, y0, y, {in.refPhase});
 
   fw::Pen pen(surface);
   pen.CreatePen(fw::PS_SOLID, 1, kPhaseColor);
@@ -104,17 +119,28 @@ void DrawContinuousPhase(fw::Surface& surface, int x0, int y0, const PhasePlotIn
   pen.DeleteObject();
 }
 
-Axis DelayAxis(const DelayPlotInput& in) {
+namespace {
+
+// The delays at the points whose gain lies within 40 dB of the highest.
+void HeldDelays(std::span<const double> gainDb, std::span<const double> group,
+                std::span<const double> phase, std::vector<double>& held) {
   double top = -INFINITY;
-  for (double g : in.gainDb) {
+  for (double g : gainDb) {
     if (std::isfinite(g)) top = std::max(top, g);
   }
-  std::vector<double> held;
-  for (std::size_t i = 0; i < in.gainDb.size(); ++i) {
-    if (!(in.gainDb[i] >= top - 40.0)) continue;
-    if (i < in.groupDelay.size()) held.push_back(in.groupDelay[i]);
-    if (i < in.phaseDelay.size()) held.push_back(in.phaseDelay[i]);
+  for (std::size_t i = 0; i < gainDb.size(); ++i) {
+    if (!(gainDb[i] >= top - 40.0)) continue;
+    if (i < group.size()) held.push_back(group[i]);
+    if (i < phase.size()) held.push_back(phase[i]);
   }
+}
+
+}  // namespace
+
+Axis DelayAxis(const DelayPlotInput& in) {
+  std::vector<double> held;
+  HeldDelays(in.gainDb, in.groupDelay, in.phaseDelay, held);
+  HeldDelays(in.refGainDb, in.refGroupDelay, in.refPhaseDelay, held);
   return ValueAxis(held, kAxisTicks);
 }
 
@@ -129,6 +155,9 @@ void DrawDelays(fw::Surface& surface, int x0, int y0, const DelayPlotInput& in) 
     DrawRightLabels(surface, x0, y0, kAnalysisWidth, kAnalysisHeight,
                     RoundAxis(y.lo * ms, y.hi * ms, kAxisTicks, false));
     surface.TextOut(x0 + kAnalysisWidth + 4, y0 - 28, "[ms]");
+  }
+  if (!in.refGroupDelay.empty() || !in.refPhaseDelay.empty()) {
+    ReferenceCurves(surface, x0, y0, y, {in.refPhaseDelay, in.refGroupDelay});
   }
 
   fw::Pen pen(surface);
@@ -160,11 +189,34 @@ std::optional<int> PickSequence(int x0, int y0, int count, int x, int y) {
 }
 
 Axis SequenceAxis(const SequencePlotInput& in) {
-  return ValueAxis(std::vector<double>(in.values.begin(), in.values.end()), kAxisTicks, 0.0);
+  std::vector<double> values(in.values.begin(), in.values.end());
+  values.insert(values.end(), in.refValues.begin(), in.refValues.end());
+  return ValueAxis(values, kAxisTicks, 0.0);
 }
 
+int SequenceCount(const SequencePlotInput& in) {
+  return static_cast<int>(std::max(in.values.size(), in.refValues.size()));
+}
+
+namespace {
+
+// The stems of `values` in the pen selected, in columns spaced for `count`.
+void Stems(fw::Surface& surface, int x0, int y0, const Axis& y, std::optional<int> zero,
+           std::span<const double> values, int count) {
+  for (std::size_t n = 0; n < values.size() && zero; ++n) {
+    const auto row = AxisRow(y, values[n], y0, kAnalysisHeight);
+    if (!row) continue;
+    const int col = SequenceX(x0, static_cast<int>(n), count);
+    Line(surface, col, *zero, col, *row);
+    // A head on each stem while they stand apart.
+    if (count <= 100) Line(surface, col - 1, *row, col + 2, *row);
+  }
+}
+
+}  // namespace
+
 void DrawSequence(fw::Surface& surface, int x0, int y0, const SequencePlotInput& in) {
-  const int count = static_cast<int>(in.values.size());
+  const int count = SequenceCount(in);
   const Axis x = RoundAxis(0.0, std::max(count, 1), 8, false);
   const Axis y = SequenceAxis(in);
   DrawAxes(surface, x0, y0, kSequenceWidth, kAnalysisHeight, x, y);
@@ -179,16 +231,17 @@ void DrawSequence(fw::Surface& surface, int x0, int y0, const SequencePlotInput&
   surface.SelectPen(kept);
   pen.DeleteObject();
 
+  if (!in.refValues.empty()) {
+    pen.CreatePen(fw::PS_SOLID, 1, kReferenceCurveColor);
+    kept = surface.SelectPen(pen.Handle());
+    Stems(surface, x0, y0, y, zero, in.refValues, count);
+    surface.SelectPen(kept);
+    pen.DeleteObject();
+  }
+
   pen.CreatePen(fw::PS_SOLID, 1, in.step ? kStepColor : kImpulseColor);
   kept = surface.SelectPen(pen.Handle());
-  for (int n = 0; n < count && zero; ++n) {
-    const auto row = AxisRow(y, in.values[static_cast<std::size_t>(n)], y0, kAnalysisHeight);
-    if (!row) continue;
-    const int col = SequenceX(x0, n, count);
-    Line(surface, col, *zero, col, *row);
-    // A head on each stem while they stand apart.
-    if (count <= 100) Line(surface, col - 1, *row, col + 2, *row);
-  }
+  Stems(surface, x0, y0, y, zero, in.values, count);
   DrawLegend(surface, x0 + 150, y0 - 40, in.step ? "Step response" : "Impulse response");
   surface.SelectPen(kept);
   pen.DeleteObject();
@@ -245,8 +298,32 @@ std::optional<std::size_t> PickZero(int x0, int y0, const ZeroPlane& plane,
   return best;
 }
 
+ZeroPlane ZeroPlaneFor(const ZeroPlotInput& in) {
+  if (in.refZeros.empty()) return ZeroPlaneFor(in.zeros);
+  std::vector<std::complex<double>> both(in.zeros.begin(), in.zeros.end());
+  both.insert(both.end(), in.refZeros.begin(), in.refZeros.end());
+  return ZeroPlaneFor(both);
+}
+
+namespace {
+
+// Small circles of 8 chords at the zeros, in the pen selected.
+void Rings(fw::Surface& surface, int x0, int y0, const ZeroPlane& plane,
+           std::span<const std::complex<double>> zeros) {
+  constexpr int kRing[9][2] = {{3, 0},   {2, 2},  {0, 3},  {-2, 2}, {-3, 0},
+                               {-2, -2}, {0, -3}, {2, -2}, {3, 0}};
+  for (const auto& z : zeros) {
+    const auto p = ZeroPixel(x0, y0, plane, z);
+    if (!p) continue;
+    surface.MoveTo(p->first + kRing[0][0], p->second + kRing[0][1]);
+    for (int k = 1; k < 9; ++k) surface.LineTo(p->first + kRing[k][0], p->second + kRing[k][1]);
+  }
+}
+
+}  // namespace
+
 void DrawZeros(fw::Surface& surface, int x0, int y0, const ZeroPlotInput& in) {
-  const ZeroPlane plane = ZeroPlaneFor(in.zeros);
+  const ZeroPlane plane = ZeroPlaneFor(in);
   DrawAxes(surface, x0, y0, kAnalysisWidth, kAnalysisHeight, plane.re, plane.im);
   surface.TextOut(x0 - 50, y0 - 28, "Im z");
   surface.TextOut(x0 + kAnalysisWidth + 10, y0 + kAnalysisHeight + 6, "Re z");
@@ -280,17 +357,19 @@ void DrawZeros(fw::Surface& surface, int x0, int y0, const ZeroPlotInput& in) {
   surface.SelectPen(kept);
   pen.DeleteObject();
 
+  // The reference's zeros under the current ones.
+  if (!in.refZeros.empty()) {
+    pen.CreatePen(fw::PS_SOLID, 1, kReferenceCurveColor);
+    kept = surface.SelectPen(pen.Handle());
+    Rings(surface, x0, y0, plane, in.refZeros);
+    surface.SelectPen(kept);
+    pen.DeleteObject();
+  }
+
   // The zeros, as small circles of 8 chords.
   pen.CreatePen(fw::PS_SOLID, 1, kStepColor);
   kept = surface.SelectPen(pen.Handle());
-  constexpr int kRing[9][2] = {{3, 0},   {2, 2},  {0, 3},  {-2, 2}, {-3, 0},
-                               {-2, -2}, {0, -3}, {2, -2}, {3, 0}};
-  for (const auto& z : in.zeros) {
-    const auto p = ZeroPixel(x0, y0, plane, z);
-    if (!p) continue;
-    surface.MoveTo(p->first + kRing[0][0], p->second + kRing[0][1]);
-    for (int k = 1; k < 9; ++k) surface.LineTo(p->first + kRing[k][0], p->second + kRing[k][1]);
-  }
+  Rings(surface, x0, y0, plane, in.zeros);
   DrawLegend(surface, x0 + 130, y0 - 40, "Zeros");
   surface.SelectPen(kept);
   pen.DeleteObject();
@@ -306,6 +385,15 @@ std::string DelayReadout(double freqHz, double groupDelay, double fs, double pha
   return fw::Format("f=%.3f Hz  group delay=%.4f samples (%.6f ms)  phase delay=%.4f samples",
                     freqHz, groupDelay, groupDelay / fs * 1000.0, phaseDelay);
 }
+
+std::string PhaseRefReadout(double phaseRad) { return fw::Format("  ref=%.4f rad", phaseRad); }
+
+std::string DelayRefReadout(double groupDelay, double phaseDelay) {
+  return fw::Format("  ref group delay=%.4f samples  ref phase delay=%.4f samples", groupDelay,
+                    phaseDelay);
+}
+
+std::string SequenceRefReadout(double value) { return fw::Format("  ref=%.9g", value); }
 
 std::string SequenceReadout(long long n, double value, bool step) {
   return fw::Format(step ? "n=%lld  s=%.9g" : "n=%lld  h=%.9g", n, value);

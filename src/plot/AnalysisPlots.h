@@ -38,6 +38,11 @@ int FreqScreenX(int x0, int i, int count);
 // The point drawn nearest the mouse's x inside the box (edges included),
 // the lower on a tie; empty outside the box or without points.
 std::optional<int> PickFreqScreenPoint(int x0, int y0, int count, int x, int y);
+// A curve over the points in the current pen, values[i] at point i on the
+// value axis of the box: the segment from point i to i + 1 is drawn when
+// both have a row.
+void FreqCurve(fw::Surface& surface, int x0, int y0, const Axis& axis,
+               std::span<const double> values);
 
 struct PhasePlotInput {
   std::span<const double> freqs;  // [Hz], the points
@@ -45,6 +50,9 @@ struct PhasePlotInput {
   double lo = 0.0;                // frequency axis [Hz]
   double hi = 0.0;
   bool log = false;  // a logarithmic axis (FreqRange.h)
+  // The reference filter's phase at the same points, drawn in grey under
+  // the current curve on one axis with it; empty while none is kept.
+  std::span<const double> refPhase = {};
 };
 // The value axis of the phase screen: every finite phase.
 Axis PhaseAxis(const PhasePlotInput& in);
@@ -59,10 +67,16 @@ struct DelayPlotInput {
   double lo = 0.0;
   double hi = 0.0;
   bool log = false;
+  // The reference's delays and gain at the same points, drawn in grey
+  // under the current curves; empty while none is kept.
+  std::span<const double> refGroupDelay = {};
+  std::span<const double> refPhaseDelay = {};
+  std::span<const double> refGainDb = {};
 };
 // The value axis of the delay screen [samples]: both delays at the points
 // whose gain lies within 40 dB of the highest (near a zero of the response
-// a delay runs off to any value; the curves are clamped to the box there).
+// a delay runs off to any value; the curves are clamped to the box there);
+// with a reference, its delays by the same rule on its own gain too.
 Axis DelayAxis(const DelayPlotInput& in);
 void DrawDelays(fw::Surface& surface, int x0, int y0, const DelayPlotInput& in);
 
@@ -78,7 +92,12 @@ std::optional<int> PickSequence(int x0, int y0, int count, int x, int y);
 struct SequencePlotInput {
   std::span<const double> values;  // h[n] or s[n]
   bool step = false;               // false: the impulse response, true: the step response
+  // The reference's sequence, drawn in grey under the current stems on one
+  // axis; the columns are those of the longer of the two.
+  std::span<const double> refValues = {};
 };
+// The count the columns are spaced for: the longer sequence.
+int SequenceCount(const SequencePlotInput& in);
 Axis SequenceAxis(const SequencePlotInput& in);
 void DrawSequence(fw::Surface& surface, int x0, int y0, const SequencePlotInput& in);
 
@@ -104,7 +123,12 @@ std::optional<std::size_t> PickZero(int x0, int y0, const ZeroPlane& plane,
 struct ZeroPlotInput {
   std::span<const std::complex<double>> zeros;
   int poles = 0;  // at the origin: taps - 1
+  // The reference's zeros, grey rings under the current ones in a plane
+  // that holds both; empty while none is kept.
+  std::span<const std::complex<double>> refZeros = {};
 };
+// The plane of the zeros and the reference's together.
+ZeroPlane ZeroPlaneFor(const ZeroPlotInput& in);
 void DrawZeros(fw::Surface& surface, int x0, int y0, const ZeroPlotInput& in);
 
 // --- Read-outs -----------------------------------------------------------------------------
@@ -113,6 +137,12 @@ void DrawZeros(fw::Surface& surface, int x0, int y0, const ZeroPlotInput& in);
 std::string PhaseReadout(double freqHz, double phaseRad);
 // "f=%.3f Hz  group delay=%.4f samples (%.6f ms)  phase delay=%.4f samples"
 std::string DelayReadout(double freqHz, double groupDelay, double fs, double phaseDelay);
+// What the read-outs add for a kept reference, after the current values:
+// "  ref=%.4f rad", "  ref group delay=%.4f samples  ref phase delay=%.4f
+// samples", "  ref=%.9g".
+std::string PhaseRefReadout(double phaseRad);
+std::string DelayRefReadout(double groupDelay, double phaseDelay);
+std::string SequenceRefReadout(double value);
 // "n=%d  h=%.9g", or with `step` "n=%d  s=%.9g"
 std::string SequenceReadout(long long n, double value, bool step);
 // "z=%.6f%+.6fj  |z|=%.6f  f=%.3f Hz", f = arg(z) * fs / (2 pi)

@@ -79,4 +79,13 @@ std::optional<long long> PickWaveSample(int a, int b, const WaveWindow& window, 
   return window.start + NearestOnGrid(a, window.xStep, first, last, x);
 }
 
+std::optional<long long> PickWaveColumnSample(int a, int bIn, int bOut, long long start, int span,
+                                              long long frameCount, bool output, int x, int y) {
+  if (!InWaveBox(a, bIn, x, y) && !(output && InWaveBox(a, bOut, x, y))) return std::nullopt;
+  const long long c = std::clamp<long long>(x - a, 0, kWaveWidth - 1);
+  const long long n = start + c * span / kWaveWidth;
+  if (n < 0 || n >= frameCount) return std::nullopt;
+  return n;
+}
+
 }  // namespace plot

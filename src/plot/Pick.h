@@ -41,6 +41,14 @@ struct WaveWindow {
 bool InWaveBox(int a, int b, int x, int y);
 std::optional<long long> PickWaveSample(int a, int b, const WaveWindow& window, int x, int y);
 
+// Of a window of more samples than its box has columns (span > 500): the
+// first sample of the column under (x, y), start + c * span / 500 for
+// column c = x - a (0..499), in the input box at (a, bIn) or, when
+// `output`, the output box at (a, bOut); empty elsewhere and for a column
+// that starts at or behind frameCount.
+std::optional<long long> PickWaveColumnSample(int a, int bIn, int bOut, long long start, int span,
+                                              long long frameCount, bool output, int x, int y);
+
 // Index k in first..last (first <= last) of the points at x = origin + k *
 // step nearest to x, the lower on a tie. A step of 0 or less puts every
 // point at the origin, where the first is the nearest.

@@ -7,7 +7,10 @@ namespace plot {
 
 std::optional<int> PlayLineOffset(long long start, int span, int xStep, long long frame) {
   if (span <= 0 || frame < start || frame - start >= span) return std::nullopt;
-  const long long dx = (frame - start) * xStep;
+  // A window of more samples than the box has columns draws span / 500
+  // samples to a column.
+  const long long dx =
+      span > kWaveWidth ? (frame - start) * kWaveWidth / span : (frame - start) * xStep;
   return static_cast<int>(dx);
 }
 

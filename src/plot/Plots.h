@@ -55,6 +55,15 @@ void DrawCoeff(fw::Surface& surface, int a, int b, const CoeffPlotInput& in);
 // both of its samples lie in it, so the trace of a signal shorter than the
 // window stops at its last sample, and a window that starts past the end
 // draws no trace at all.
+// One pixel column of a wave window of more samples than the box is wide:
+// the least and the greatest of its samples; `shown` false for a column
+// without a sample (past the signal's end) or without a number.
+struct WaveColumn {
+  double min = 0.0;
+  double max = 0.0;
+  bool shown = false;
+};
+
 struct WavePlotInput {
   std::span<const double> samples;  // every sample the buffer holds
   int frameCount;                   // signal length: the window starts at startPct of it
@@ -77,6 +86,11 @@ struct WavePlotInput {
   // for a float file), which takes the place of both full scales above and
   // is labelled in those units; 0.0 for those scales.
   double fileFullScale = 0.0;
+  // A window of more than 500 samples (span > kWaveWidth): column c of the
+  // box (x = a + c) draws a line from columns[c].max to columns[c].min,
+  // the envelope of its samples, in place of the trace; `samples` is then
+  // not read.
+  std::span<const WaveColumn> columns = {};
 };
 void DrawWave(fw::Surface& surface, int a, int b, const WavePlotInput& in);
 

@@ -99,6 +99,23 @@ void DrawWave(fw::Surface& surface, int a, int b, const WavePlotInput& in) {
   // Trace.
   pen.CreatePen(fw::PS_SOLID, 1, kTraceColor);
   kept = surface.SelectPen(pen.Handle());
+  if (in.span > kWaveWidth) {
+    // The envelope: each column from its greatest sample down to its least,
+    // both ends drawn.
+    const std::size_t columns = std::min<std::size_t>(in.columns.size(), kWaveWidth);
+    for (std::size_t c = 0; c < columns; ++c) {
+      const WaveColumn& col = in.columns[c];
+      if (!col.shown) continue;
+      const std::optional<int> top = plot::WaveHeight(col.max, fullScale);
+      const std::optional<int> bottom = plot::WaveHeight(col.min, fullScale);
+      if (!top || !bottom) continue;
+      const int x = a + static_cast<int>(c);
+      Line(surface, x, b + *top, x, b + *bottom + 1);
+    }
+    surface.SelectPen(kept);
+    pen.DeleteObject();
+    return;
+  }
   const std::span<const double> samples = in.samples;
   const auto length = static_cast<long long>(samples.size());
   const long long segments = static_cast<long long>(in.span) - 1;

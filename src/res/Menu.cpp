@@ -47,9 +47,13 @@ constexpr MenuItem kWaveMenu[] = {
 };
 
 constexpr MenuItem kAnalysisMenu[] = {
-    {ID_DRAW_PHASE, "位相（連続）(&P)"},     {ID_DRAW_DELAY, "群遅延(&G)"},
-    {ID_DRAW_IMPULSE, "インパルス応答(&I)"}, {ID_DRAW_STEP, "ステップ応答(&T)"},
+    {ID_DRAW_PHASE, "位相（連続）(&P)"},
+    {ID_DRAW_DELAY, "群遅延(&G)"},
+    {ID_DRAW_IMPULSE, "インパルス応答(&I)"},
+    {ID_DRAW_STEP, "ステップ応答(&T)"},
     {ID_DRAW_ZEROS, "零点配置(&Z)"},
+    {ID_DRAW_SPECTRUM, "スペクトル(&F)"},
+    {ID_DRAW_SPECTRUM_WINDOW, "スペクトル（表示範囲）(&V)"},
 };
 
 constexpr MenuItem kWaveScaleMenu[] = {

@@ -102,6 +102,10 @@ constexpr int ID_FIR_RECENT_FIRST = 32884;   // 32884..32887
 constexpr int ID_WAVE_RECENT_FIRST = 32888;  // 32888..32891
 constexpr int ID_FIR_RECENT_SEPARATOR = 32892;
 constexpr int ID_WAVE_RECENT_SEPARATOR = 32893;
+// The spectrum screens (display modes 8 and 9): of the whole signal, of the
+// wave screen's window.
+constexpr int ID_DRAW_SPECTRUM = 32816;
+constexpr int ID_DRAW_SPECTRUM_WINDOW = 32817;
 // The reference filter.
 constexpr int ID_FIR_REF_KEEP = 32820;
 constexpr int ID_FIR_REF_DROP = 32821;

@@ -19,16 +19,16 @@ std::string AmountText(std::uint64_t bytes) {
 
 }  // namespace
 
-std::string ReadStatusText(const ReadJob& job) {
-  std::string text = "読み込み中 " + job.Name();
+std::string ReadAmountText(const ReadJob& job) {
   const std::uint64_t done = job.Done();
   const std::uint64_t total = job.Total();
-  if (total > 0) {
-    text += " " + AmountText(done) + " / " + AmountText(total);
-  } else if (done > 0) {
-    text += " " + AmountText(done);
-  }
-  return text + "（Esc で中止）";
+  if (total > 0) return " " + AmountText(done) + " / " + AmountText(total);
+  if (done > 0) return " " + AmountText(done);
+  return "";
+}
+
+std::string ReadStatusText(const ReadJob& job) {
+  return "読み込み中 " + job.Name() + ReadAmountText(job) + "（Esc で中止）";
 }
 
 void ReadJob::Advanced(std::uint64_t bytes) {

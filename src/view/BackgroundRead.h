@@ -108,6 +108,9 @@ struct BackgroundReads {
 // The status bar's line of a read: "読み込み中 NAME 12.3 MB / 105.8 MB（Esc で
 // 中止）", the bytes alone while the total is not known.
 std::string ReadStatusText(const ReadJob& job);
+// How far a job has come: " 12.3 MB / 105.8 MB", " 12.3 MB" while the
+// total is not known, empty before anything was read.
+std::string ReadAmountText(const ReadJob& job);
 
 template <typename Result>
 void ReadSlot::Start(std::shared_ptr<fw::WindowTasks> tasks, std::string name,

@@ -110,6 +110,8 @@ std::span<const fw::CommandEntry<CTapwrightView>> CTapwrightView::CommandTable()
       {ID_DRAW_STEP, &CTapwrightView::OnDrawStep},
       {ID_DRAW_ZEROS, &CTapwrightView::OnDrawZeros},
       {ID_DRAW_MEASURE, &CTapwrightView::OnDrawMeasure},
+      {ID_DRAW_SPECTRUM, &CTapwrightView::OnDrawSpectrum},
+      {ID_DRAW_SPECTRUM_WINDOW, &CTapwrightView::OnDrawSpectrumWindow},
       {ID_DRAW_LOG_FREQ, &CTapwrightView::OnDrawLogFreq},
       {ID_FIR_REF_KEEP, &CTapwrightView::OnFirKeepReference},
       {ID_FIR_REF_DROP, &CTapwrightView::OnFirDropReference},

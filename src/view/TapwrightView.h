@@ -32,10 +32,12 @@
 #include "io/CoeffImport.h"
 #include "io/PlaybackStream.h"
 #include "pass/FilterPass.h"
+#include "plot/Mapping.h"
 #include "plot/Plots.h"
 #include "view/BackgroundRead.h"
 #include "view/CommandHistory.h"
 #include "view/Playback.h"
+#include "view/SpectrumJob.h"
 #include "view/ViewState.h"
 
 class CTapwrightDoc;
@@ -325,6 +327,20 @@ class CTapwrightView : public fw::View {
   const double* WaveOutput() const;
   // Moves the window (within the signal) and repaints when it moved.
   void SetWaveStart(long long start);
+  // Zooms the wave window to `span` samples (held within 50 and the whole
+  // signal), keeping the sample at box position `dx` (0..500) in place;
+  // m_waveXStep follows (view/WaveNavigation.h). Repaints.
+  void SetWaveSpan(int span, int dx = 0);
+  // Whether the window shows more samples than its box has columns: it
+  // then draws the envelope of each column.
+  bool WaveZoomedOut() const { return m_waveSpan > plot::kWaveWidth; }
+  // The envelope of the drawn window, computed when it is out of date:
+  // through the file's reader for a signal read where it is shown, from
+  // the buffers of one held whole.
+  const view::WaveEnvelopeState& WaveEnvelope();
+  // The input and output values of signal sample n of the channel shown
+  // (the output while it is up to date).
+  std::optional<std::pair<double, std::optional<double>>> WaveSampleValues(long long n) const;
 
   // The scale the client area is drawn at (1 at 640 x 520), and a device
   // pixel of the client area as the logical unit under it.
@@ -370,6 +386,9 @@ class CTapwrightView : public fw::View {
   void OnMouseLeave() override;
   bool OnKeyDown(fw::Key key) override;
   bool OnMouseWheel(int notches) override;
+  // Ctrl+wheel on the wave screen at logical (x, y): zooms the window
+  // around the sample under the mouse.
+  bool OnZoomWheel(int notches, int x, int y);
   fw::ScrollBarState GetHScrollState() const override;
   void OnHScroll(int pos) override;
   void OnDropFiles(const std::vector<std::string>& paths) override;
@@ -453,6 +472,9 @@ class CTapwrightView : public fw::View {
   std::span<const double> Taps() const;
   // The zeros of the taps in use; computed once for each set of taps.
   const std::vector<std::complex<double>>& ZerosOfTaps() const;
+  // The zeros of the reference's taps, computed once for each; none while
+  // no reference is kept.
+  const std::vector<std::complex<double>>& ZerosOfReference() const;
   // The points of the frequency screens [Hz]: 0 up to m_nyquist at the
   // point scale `scale` (the window's, PointScale).
   std::vector<double> AnalysisFreqs(double scale) const;
@@ -470,6 +492,30 @@ class CTapwrightView : public fw::View {
   };
   MeasureChoice m_measure;
 
+  // --- The spectrum screens ------------------------------------------------------
+  // Display mode 8: the spectra of the input and of the output of the
+  // channel shown, of the whole signal; 9: the same of the wave screen's
+  // window. Computed off the window's thread (view/SpectrumJob.h).
+  static constexpr int kModeSpectrum = 8, kModeSpectrumWindow = 9;
+  static bool IsSpectrumMode(int mode) {
+    return mode == kModeSpectrum || mode == kModeSpectrumWindow;
+  }
+  void OnDrawSpectrum();
+  void OnDrawSpectrumWindow();
+  // What the spectra of the screen shown are of; none on another screen or
+  // before a signal and coefficients are loaded.
+  std::optional<view::SpectrumKey> SpectrumKeyOf() const;
+  // Starts the computation of the screen's spectra when those shown or
+  // under way are not of SpectrumKeyOf; without a window thread, computes
+  // them here and now.
+  void UpdateSpectrum();
+  // The spectra for the screen: those of the current key, or none while
+  // they are computed.
+  const view::SpectrumLines* CurrentSpectrum() const;
+  const view::SpectrumScreen& Spectrum() const { return m_spectrum; }
+  void DrawSpectrumScreen(fw::Surface& surface) const;
+  std::optional<std::string> SpectrumReadoutAt(int x, int y) const;
+
   CTapwrightDoc* GetDocument() const;
 
  private:
@@ -480,6 +526,7 @@ class CTapwrightView : public fw::View {
     bool valid = false;
   };
   mutable ZeroCache m_zeroCache;
+  mutable ZeroCache m_refZeroCache;
   view::CommandHistory m_history;
   int m_changeDepth = 0;  // ChangeFilter and ChangeSettings calls under way
   // Shows the read-out at the last mouse point in the message pane, or
@@ -492,6 +539,7 @@ class CTapwrightView : public fw::View {
   // The reads that run off the window's thread; their results are dropped
   // once the view has gone.
   view::BackgroundReads m_reads;
+  view::SpectrumScreen m_spectrum;
   // The design panel, once opened; it closes when the view goes.
   std::unique_ptr<CDlgDesign> m_designPanel;
   // Last, so that the playback stops before the buffers it reads go.

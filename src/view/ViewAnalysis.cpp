@@ -6,6 +6,7 @@
 
 #include "dialogs/DlgMeasure.h"
 #include "dsp/Analysis.h"
+#include "fw/Format.h"
 #include "plot/AnalysisPlots.h"
 #include "res/resource.h"
 #include "view/ScreenLayout.h"
@@ -22,26 +23,36 @@ struct FreqScreen {
   std::vector<dsp::ResponseSample> response;
 };
 
-FreqScreen ResponseOf(const CTapwrightView& view, double scale) {
+FreqScreen ResponseOf(const CTapwrightView& view, std::span<const double> taps,
+                      std::vector<double> freqs) {
   FreqScreen s;
-  s.freqs = view.AnalysisFreqs(scale);
+  s.freqs = std::move(freqs);
   std::vector<double> omegas(s.freqs.size());
   for (std::size_t i = 0; i < s.freqs.size(); ++i) omegas[i] = 2 * M_PI * s.freqs[i] / view.m_fs;
-  s.response = dsp::ResponseAt(view.Taps(), omegas);
+  s.response = dsp::ResponseAt(taps, omegas);
   return s;
 }
 
+FreqScreen ResponseOf(const CTapwrightView& view, double scale) {
+  return ResponseOf(view, view.Taps(), view.AnalysisFreqs(scale));
+}
+
 // The continuous phase at the points, by the fixed grid from 0 Hz.
+std::vector<double> PhaseOf(const CTapwrightView& view, std::span<const double> taps,
+                            const std::vector<double>& freqs) {
+  return dsp::ContinuousPhaseAt(taps, view.m_fs, freqs);
+}
+
 std::vector<double> PhaseOf(const CTapwrightView& view, const std::vector<double>& freqs) {
-  return dsp::ContinuousPhaseAt(view.Taps(), view.m_fs, freqs);
+  return PhaseOf(view, view.Taps(), freqs);
 }
 
 struct Delays {
   std::vector<double> group, phase, gain;
 };
 
-Delays DelaysOf(const CTapwrightView& view, const FreqScreen& s) {
-  const std::vector<double> cont = PhaseOf(view, s.freqs);
+Delays DelaysOf(const CTapwrightView& view, std::span<const double> taps, const FreqScreen& s) {
+  const std::vector<double> cont = PhaseOf(view, taps, s.freqs);
   Delays d;
   for (std::size_t i = 0; i < s.response.size(); ++i) {
     d.group.push_back(dsp::GroupDelay(s.response[i]));
@@ -49,6 +60,16 @@ Delays DelaysOf(const CTapwrightView& view, const FreqScreen& s) {
     d.gain.push_back(dsp::GainDb(s.response[i]));
   }
   return d;
+}
+
+Delays DelaysOf(const CTapwrightView& view, const FreqScreen& s) {
+  return DelaysOf(view, view.Taps(), s);
+}
+
+// The reference's taps; empty while none is kept.
+std::span<const double> RefTaps(const CTapwrightView& view) {
+  if (!view.m_reference) return {};
+  return view.m_reference->taps;
 }
 
 dsp::MeasureSpec SpecOf(int band, const std::vector<double>& edges, double fs) {
@@ -91,6 +112,18 @@ const std::vector<std::complex<double>>& CTapwrightView::ZerosOfTaps() const {
   return m_zeroCache.zeros;
 }
 
+const std::vector<std::complex<double>>& CTapwrightView::ZerosOfReference() const {
+  static const std::vector<std::complex<double>> kNone;
+  if (!m_reference) return kNone;
+  const std::vector<double>& taps = m_reference->taps;
+  if (!m_refZeroCache.valid || taps != m_refZeroCache.taps) {
+    m_refZeroCache.taps = taps;
+    m_refZeroCache.zeros = dsp::Zeros(taps).value_or(std::vector<std::complex<double>>{});
+    m_refZeroCache.valid = true;
+  }
+  return m_refZeroCache.zeros;
+}
+
 std::vector<double> CTapwrightView::AnalysisFreqs(double scale) const {
   return plot::FreqRangePoints(FreqRangeNow(), plot::FreqScreenPointCount(scale));
 }
@@ -98,32 +131,42 @@ std::vector<double> CTapwrightView::AnalysisFreqs(double scale) const {
 void CTapwrightView::DrawAnalysis(fw::Surface& surface) const {
   const int x0 = layout::kFreqX, y0 = layout::kFreqY;
   const double scale = PointScale(surface);
+  // The reference's curves at the same points, drawn under the current
+  // ones; nothing of it while none is kept.
+  const bool ref = m_reference.has_value();
   switch (m_displayMode) {
     case kModePhase: {
       const std::vector<double> freqs = AnalysisFreqs(scale);
       const std::vector<double> phase = PhaseOf(*this, freqs);
+      const std::vector<double> refPhase =
+          ref ? PhaseOf(*this, RefTaps(*this), freqs) : std::vector<double>{};
       plot::DrawContinuousPhase(surface, x0, y0,
-                                {freqs, phase, m_freqLo, m_freqHi, m_freqZoom.log});
+                                {freqs, phase, m_freqLo, m_freqHi, m_freqZoom.log, refPhase});
       break;
     }
     case kModeDelay: {
       const FreqScreen s = ResponseOf(*this, scale);
       const Delays d = DelaysOf(*this, s);
-      plot::DrawDelays(
-          surface, x0, y0,
-          {s.freqs, d.group, d.phase, d.gain, m_fs, m_freqLo, m_freqHi, m_freqZoom.log});
+      Delays r;
+      if (ref) r = DelaysOf(*this, RefTaps(*this), ResponseOf(*this, RefTaps(*this), s.freqs));
+      plot::DrawDelays(surface, x0, y0,
+                       {s.freqs, d.group, d.phase, d.gain, m_fs, m_freqLo, m_freqHi, m_freqZoom.log,
+                        r.group, r.phase, r.gain});
       break;
     }
     case kModeImpulse:
-      plot::DrawSequence(surface, x0, y0, {Taps(), false});
+      plot::DrawSequence(surface, x0, y0, {Taps(), false, RefTaps(*this)});
       break;
     case kModeStep: {
       const std::vector<double> s = dsp::StepResponse(Taps());
-      plot::DrawSequence(surface, x0, y0, {s, true});
+      const std::vector<double> rs =
+          ref ? dsp::StepResponse(RefTaps(*this)) : std::vector<double>{};
+      plot::DrawSequence(surface, x0, y0, {s, true, rs});
       break;
     }
     case kModeZeros:
-      plot::DrawZeros(surface, x0, y0, {ZerosOfTaps(), std::max(0, m_tapCount - 1)});
+      plot::DrawZeros(surface, x0, y0,
+                      {ZerosOfTaps(), std::max(0, m_tapCount - 1), ZerosOfReference()});
       break;
     default:
       break;
@@ -140,7 +183,9 @@ std::optional<std::string> CTapwrightView::AnalysisReadoutAt(int x, int y) const
       if (!i) return std::nullopt;
       const double f = freqs[static_cast<std::size_t>(*i)];
       // The value at a frequency does not depend on the other points.
-      return plot::PhaseReadout(f, PhaseOf(*this, {f}).front());
+      std::string text = plot::PhaseReadout(f, PhaseOf(*this, {f}).front());
+      if (m_reference) text += plot::PhaseRefReadout(PhaseOf(*this, RefTaps(*this), {f}).front());
+      return text;
     }
     case kModeDelay: {
       const FreqScreen s = ResponseOf(*this, scale);
@@ -148,21 +193,41 @@ std::optional<std::string> CTapwrightView::AnalysisReadoutAt(int x, int y) const
       if (!i) return std::nullopt;
       const Delays d = DelaysOf(*this, s);
       const auto k = static_cast<std::size_t>(*i);
-      return plot::DelayReadout(s.freqs[k], d.group[k], m_fs, d.phase[k]);
+      std::string text = plot::DelayReadout(s.freqs[k], d.group[k], m_fs, d.phase[k]);
+      if (m_reference) {
+        const std::vector<double> f{s.freqs[k]};
+        const Delays r = DelaysOf(*this, RefTaps(*this), ResponseOf(*this, RefTaps(*this), f));
+        text += plot::DelayRefReadout(r.group[0], r.phase[0]);
+      }
+      return text;
     }
     case kModeImpulse:
     case kModeStep: {
       const bool step = m_displayMode == kModeStep;
       const std::span<const double> taps = Taps();
-      const auto n = plot::PickSequence(x0, y0, static_cast<int>(taps.size()), x, y);
+      const std::span<const double> refTaps = RefTaps(*this);
+      // The columns are spaced for the longer of the two.
+      const int count = static_cast<int>(std::max(taps.size(), refTaps.size()));
+      const auto n = plot::PickSequence(x0, y0, count, x, y);
       if (!n) return std::nullopt;
-      const double value = step ? dsp::StepResponse(taps)[static_cast<std::size_t>(*n)]
-                                : taps[static_cast<std::size_t>(*n)];
-      return plot::SequenceReadout(*n, value, step);
+      const auto at = [&](std::span<const double> h) -> std::optional<double> {
+        const auto k = static_cast<std::size_t>(*n);
+        if (k >= h.size()) return std::nullopt;
+        return step ? dsp::StepResponse(h)[k] : h[k];
+      };
+      const std::optional<double> value = at(taps);
+      std::string text = value ? plot::SequenceReadout(*n, *value, step)
+                               : fw::Format("n=%lld", static_cast<long long>(*n));
+      if (m_reference) {
+        if (const std::optional<double> r = at(refTaps)) text += plot::SequenceRefReadout(*r);
+      }
+      return text;
     }
     case kModeZeros: {
       const auto& zeros = ZerosOfTaps();
-      const auto k = plot::PickZero(x0, y0, plot::ZeroPlaneFor(zeros), zeros, x, y);
+      const plot::ZeroPlane plane =
+          plot::ZeroPlaneFor(plot::ZeroPlotInput{zeros, 0, ZerosOfReference()});
+      const auto k = plot::PickZero(x0, y0, plane, zeros, x, y);
       if (!k) return std::nullopt;
       return plot::ZeroReadout(zeros[*k], m_fs);
     }

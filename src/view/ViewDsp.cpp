@@ -38,6 +38,7 @@ void CTapwrightView::UpdateDerivedData() {
   }
   if (m_waveLoaded && !m_filtered) FilterWave();
   SyncReferenceOutput();
+  UpdateSpectrum();
 }
 
 void CTapwrightView::CalcFreqResponse(double* gainDb, double* phase) {
@@ -56,7 +57,8 @@ bool CTapwrightView::ReadSignalStretch(bool withOutput) {
   if (!m_signal.reader) return true;
   // The window and as much again on either side, so that moving it by a
   // page or less reads nothing.
-  const long long span = std::max(m_waveSpan, 1);
+  // A window zoomed out draws its envelope, which reads the file itself.
+  const long long span = std::clamp(m_waveSpan, 1, plot::kWaveWidth);
   const long long start = std::max<long long>(WaveWindowStart(), 0);
   const long long first = std::max<long long>(start - span, 0);
   const long long count = 3 * span + 1;
@@ -92,7 +94,8 @@ bool CTapwrightView::ReadSignalStretch(bool withOutput) {
 void CTapwrightView::FollowWaveWindow() {
   if (!m_signal.reader || !m_waveLoaded) return;
   const long long start = WaveWindowStart();
-  if (start >= m_signal.first && start + m_waveSpan <= m_signal.first + m_signal.held) return;
+  const long long span = std::clamp(m_waveSpan, 1, plot::kWaveWidth);
+  if (start >= m_signal.first && start + span <= m_signal.first + m_signal.held) return;
   ReadSignalStretch(m_filtered && m_coeffLoaded);
 }
 
@@ -105,6 +108,7 @@ std::optional<long long> CTapwrightView::WholePassCount() const {
 }
 
 void CTapwrightView::FilterWave() {
+  m_study.envelope.Clear();
   if (m_signal.reader) {
     // Only the stretch drawn is filtered; playing and writing read the
     // rest from the file as they go.

@@ -4,6 +4,7 @@
 // the display mode alone.
 #include <algorithm>
 
+#include "pass/PassEnvelope.h"
 #include "plot/Plots.h"
 #include "view/ScreenLayout.h"
 #include "view/TapwrightView.h"
@@ -74,8 +75,73 @@ void CTapwrightView::DrawCoeff(fw::Surface& surface, int a, int b) {
   plot::DrawCoeff(surface, a, b, CoeffPlotInputs());
 }
 
+const view::WaveEnvelopeState& CTapwrightView::WaveEnvelope() {
+  view::WaveEnvelopeState& env = m_study.envelope;
+  const long long start = WaveWindowStart();
+  const bool withOutput = m_filtered != 0;
+  if (env.first == start && env.span == m_waveSpan && env.channel == m_study.waveChannel &&
+      env.withOutput == withOutput) {
+    return env;
+  }
+  const std::size_t columns = plot::kWaveWidth;
+  env.in.assign(columns, plot::WaveColumn{});
+  env.out.assign(columns, plot::WaveColumn{});
+  env.first = start;
+  env.span = m_waveSpan;
+  env.channel = m_study.waveChannel;
+  env.withOutput = withOutput;
+  const int channel = m_study.waveChannel == 2 && m_channels == 2 ? 2 : 1;
+  if (m_signal.reader) {
+    pass::EnvelopeRequest request;
+    request.first = static_cast<std::size_t>(std::max<long long>(start, 0));
+    request.span = static_cast<std::size_t>(m_waveSpan);
+    request.columns = columns;
+    request.channel = channel;
+    const pass::PassTaps taps = PassTapsOf();
+    if (withOutput) request.taps = &taps;
+    const pass::EnvelopeResult found = pass::WaveEnvelope(*m_signal.reader, request);
+    if (!found.Ok()) return env;  // drawn without a trace
+    for (std::size_t c = 0; c < columns; ++c) {
+      const pass::EnvelopeColumn& col = found.columns[c];
+      env.in[c] = {col.inMin, col.inMax, col.inCount > 0 && col.inMin <= col.inMax};
+      env.out[c] = {col.outMin, col.outMax, col.outCount > 0 && col.outMin <= col.outMax};
+    }
+    return env;
+  }
+  // Held whole: the buffers' samples, the output's with its zeros behind.
+  const double* in = WaveInput();
+  const double* out = withOutput ? WaveOutput() : nullptr;
+  const long long inLength = m_frameCount;
+  const long long outLength = static_cast<long long>(m_frameCount) + pass::kOutputMargin;
+  for (std::size_t c = 0; c < columns; ++c) {
+    const long long b0 = start + static_cast<long long>(c) * m_waveSpan / plot::kWaveWidth;
+    const long long b1 = start + static_cast<long long>(c + 1) * m_waveSpan / plot::kWaveWidth;
+    const auto extremes = [&](const double* x, long long length, plot::WaveColumn& col) {
+      double lo = pass::EnvelopeColumn::kNoMin, hi = pass::EnvelopeColumn::kNoMax;
+      bool any = false;
+      for (long long j = std::max(b0, 0LL); j < std::min(b1, length); ++j) {
+        const double v = x[j];
+        if (v < lo) lo = v;
+        if (v > hi) hi = v;
+        any = true;
+      }
+      col = {lo, hi, any && lo <= hi};
+    };
+    if (in) extremes(in, inLength, env.in[c]);
+    if (out) extremes(out, outLength, env.out[c]);
+  }
+  return env;
+}
+
 void CTapwrightView::DrawWave(fw::Surface& surface, int a, int b, const double* samples) {
-  plot::DrawWave(surface, a, b, WavePlotInputs(samples));
+  plot::WavePlotInput in = WavePlotInputs(samples);
+  if (WaveZoomedOut() && samples != nullptr) {
+    const bool isOutput = samples == m_outL.get() || samples == m_outR.get();
+    const view::WaveEnvelopeState& env = WaveEnvelope();
+    in.columns = isOutput ? std::span<const plot::WaveColumn>(env.out)
+                          : std::span<const plot::WaveColumn>(env.in);
+  }
+  plot::DrawWave(surface, a, b, in);
 }
 
 plot::ClientScale CTapwrightView::ClientScaleNow() const {
@@ -146,6 +212,14 @@ void CTapwrightView::PaintScreen(fw::Surface& surface) {
     case kModeStep:
     case kModeZeros:
       DrawAnalysis(surface);
+      break;
+    case kModeSpectrum:
+    case kModeSpectrumWindow:
+      if (!m_waveLoaded) {
+        surface.TextOut(50, 110, "「Waveファイル」→「Wave読み込み」を選択してください。");
+        break;
+      }
+      DrawSpectrumScreen(surface);
       break;
     default:
       if (!m_waveLoaded) {

@@ -237,6 +237,15 @@ void CTapwrightView::DrawPlayLines(fw::Surface& surface) {
 void CTapwrightView::OnPlaybackChange(Playback::Change change) {
   if (change == Playback::Change::Progress) {
     ShowStatus();
+    // The window follows the sound: it pages on when the play line reaches
+    // its right edge (or stands before it), so the line is always seen.
+    if (WaveScreenShown()) {
+      const long long at = m_play.playback.PositionFrame();
+      const long long start = WaveWindowStart();
+      if (at >= start + m_waveSpan || at < start) {
+        SetWaveStart(at - (WaveWindowStart() - m_study.waveStart));
+      }
+    }
     // A repaint only when the line moves, comes or goes.
     if (PlayLineX() != m_play.paintedLineX) Invalidate(true);
     return;

@@ -21,9 +21,9 @@ void CTapwrightView::OnDrawSwitch() {
   CDlgDisp dlg;
   dlg.m_mode = m_displayMode;
   if (dlg.DoModal(GetHost()) != fw::IDOK) return;
-  // On an analysis screen no button is checked: OK without choosing one
-  // stays on that screen.
-  if (dlg.m_mode < 0 && IsAnalysisMode(m_displayMode)) {
+  // On an analysis or spectrum screen no button is checked: OK without
+  // choosing one stays on that screen.
+  if (dlg.m_mode < 0 && (IsAnalysisMode(m_displayMode) || IsSpectrumMode(m_displayMode))) {
     Invalidate(true);
     return;
   }

@@ -17,8 +17,10 @@
 #include "fw/SampleBuffer.h"
 #include "fw/View.h"
 #include "io/CoeffFile.h"
+#include "io/FileKind.h"
 #include "io/PlaybackStream.h"
 #include "pass/FilterPass.h"
+#include "plot/Plots.h"
 #include "view/Playback.h"
 #include "view/SignalFile.h"
 
@@ -121,6 +123,9 @@ struct WaveFacts {
   // The file's own full scale in its units: 128 for 8-bit, 32768 for
   // 16-bit, 2^23 for 24-bit, 2^31 for 32-bit files, 1.0 for float files.
   double fileFullScale = 32768.0;
+  // The file as it was read, so that a later read of it (the spectrum) can
+  // tell that it is the same; none for a pipe or a device.
+  std::optional<io::FileStamp> stamp;
 };
 
 // The last filtering pass: a statistic of it and the one message about
@@ -144,6 +149,17 @@ enum class ChooserKind { Coefficients, Wave, Picture, Values };
 // The wave screen's vertical scale: what each format has always drawn at
 // full height (10000 for 16-bit files), or the file's own full scale.
 enum class WaveScale { Today, File };
+// The envelope of a wave window zoomed out (more samples than columns),
+// one column per unit of the box, as computed for the window, channel and
+// output it names; cleared whenever the signal or its output changes.
+struct WaveEnvelopeState {
+  long long first = -1;  // the window's first sample; -1: none computed
+  int span = 0;
+  int channel = 0;
+  bool withOutput = false;
+  std::vector<plot::WaveColumn> in, out;
+  void Clear() { first = -1; }
+};
 
 // Studying the screen: the wave window moved over the signal, the channel
 // shown, and the read-out under the mouse.
@@ -153,6 +169,7 @@ struct StudyState {
   WaveScale waveScale = WaveScale::Today;    // the wave screen's vertical scale
   std::optional<std::pair<int, int>> mouse;  // last point in the view
   std::optional<std::string> readoutShown;   // what the message pane shows of ours
+  WaveEnvelopeState envelope;                // of the window zoomed out
 };
 
 // The reference filter's output over the signal read, for playing it: the

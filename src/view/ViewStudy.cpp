@@ -18,7 +18,7 @@
 
 bool CTapwrightView::WaveScreenShown() const {
   return m_coeffLoaded && m_displayMode != 0 && m_displayMode != 1 &&
-         !IsAnalysisMode(m_displayMode) && m_waveLoaded;
+         !IsAnalysisMode(m_displayMode) && !IsSpectrumMode(m_displayMode) && m_waveLoaded;
 }
 
 long long CTapwrightView::WaveWindowStart() const {
@@ -82,9 +82,22 @@ std::optional<std::string> CTapwrightView::ReadoutAt(int x, int y) const {
     }
     default:
       if (IsAnalysisMode(m_displayMode)) return AnalysisReadoutAt(x, y);
+      if (IsSpectrumMode(m_displayMode)) return SpectrumReadoutAt(x, y);
       break;
   }
   if (!WaveScreenShown()) return std::nullopt;
+  if (WaveZoomedOut()) {
+    // A column holds span / 500 samples: the read-out names its first.
+    const std::optional<long long> n = plot::PickWaveColumnSample(
+        layout::kWaveX, layout::kInputY, layout::kOutputY, WaveWindowStart(), m_waveSpan,
+        m_frameCount, m_filtered != 0, x, y);
+    if (!n) return std::nullopt;
+    const auto values = WaveSampleValues(*n);
+    if (!values) return std::nullopt;
+    const std::optional<int> channel =
+        m_channels == 2 ? std::optional<int>(m_study.waveChannel) : std::nullopt;
+    return plot::WaveReadout(channel, *n, m_fs, values->first, values->second);
+  }
   const double* in = WaveInput();
   if (in == nullptr) return std::nullopt;
   // The output plot is drawn only from a computed output.
@@ -165,6 +178,47 @@ void CTapwrightView::SetWaveStart(long long start) {
   ShowReadout();
 }
 
+void CTapwrightView::SetWaveSpan(int span, int dx) {
+  const int next = view::ZoomWaveSpan(span, 0, m_frameCount);
+  const long long start = view::ZoomWaveStart(m_study.waveStart, m_waveSpan, next, dx);
+  if (next == m_waveSpan && start == m_study.waveStart) return;
+  m_waveSpan = next;
+  m_waveXStep = view::WaveXStepOf(next);
+  m_study.waveStart = static_cast<int>(view::ClampWaveStart(start, m_frameCount, m_waveSpan));
+  FollowWaveWindow();
+  Invalidate(true);
+  ShowReadout();
+}
+
+bool CTapwrightView::OnZoomWheel(int notches, int x, int y) {
+  (void)y;
+  if (!WaveScreenShown()) return false;
+  SetWaveSpan(view::ZoomWaveSpan(m_waveSpan, notches, m_frameCount), x - layout::kWaveX);
+  return true;
+}
+
+std::optional<std::pair<double, std::optional<double>>> CTapwrightView::WaveSampleValues(
+    long long n) const {
+  if (n < 0 || n >= m_frameCount) return std::nullopt;
+  const bool right = m_study.waveChannel == 2 && m_channels == 2;
+  if (m_signal.reader) {
+    double l = 0, r = 0, ol = 0, orr = 0;
+    const pass::PassTaps taps = PassTapsOf();
+    if (!m_signal.reader
+             ->Read(static_cast<std::size_t>(n), 1, &l, &r, m_filtered ? &taps : nullptr, &ol, &orr)
+             .Ok()) {
+      return std::nullopt;
+    }
+    return std::make_pair(right ? r : l,
+                          m_filtered ? std::optional<double>(right ? orr : ol) : std::nullopt);
+  }
+  const double* in = WaveInput();
+  const double* out = m_filtered ? WaveOutput() : nullptr;
+  if (in == nullptr) return std::nullopt;
+  const auto j = static_cast<std::size_t>(n);
+  return std::make_pair(in[j], out ? std::optional<double>(out[j]) : std::nullopt);
+}
+
 bool CTapwrightView::OnKeyDown(fw::Key key) {
   if (FreqScreenShown()) {
     if (key == fw::Key::Backspace) {
@@ -180,6 +234,11 @@ bool CTapwrightView::OnKeyDown(fw::Key key) {
     return false;
   }
   if (!WaveScreenShown()) return false;
+  if (key == fw::Key::Plus || key == fw::Key::Minus) {
+    SetWaveSpan(view::ZoomWaveSpan(m_waveSpan, key == fw::Key::Plus ? 1 : -1, m_frameCount),
+                plot::kWaveWidth / 2);
+    return true;
+  }
   view::WaveMove move = view::WaveMove::First;
   switch (key) {
     case fw::Key::Left:

@@ -8,6 +8,7 @@
 
 #include "dialogs/DlgWrErr.h"
 #include "io/ByteSource.h"
+#include "io/FileKind.h"
 #include "io/PathName.h"
 #include "io/SaveFile.h"
 #include "io/WatchedSource.h"
@@ -16,6 +17,7 @@
 #include "io/WavWriter.h"
 #include "pass/StreamPass.h"
 #include "view/TapwrightView.h"
+#include "view/WaveNavigation.h"
 
 namespace {
 
@@ -127,6 +129,7 @@ std::optional<std::string> LoadWave(CTapwrightView& v, WaveRead&& wave) {
   v.m_inAllocated = 1;
   v.m_frameCount = layout.frameCount;
   v.m_signal.reader = std::move(wave.reader);
+  v.m_study.envelope.Clear();
   v.m_signal.first = 0;
   v.m_signal.held = 0;
 
@@ -149,6 +152,9 @@ std::optional<std::string> LoadWave(CTapwrightView& v, WaveRead&& wave) {
   v.m_waveFacts.channelMask = f.channelMask;
   v.m_waveStartPct = 0;
   v.m_study.waveStart = 0;
+  // A zoomed-out window shows at most the whole of the new signal.
+  v.m_waveSpan = view::ZoomWaveSpan(v.m_waveSpan, 0, v.m_frameCount);
+  v.m_waveXStep = view::WaveXStepOf(v.m_waveSpan);
   v.m_study.waveChannel = 1;
   v.m_dataBytes = layout.dataBytes;
   v.m_bytesPerSample = static_cast<short>(v.m_bitsPerSample / 8);
@@ -180,6 +186,7 @@ void CommitWaveRead(CTapwrightView& v, const std::string& path, WaveRead&& wave)
   LoadWave(v, std::move(wave));
   v.m_waveFacts.sourceName = path;
   v.RememberOpened(view::ChooserKind::Wave, path);
+  v.m_waveFacts.stamp = io::StampOf(path);
   // The stretch drawn first, before any paint.
   if (v.m_signal.reader) v.ReadSignalStretch(false);
   if (shortData) {

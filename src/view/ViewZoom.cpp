@@ -156,6 +156,9 @@ bool CTapwrightView::OnDoubleClick(int x, int y) {
 
 bool CTapwrightView::OnMouseWheelAt(int notches, int x, int y, unsigned modifiers) {
   if (modifiers == fw::kNoModifier) return OnMouseWheel(notches);
+  if (modifiers == fw::kControl && WaveScreenShown()) {
+    return OnZoomWheel(notches, LogicalX(x), LogicalY(y));
+  }
   if (!FreqScreenShown()) return false;
   const int lx = LogicalX(x), ly = LogicalY(y);
   if (!InFreqScreenBox(lx, ly)) return false;

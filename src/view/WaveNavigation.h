@@ -34,4 +34,22 @@ long long MoveWaveStart(long long start, WaveMove move, long long frameCount, in
 // on through the signal, as a scroll bar does); one notch is a line step.
 long long WheelWaveStart(long long start, int notches, long long frameCount, int span);
 
+// Zooming: the window shows from kMinWaveSpan samples up to the whole
+// signal, in steps of 1, 2 and 5 times each power of ten with 250 among
+// them (50, 100, 250, 500, 1000, 2000, 5000, 10000, ...), and last the
+// signal's length when it is longer than 500 and not a step itself.
+inline constexpr int kMinWaveSpan = 50;
+// The span `steps` steps from `span` (positive: fewer samples, zooming
+// in), held within kMinWaveSpan and the largest span of a signal of
+// `frameCount` frames (at least the 500 of the default window). A span
+// between two steps goes to the next one in the direction asked.
+int ZoomWaveSpan(int span, int steps, long long frameCount);
+// The distance between drawn samples [units] of a window of `span`
+// samples in a plot 500 units wide: 500 / span for fewer samples than 500
+// (truncated), else 1 (a pixel column then holds several samples).
+int WaveXStepOf(int span);
+// The start that keeps the sample under box position `dx` (0..500) where
+// it is when the window goes from `span` to `newSpan` samples.
+long long ZoomWaveStart(long long start, int span, int newSpan, int dx);
+
 }  // namespace view

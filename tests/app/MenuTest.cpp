@@ -82,7 +82,11 @@ const std::vector<Popup>& ExpectedMenus() {
           {ID_DRAW_DELAY, "群遅延(&G)", "", "群遅延と位相遅延を表示する"},
           {ID_DRAW_IMPULSE, "インパルス応答(&I)", "", "インパルス応答を表示する"},
           {ID_DRAW_STEP, "ステップ応答(&T)", "", "ステップ応答を表示する"},
-          {ID_DRAW_ZEROS, "零点配置(&Z)", "", "零点をz平面に表示する"}}},
+          {ID_DRAW_ZEROS, "零点配置(&Z)", "", "零点をz平面に表示する"},
+          {ID_DRAW_SPECTRUM, "スペクトル(&F)", "",
+           "信号全体の入力と出力のパワースペクトルを表示する"},
+          {ID_DRAW_SPECTRUM_WINDOW, "スペクトル（表示範囲）(&V)", "",
+           "波形画面の表示範囲の入力と出力のパワースペクトルを表示する"}}},
         {ID_DRAW_MEASURE, "測定値(&M)...", "", "通過域と阻止域の特性を測る"},
         {ID_DRAW_LOG_FREQ, "対数周波数軸(&L)", "", "周波数軸を対数目盛にする"},
         {ID_DRAW_SAVE_VALUES, "表示中の値をCSVで保存(&V)...", "",
@@ -122,12 +126,23 @@ TEST_F(MenuBar, HasTheSixMenusWithTheirItemsMnemonicsShortcutAndPromptsInOrder) 
   }
 }
 
-// The items as the menu shows them: without the hidden ones (the recent
-// files, none with the tests' empty settings).
+bool IsRecentFileItem(const QAction* action) {
+  const int id = action->data().toInt();
+  return (id >= ID_FIR_RECENT_FIRST && id < ID_FIR_RECENT_FIRST + 4) ||
+         (id >= ID_WAVE_RECENT_FIRST && id < ID_WAVE_RECENT_FIRST + 4) ||
+         id == ID_FIR_RECENT_SEPARATOR || id == ID_WAVE_RECENT_SEPARATOR;
+}
+
+// The items of the table; the recent-file lists, which the tests' empty
+// settings leave empty, are not shown at all.
 void ExpectItems(const QList<QAction*>& allItems, const std::vector<Item>& expectedItems) {
   QList<QAction*> items;
   for (QAction* action : allItems) {
-    if (action->isVisible()) items.append(action);
+    if (!IsRecentFileItem(action)) {
+      items.append(action);
+    } else {
+      EXPECT_FALSE(action->isVisible()) << action->data().toInt();
+    }
   }
   ASSERT_EQ(items.size(), qsizetype(expectedItems.size()));
   for (qsizetype i = 0; i < items.size(); ++i) {

@@ -203,7 +203,7 @@ TEST_F(CliTest, UsageErrorsExitTwoWithTheUsageOnStderr) {
       {{"info", "stray"}, "no operand"},
       {{"info", "--bogus", "1"}, "unknown option"},
       {{"info", "--fs"}, "needs a value"},
-      {{"render", "--mode", "8", "out.png"}, "--mode"},
+      {{"render", "--mode", "10", "out.png"}, "--mode"},
       {{"render", "--mode", "-1", "out.png"}, "--mode"},
       {{"render", "--size", "0x10", "out.png"}, "--size"},
       {{"render", "--size", "640", "out.png"}, "--size"},

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Checks `tapwright-cli spectrum` against numpy and scipy.fft computing Welch's spectrum
+"""Checks `tapwright-cli spectrum`, and the read-outs of the window's spectrum
+screens (`readout --mode 8|9`), against numpy and scipy.fft computing Welch's spectrum
 from its definition: segments of N samples every N/2 while they fit (one
 zero-padded segment for a shorter signal), the periodic Hann window, no mean
 removed, A[k] = |X[k]| / sum(w) doubled for 0 < k < N/2, P[k] the mean of
@@ -260,6 +261,75 @@ def sine_reads_zero(cli, work):
     return [] if abs(level) <= TOLERANCE_DB else [f"bin-centre sine reads {level} dBFS"]
 
 
+def first_nearest(columns, x):
+    """The index of the first of the columns nearest x."""
+    d = np.abs(np.asarray(columns) - x)
+    return int(np.argmin(d))
+
+
+def taps_of(coeff):
+    """The taps as the window holds them: each rounded to a 32-bit float."""
+    return np.array([float(v) for v in open(coeff).read().split()][:400],
+                    dtype=np.float32).astype(np.float64)
+
+
+def screen_case(cli, coeff, work, coding, channels, channel, frames, start=None):
+    """The spectrum screen's read-out (display mode 8, or 9 with the wave
+    screen's window at `start`) at several points of the box: the line
+    nearest the mouse, its levels as numpy computes them from the files read
+    and written, and the gain of the taps there."""
+    mode = 8 if start is None else 9
+    name = f"screen mode {mode} {coding} ch{channels}/{channel} frames={frames} start={start}"
+    values = signal(coding, frames, channels, seed=frames + 7 * channels)
+    path = os.path.join(work, "screen.wav")
+    with open(path, "wb") as f:
+        f.write(wav_bytes(coding, values))
+    out = os.path.join(work, "screen-out.wav")
+    filtered = run(cli, ["filter", coeff, path, out])
+    if filtered.returncode != 0:
+        return [f"{name}: filter: {filtered.stderr.decode()}"]
+    x = read_wav(path)[:, channel - 1]
+    y = read_wav(out)[:, channel - 1]
+    begin, end = 0, frames
+    if start is not None:
+        begin = min(start, max(frames - 500, 0))  # the window held in the signal
+        end = min(begin + 500, frames)
+    n = 4096
+    want_in, want_out = welch(x[begin:end], n), welch(y[begin:end], n)
+    h = taps_of(coeff)
+    freqs = np.arange(n // 2 + 1) * FS / n
+    columns = 100 + np.trunc(360 * freqs / (FS / 2))
+    failures = []
+    for mx in (100, 101, 145, 200, 281, 333, 459, 460):
+        args = ["readout", "--coeff", coeff, "--wave", path, "--mode", str(mode)]
+        if channels == 2:
+            args += ["--channel", str(channel)]
+        if start is not None:
+            args += ["--wave-start", str(start)]
+        done = run(cli, args + [str(mx), "150"])
+        text = done.stdout.decode().strip()
+        k = first_nearest(columns, mx)
+        f = freqs[k]
+        gain = 20 * np.log10(abs(np.sum(h * np.exp(-2j * np.pi * f / FS * np.arange(len(h))))))
+        parts = text.split()
+        try:
+            got_f = parts[0]
+            got_in, got_out = float(parts[2].split("=")[1]), float(parts[4].split("=")[1])
+            got_gain = float(parts[6].split("=")[1])
+        except (IndexError, ValueError):
+            failures.append(f"{name}: x={mx}: read-out {text!r}")
+            continue
+        if got_f != f"f={f:.3f}":
+            failures.append(f"{name}: x={mx}: {got_f}, line {k} is at {f:.3f} Hz")
+            continue
+        for label, got, want, half in (("in", got_in, want_in[k], 0.005),
+                                       ("out", got_out, want_out[k], 0.005),
+                                       ("gain", got_gain, gain, 0.0005)):
+            if not abs(got - want) <= half + 1e-6:
+                failures.append(f"{name}: x={mx}: {label}={got}, numpy {want:.9g}")
+    return failures[:5]
+
+
 def main():
     cli, coeff = sys.argv[1], sys.argv[2]
     failures = []
@@ -286,6 +356,13 @@ def main():
         failures += case(cli, coeff, work, "s16", 1, 0, 64)  # nothing: -inf throughout
         # quiet: every line between -100 and -200 dBFS is held to the tolerance
         failures += case(cli, coeff, work, "f64", 1, 50000, 1024, use_coeff=False, level=1e-5)
+        # the window's spectrum screens give the same figures
+        failures += screen_case(cli, coeff, work, "s16", 2, 2, 60000)
+        failures += screen_case(cli, coeff, work, "u8", 1, 1, 20000)
+        failures += screen_case(cli, coeff, work, "s24", 2, 1, 9000)
+        failures += screen_case(cli, coeff, work, "f32", 1, 1, 30000)
+        failures += screen_case(cli, coeff, work, "s16", 1, 1, 30000, start=12345)
+        failures += screen_case(cli, coeff, work, "f64", 2, 2, 30000, start=29800)
         failures += usage(cli, work)
         failures += sine_reads_zero(cli, work)
     for f in failures:

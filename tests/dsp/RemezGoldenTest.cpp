@@ -80,16 +80,14 @@ double WeightedError(const std::vector<double>& h, const dsp::FirDesignParams& p
   return worst;
 }
 
-// Designs where ours still falls short of SciPy's: the best error lies near
-// what double (and float taps) resolve, or the exchange stops 1.4 % above
-// SciPy's error. They are run and reported as skipped so that they stay in sight.
+// Designs where ours is the best filter on the design grid (its largest
+// error there at or below SciPy's, or within 1.5 % of it at errors of 1e-9)
+// and yet, measured between the grid's points, 1.1 to 1.4 % above SciPy's
+// error: the grid leaves SciPy's taps luckier between its points. They are
+// run and reported as skipped so that they stay in sight.
 const char* const kOpen[] = {
     "bandpass 163 48000.0 4547.011,7205.773,16631.071,20176.683 0.0 0.0",
-    "lowpass 319 48000.0 6764.412,8267.685 0.0 0.0",
-    "lowpass 127 44100.0 9297.238,13559.879 0.21 34.1",
     "lowpass 148 22050.0 5754.363,7466.781 0.0 0.0",
-    "highpass 87 22050.0 5922.595,9041.758 0.0 0.0",
-    "bandpass 179 44100.0 11160.33,14581.368,16026.524,18958.347 0.33 20.0",
     "bandstop 91 22050.0 2238.213,3494.959,4600.306,6991.675 1.57 75.5",
 };
 

@@ -395,3 +395,123 @@ TEST_F(ReferencePlot, NoGreyPenWithoutAReferenceNorAfterItIsDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+// The analysis screens: the reference's grey curves lie where the plot
+// draws that filter as the current one with the other as its reference
+// (one axis holds both), they come before the current curves, and nothing
+// changes without a reference.
+struct AnalysisCase {
+  const char* name;
+  int mode;
+  std::vector<fw::Color> colors;  // the current filter's curves
+};
+void PrintTo(const AnalysisCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr fw::Color kImpulse = 16711880;
+constexpr fw::Color kBlue = 16711680;  // the step response and the zeros
+
+class AnalysisReference : public plottest::ViewTest,
+                          public ::testing::WithParamInterface<AnalysisCase> {
+ protected:
+  TempFolder folder{"compare-analysis"};
+  std::string a = folder.Write("a.txt", "0.5\n0.25\n0.125\n");
+  std::string b = folder.Write("b.txt", "1\n-1\n0.5\n-0.5\n0.25\n");
+
+  // The curves of `colors`, without the legend marks above the box.
+  static std::vector<std::tuple<int, int, int, int>> CurvesOf(
+      const plottest::RecordingSurface& drawn, const std::vector<fw::Color>& colors) {
+    std::vector<plottest::Segment> all;
+    for (fw::Color c : colors) {
+      for (const auto& s : plottest::SegmentsIn(drawn, c)) {
+        if (s.y1 >= layout::kFreqY || s.y2 >= layout::kFreqY) all.push_back(s);
+      }
+    }
+    return Points(all);
+  }
+  plottest::RecordingSurface Paint() {
+    plottest::RecordingSurface s;
+    view.OnDraw(s);
+    return s;
+  }
+};
+
+TEST_P(AnalysisReference, GreyCurvesLieWhereTheReferenceIsDrawnAsTheCurrentFilter) {
+  view.m_displayMode = GetParam().mode;
+  view.LoadCoefficientFile(a);
+  view.OnFirKeepReference();
+  view.LoadCoefficientFile(b);
+  const plottest::RecordingSurface underB = Paint();
+  view.OnFirSwapReference();
+  const plottest::RecordingSurface underA = Paint();
+  const auto grey = CurvesOf(underB, {kGrey});
+  ASSERT_FALSE(grey.empty());
+  EXPECT_EQ(grey, CurvesOf(underA, GetParam().colors));
+  EXPECT_EQ(CurvesOf(underA, {kGrey}), CurvesOf(underB, GetParam().colors));
+  // Under the current curves: every grey segment before the first of them.
+  const auto& all = underB.Segments();
+  const auto firstCurrent = std::find_if(all.begin(), all.end(), [&](const auto& s) {
+    return std::find(GetParam().colors.begin(), GetParam().colors.end(), s.pen.color) !=
+               GetParam().colors.end() &&
+           (s.y1 >= layout::kFreqY || s.y2 >= layout::kFreqY);
+  });
+  const auto lastGrey =
+      std::find_if(all.rbegin(), all.rend(), [](const auto& s) { return s.pen.color == kGrey; });
+  EXPECT_LT(std::distance(all.begin(), lastGrey.base()) - 1,
+            std::distance(all.begin(), firstCurrent));
+}
+
+TEST_P(AnalysisReference, WithoutAReferenceTheScreenIsDrawnAsBefore) {
+  view.m_displayMode = GetParam().mode;
+  view.LoadCoefficientFile(b);
+  const plottest::RecordingSurface before = Paint();
+  view.OnFirKeepReference();
+  view.OnFirDropReference();
+  const plottest::RecordingSurface after = Paint();
+  ASSERT_EQ(after.Segments().size(), before.Segments().size());
+  for (std::size_t i = 0; i < after.Segments().size(); ++i) {
+    const auto& s = after.Segments()[i];
+    const auto& t = before.Segments()[i];
+    EXPECT_EQ(std::tie(s.x1, s.y1, s.x2, s.y2, s.pen.color),
+              std::tie(t.x1, t.y1, t.x2, t.y2, t.pen.color));
+  }
+  for (const auto& s : after.Segments()) EXPECT_NE(s.pen.color, kGrey);
+  EXPECT_EQ(plottest::AllTexts(after), plottest::AllTexts(before));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, AnalysisReference,
+    ::testing::Values(AnalysisCase{"Phase", CTapwrightView::kModePhase, {kPhase}},
+                      AnalysisCase{"Delay", CTapwrightView::kModeDelay, {kPhase, kGain}},
+                      AnalysisCase{"Impulse", CTapwrightView::kModeImpulse, {kImpulse}},
+                      AnalysisCase{"Step", CTapwrightView::kModeStep, {kBlue}},
+                      AnalysisCase{"Zeros", CTapwrightView::kModeZeros, {kBlue}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The read-outs add the reference's value after the current one: against
+// numpy (h = 0.5, 0.25, 0.125 and 1, -1, 0.5, -0.5, 0.25).
+TEST_F(Changes, TheAnalysisReadoutsAddTheReferenceValue) {
+  LoadAKeepLoadB(*this);
+  view.m_displayMode = CTapwrightView::kModeImpulse;
+  // Column 2 of 5 (the longer filter's spacing): n = 2.
+  const std::optional<std::string> impulse =
+      view.ReadoutAt(layout::kFreqX + 160, layout::kFreqY + 100);
+  ASSERT_TRUE(impulse);
+  EXPECT_EQ(*impulse, "n=2  h=0.5  ref=0.125");
+  // n = 4 lies beyond the reference's 3 taps: only the current value.
+  EXPECT_EQ(*view.ReadoutAt(layout::kFreqX + 320, layout::kFreqY + 100), "n=4  h=0.25");
+  view.m_displayMode = CTapwrightView::kModeStep;
+  EXPECT_EQ(*view.ReadoutAt(layout::kFreqX + 160, layout::kFreqY + 100), "n=2  s=0.5  ref=0.875");
+  view.m_displayMode = CTapwrightView::kModeDelay;
+  // Point 0 (0 Hz): group delays sum(n h[n]) / sum(h[n]): -0.5 / 0.25 = -2
+  // and (0.25 + 0.25) / 0.875 = 0.5714.
+  const std::optional<std::string> delay = view.ReadoutAt(layout::kFreqX, layout::kFreqY + 100);
+  ASSERT_TRUE(delay);
+  EXPECT_NE(delay->find("group delay=-2.0000 samples"), std::string::npos) << *delay;
+  EXPECT_NE(delay->find("  ref group delay=0.5714 samples"), std::string::npos) << *delay;
+  view.OnFirDropReference();
+  EXPECT_EQ(view.ReadoutAt(layout::kFreqX, layout::kFreqY + 100)->find("ref"), std::string::npos);
+}
+
+}  // namespace

@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ScreenCase{"Coefficients", 1, 1, 1, Screen::Coefficients},
                       ScreenCase{"Waves", 1, 2, 1, Screen::Waves},
                       ScreenCase{"WavesForModeMinusOne", 1, -1, 1, Screen::Waves},
-                      ScreenCase{"WavesForModeEight", 1, 8, 1, Screen::Waves},
+                      ScreenCase{"WavesForModeTen", 1, 10, 1, Screen::Waves},
                       ScreenCase{"Prompt", 1, 2, 0, Screen::Prompt},
                       ScreenCase{"PromptForModeMinusOne", 1, -1, 0, Screen::Prompt}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -444,20 +444,29 @@ TEST_F(PlayCommands, TheWaveScreenMarksThePositionHeardWhileItIsInTheWindow) {
                 playing.Log().begin() + static_cast<std::ptrdiff_t>(still.Log().size())),
             still.Log());
 
-  // Moving on inside the window repaints; past it, one repaint takes the
-  // line away and no more follow.
+  // Moving on inside the window repaints; past its right edge the window
+  // pages on to the position heard, whose line then stands at its left
+  // edge, and follows it from there.
   std::size_t repaints = host.invalidations.size();
   audio.Play(1);
   EXPECT_EQ(host.invalidations.size(), repaints + 1);
   Paint();
   audio.Play(1000);
-  EXPECT_EQ(host.invalidations.size(), repaints + 2);
-  EXPECT_TRUE(PlayLines(Paint()).empty());
+  EXPECT_EQ(view.m_study.waveStart, 1124);
+  EXPECT_GT(host.invalidations.size(), repaints + 1);
+  auto paged = PlayLines(Paint());
+  ASSERT_EQ(paged.size(), 2u);
+  EXPECT_EQ(paged[0].x1, 80);
   audio.Play(10);
-  EXPECT_EQ(host.invalidations.size(), repaints + 2);
+  paged = PlayLines(Paint());
+  ASSERT_EQ(paged.size(), 2u);
+  EXPECT_EQ(paged[0].x1, 90);
 
-  // After the end the screen is what it was before anything played.
+  // After the end the window stays where the sound took it, without a line.
   audio.Finish();
+  const fw::scripted::RecordingSurface after = Paint();
+  EXPECT_TRUE(PlayLines(after).empty());
+  view.SetWaveStart(0);
   EXPECT_EQ(Paint().Log(), still.Log());
 }
 

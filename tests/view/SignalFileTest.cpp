@@ -85,6 +85,30 @@ TEST_P(SignalFile, PaintsAndReadsOutWhatTheWholeSignalShows) {
   }
 }
 
+// Zoomed in and out (the envelope of each column), both views draw the
+// same calls and read out the same values.
+TEST_P(SignalFile, ZoomedWindowsDrawTheSame) {
+  const int frames = whole.view.m_frameCount;
+  for (const int span : {100, 250, 2000, 5000, frames}) {
+    for (Side* s : {&whole, &file}) {
+      s->view.SetWaveStart(1234);
+      s->view.SetWaveSpan(span, 250);
+      s->Paint();
+    }
+    ASSERT_EQ(whole.view.m_waveSpan, file.view.m_waveSpan);
+    ASSERT_EQ(whole.view.m_study.waveStart, file.view.m_study.waveStart);
+    const auto a = whole.Paint();
+    const auto b = file.Paint();
+    EXPECT_EQ(a.Log(), b.Log()) << "span " << span;
+    for (int x = 70; x <= 590; x += 17) {
+      for (const int y : {120, 370}) {
+        EXPECT_EQ(whole.view.ReadoutAt(x, y), file.view.ReadoutAt(x, y))
+            << "x " << x << " span " << span;
+      }
+    }
+  }
+}
+
 TEST_P(SignalFile, WritesTheBytesOfTheWholeSignal) {
   whole.host.AnswerFile(dir / "whole.wav");
   whole.view.OnWaveWrite();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "view/WaveNavigation.h"
 
 namespace {
@@ -73,6 +75,62 @@ TEST(WheelWaveStart, ANotchIsATenthAndTowardTheUserMovesOn) {
 TEST(WaveLineStep, IsATenthOfTheWindowAndAtLeastOne) {
   EXPECT_EQ(view::WaveLineStep(500), 50);
   EXPECT_EQ(view::WaveLineStep(5), 1);
+}
+
+}  // namespace
+
+namespace {
+
+struct ZoomCase {
+  const char* name;
+  int span;
+  int steps;
+  long long frameCount;
+  int next;
+};
+
+// 30 minutes at 44100 Hz: 79,380,000 frames.
+const ZoomCase kZooms[] = {
+    {"InFromTheDefault", 500, 1, 79380000, 250},
+    {"InTwice", 500, 2, 79380000, 100},
+    {"InStopsAtFifty", 100, 5, 79380000, 50},
+    {"OutFromTheDefault", 500, -1, 79380000, 1000},
+    {"OutThreeSteps", 500, -3, 79380000, 5000},
+    {"OutToTheWholeSignal", 50000000, -1, 79380000, 79380000},
+    {"OutStaysAtTheWholeSignal", 79380000, -4, 79380000, 79380000},
+    {"InFromTheWholeSignal", 79380000, 1, 79380000, 50000000},
+    {"BetweenStepsGoesToTheNextIn", 300, 1, 79380000, 250},
+    {"BetweenStepsGoesToTheNextOut", 300, -1, 79380000, 500},
+    {"NoStepHoldsWithinTheSignal", 9000000, 0, 22050, 22050},
+    {"AShortSignalKeepsTheDefault", 500, -1, 300, 500},
+    {"NoStepKeepsTheDefault", 500, 0, 11025, 500},
+};
+
+class WaveZoom : public ::testing::TestWithParam<ZoomCase> {};
+
+TEST_P(WaveZoom, StepsAlongTheSpans) {
+  const ZoomCase& c = GetParam();
+  EXPECT_EQ(view::ZoomWaveSpan(c.span, c.steps, c.frameCount), c.next);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WaveZoom, ::testing::ValuesIn(kZooms),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WaveZoomStep, SamplesSpreadOverTheBoxUntilAColumnHoldsSeveral) {
+  EXPECT_EQ(view::WaveXStepOf(500), 1);
+  EXPECT_EQ(view::WaveXStepOf(250), 2);
+  EXPECT_EQ(view::WaveXStepOf(100), 5);
+  EXPECT_EQ(view::WaveXStepOf(50), 10);
+  EXPECT_EQ(view::WaveXStepOf(300), 1);
+  EXPECT_EQ(view::WaveXStepOf(5000), 1);
+}
+
+TEST(WaveZoomStart, KeepsTheSampleUnderTheMouse) {
+  // At box position 100 of a 500-sample window from 1000: sample 1100.
+  EXPECT_EQ(view::ZoomWaveStart(1000, 500, 1000, 100), 1100 - 200);
+  EXPECT_EQ(view::ZoomWaveStart(1000, 500, 250, 100), 1100 - 50);
+  EXPECT_EQ(view::ZoomWaveStart(1000, 500, 5000, 0), 1000);
+  EXPECT_EQ(view::ZoomWaveStart(1000, 500, 5000, 500), 1500 - 5000);
 }
 
 }  // namespace

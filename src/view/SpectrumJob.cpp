@@ -1,0 +1,67 @@
+#include "view/SpectrumJob.h"
+
+#include <cmath>
+#include <memory>
+#include <utility>
+
+#include "io/PathName.h"
+#include "io/WatchedSource.h"
+#include "io/WavOpen.h"
+#include "pass/PeriodogramPass.h"
+
+namespace view {
+
+namespace {
+
+std::vector<double> Levels(const std::vector<double>& power) {
+  std::vector<double> levels(power.size());
+  for (std::size_t k = 0; k < power.size(); ++k) levels[k] = 10.0 * std::log10(power[k]);
+  return levels;
+}
+
+SpectrumLines Failed(const SpectrumKey& key, std::string reason) {
+  SpectrumLines lines;
+  lines.key = key;
+  lines.failure = std::move(reason);
+  return lines;
+}
+
+}  // namespace
+
+SpectrumLines ComputeSpectrum(const SpectrumKey& key, ReadJob* job) {
+  const std::string name = io::NameOf(key.path);
+  if (!key.stamp) {
+    return Failed(
+        key,
+        "「" + name + "」はもう一度読めない（パイプや装置の）ため、スペクトルを計算できません。");
+  }
+  if (io::StampOf(key.path) != key.stamp) {
+    return Failed(key, "「" + name + "」は読み込んだ後に変わりました。読み込み直してください。");
+  }
+  io::WavInput input = io::OpenWav(key.path);
+  if (!input.Ok()) return Failed(key, "「" + name + "」を読み込めませんでした。" + input.reason);
+  if (job != nullptr) {
+    job->SetTotal(input.samplesToRead * static_cast<std::uint64_t>(input.layout.bytesPerSample));
+    input.source = std::make_unique<io::WatchedSource>(std::move(input.source), *job);
+  }
+  pass::SpectrumRequest request;
+  request.nfft = key.nfft;
+  request.channel = key.channel;
+  request.from = key.from;
+  request.frames = key.frames;
+  request.taps = key.taps.data();
+  request.tapCount = static_cast<int>(key.taps.size());
+  const pass::SpectrumResult result = pass::SpectrumStream(input, request);
+  if (!result.Ok()) return Failed(key, "スペクトルを計算できませんでした。" + result.reason);
+  SpectrumLines lines;
+  lines.key = key;
+  lines.inputDb = Levels(result.input);
+  lines.outputDb = Levels(result.output);
+  return lines;
+}
+
+std::string SpectrumProgressText(const ReadJob& job) {
+  return "スペクトル計算中 " + job.Name() + ReadAmountText(job);
+}
+
+}  // namespace view

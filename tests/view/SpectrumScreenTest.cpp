@@ -1,0 +1,210 @@
+// The spectrum screens through the view, on the scripted backend: the items
+// of 解析 show them; with a window thread the spectra are computed on a
+// thread of their own while the screen tells how far they have come, and
+// arrive through the task queue that the test runs; a second change cancels
+// the first; the window item follows the wave screen's window; a file
+// changed since its read gives a reason instead of figures; without a
+// window thread (the command line) they are there at the first paint.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fw/scripted/RecordingSurface.h"
+#include "fw/scripted/ScriptedHost.h"
+#include "io/WavBuilder.h"
+#include "res/Resources.h"
+#include "res/resource.h"
+#include "view/TapwrightView.h"
+
+namespace {
+
+using fw::scripted::RecordingSurface;
+constexpr fw::Color kBlue = 16711680, kRed = 255;
+
+// A sine at the centre of line 256 of 4096 at 8000 Hz (500 Hz), of half
+// full scale, `frames` frames; stereo files carry it on the right only.
+wavtest::Bytes Tone(int channels, int frames = 16384) {
+  std::vector<int> values;
+  for (int n = 0; n < frames; ++n) {
+    const int v = static_cast<int>(std::lround(16384.0 * std::sin(2 * M_PI * 500.0 * n / 8000.0)));
+    if (channels == 2) values.push_back(0);
+    values.push_back(v);
+  }
+  return wavtest::Canonical(static_cast<std::uint16_t>(channels), 8000, 16,
+                            wavtest::Samples16(values));
+}
+
+// The client x of 500 Hz on the screen of 0..4000 Hz.
+constexpr int kX500 = 100 + 45, kYInBox = 160;
+
+class SpectrumScreen : public ::testing::Test {
+ protected:
+  void SetUp() override { host.windowThread = true; }
+
+  void Load(int channels, const std::vector<double>& taps) {
+    wavtest::WriteBytes(path, Tone(channels));
+    view.TakeCoefficients(taps, "test");
+    view.ReadWavePath(path);
+    ASSERT_TRUE(view.m_waveLoaded);
+  }
+  RecordingSurface Paint() {
+    RecordingSurface surface;
+    view.OnDraw(surface);
+    return surface;
+  }
+  static bool Shows(const RecordingSurface& s, const std::string& start) {
+    for (const auto& t : s.Texts()) {
+      if (t.text.rfind(start, 0) == 0) return true;
+    }
+    return false;
+  }
+  static std::size_t SegmentsIn(const RecordingSurface& s, fw::Color color) {
+    std::size_t n = 0;
+    for (const auto& seg : s.Segments()) n += seg.pen.color == color;
+    return n;
+  }
+  // Runs what the computation posts until the screen's spectra are there.
+  void RunUntilComputed() {
+    ASSERT_TRUE(host.tasks->RunUntil([&] { return view.CurrentSpectrum() != nullptr; }));
+  }
+
+  wavtest::TempDir dir;
+  std::string path = dir / "tone.wav";
+  fw::scripted::ScriptedHost host{res::HostResourceTable()};
+  CTapwrightView view{host};
+};
+
+TEST_F(SpectrumScreen, TheItemsShowTheirScreensInPlaceOfTheWaves) {
+  Load(1, {1.0});
+  for (const auto& [id, mode] : {std::pair{ID_DRAW_SPECTRUM, 8}, {ID_DRAW_SPECTRUM_WINDOW, 9}}) {
+    ASSERT_TRUE(view.OnCmdMsg(id));
+    EXPECT_EQ(view.m_displayMode, mode);
+    EXPECT_FALSE(view.WaveScreenShown());
+    const RecordingSurface s = Paint();
+    EXPECT_TRUE(Shows(s, "Level [dBFS]"));
+    EXPECT_FALSE(Shows(s, "Input Wave"));
+  }
+}
+
+TEST_F(SpectrumScreen, WithoutASignalThePromptToReadOne) {
+  view.TakeCoefficients(std::vector<double>{1.0}, "test");
+  view.OnCmdMsg(ID_DRAW_SPECTRUM);
+  EXPECT_TRUE(Shows(Paint(), "「Waveファイル」→「Wave読み込み」を選択してください。"));
+  EXPECT_FALSE(view.Spectrum().slot.Running());
+}
+
+TEST_F(SpectrumScreen, ComputedOffTheWindowsThreadWithItsProgressOnTheScreen) {
+  Load(1, {1.0});
+  view.OnCmdMsg(ID_DRAW_SPECTRUM);
+  // The paint starts the computation and returns: the screen tells that it
+  // runs, the gain is drawn, the spectra are not, and there is no read-out.
+  const RecordingSurface during = Paint();
+  EXPECT_TRUE(view.Spectrum().slot.Running());
+  EXPECT_TRUE(Shows(during, "スペクトル計算中 tone.wav"));
+  EXPECT_EQ(SegmentsIn(during, kBlue), 1u);  // the legend's mark
+  EXPECT_FALSE(view.ReadoutAt(kX500, kYInBox));
+  // Another paint meanwhile starts nothing new.
+  const auto job = view.Spectrum().slot.Job();
+  Paint();
+  EXPECT_EQ(view.Spectrum().slot.Job(), job);
+
+  RunUntilComputed();
+  EXPECT_FALSE(view.Spectrum().slot.Running());
+  const RecordingSurface after = Paint();
+  EXPECT_FALSE(Shows(after, "スペクトル計算中"));
+  EXPECT_GT(SegmentsIn(after, kBlue), 2000u);
+  EXPECT_GT(SegmentsIn(after, kRed), 2000u);
+  // Half full scale at the centre of a line reads -6.02 dBFS; the identity
+  // filter writes the input again.
+  EXPECT_EQ(view.ReadoutAt(kX500, kYInBox),
+            "f=500.000 Hz  in=-6.02 dBFS  out=-6.02 dBFS  gain=0.000 dB");
+  EXPECT_FALSE(view.ReadoutAt(99, kYInBox));
+}
+
+TEST_F(SpectrumScreen, ASecondChangeCancelsTheFirst) {
+  Load(1, {1.0});
+  view.OnCmdMsg(ID_DRAW_SPECTRUM);
+  Paint();
+  const auto first = view.Spectrum().slot.Job();
+  ASSERT_NE(first, nullptr);
+  view.TakeCoefficients(std::vector<double>{0.5}, "half");
+  Paint();
+  const auto second = view.Spectrum().slot.Job();
+  ASSERT_NE(second, first);
+  EXPECT_TRUE(first->Cancelled());
+  // Both threads end; only the second's spectra are taken.
+  ASSERT_TRUE(host.tasks->RunUntil([&] { return first->Delivered() && second->Delivered(); }));
+  ASSERT_NE(view.CurrentSpectrum(), nullptr);
+  EXPECT_EQ(view.Spectrum().lines->key.taps, std::vector<double>{0.5});
+  EXPECT_EQ(view.ReadoutAt(kX500, kYInBox),
+            "f=500.000 Hz  in=-6.02 dBFS  out=-12.04 dBFS  gain=-6.021 dB");
+}
+
+TEST_F(SpectrumScreen, TheChannelShown) {
+  Load(2, {1.0});
+  view.OnCmdMsg(ID_DRAW_SPECTRUM);
+  Paint();
+  RunUntilComputed();
+  EXPECT_EQ(view.ReadoutAt(kX500, kYInBox),
+            "f=500.000 Hz  in=-inf dBFS  out=-inf dBFS  gain=0.000 dB");
+  view.OnCmdMsg(ID_DRAW_CHANNEL);
+  EXPECT_EQ(view.CurrentSpectrum(), nullptr);
+  Paint();
+  RunUntilComputed();
+  EXPECT_EQ(view.ReadoutAt(kX500, kYInBox),
+            "f=500.000 Hz  in=-6.02 dBFS  out=-6.02 dBFS  gain=0.000 dB");
+}
+
+TEST_F(SpectrumScreen, TheWindowItemFollowsTheWaveScreensWindow) {
+  Load(1, {1.0});
+  view.SetWaveStart(1000);
+  view.OnCmdMsg(ID_DRAW_SPECTRUM_WINDOW);
+  std::optional<view::SpectrumKey> key = view.SpectrumKeyOf();
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->from, 1000u);
+  EXPECT_EQ(key->frames, 500u);
+  Paint();
+  RunUntilComputed();
+  // 500 samples in one padded segment of 4096: the sine's power spreads
+  // over lines, well under the whole signal's -6.02.
+  const std::optional<std::string> readout = view.ReadoutAt(kX500, kYInBox);
+  ASSERT_TRUE(readout);
+  EXPECT_EQ(readout->rfind("f=500.000 Hz  in=-", 0), 0u) << *readout;
+  EXPECT_NE(*readout, "f=500.000 Hz  in=-6.02 dBFS  out=-6.02 dBFS  gain=0.000 dB");
+
+  // The window moves on the wave screen: the spectrum is of the new one.
+  view.m_displayMode = 2;
+  view.SetWaveStart(16000);
+  view.OnCmdMsg(ID_DRAW_SPECTRUM_WINDOW);
+  key = view.SpectrumKeyOf();
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->from, 15884u);  // held so that the window lies in the signal
+  EXPECT_EQ(key->frames, 500u);
+  EXPECT_EQ(view.CurrentSpectrum(), nullptr);
+}
+
+TEST_F(SpectrumScreen, AFileChangedSinceItsReadGivesAReasonInPlaceOfFigures) {
+  Load(1, {1.0});
+  wavtest::WriteBytes(path, Tone(1, 8000));
+  view.OnCmdMsg(ID_DRAW_SPECTRUM);
+  Paint();
+  RunUntilComputed();
+  EXPECT_TRUE(Shows(Paint(), "「tone.wav」は読み込んだ後に変わりました。"));
+  EXPECT_FALSE(view.ReadoutAt(kX500, kYInBox));
+}
+
+TEST_F(SpectrumScreen, WithoutAWindowThreadTheFirstPaintHasTheSpectra) {
+  host.windowThread = false;
+  Load(1, {1.0});
+  view.OnCmdMsg(ID_DRAW_SPECTRUM);
+  Paint();
+  ASSERT_NE(view.CurrentSpectrum(), nullptr);
+  EXPECT_EQ(view.ReadoutAt(kX500, kYInBox),
+            "f=500.000 Hz  in=-6.02 dBFS  out=-6.02 dBFS  gain=0.000 dB");
+}
+
+}  // namespace
