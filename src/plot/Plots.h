@@ -44,6 +44,9 @@ struct CoeffPlotInput {
   std::span<const double> coeff;  // the whole table h[0..]
   int xOffset;                    // first coefficient shown; entries outside the table read 0.0
   double yMax;                    // coefficient at full plot height
+  // Coefficients in the window: 100 as described, or widened to 200 or
+  // 400, drawn 400 / shown units apart.
+  int shown = kCoeffShown;
 };
 void DrawCoeff(fw::Surface& surface, int a, int b, const CoeffPlotInput& in);
 

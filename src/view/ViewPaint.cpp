@@ -36,7 +36,8 @@ plot::FreqPlotInput CTapwrightView::FreqPlotInputs(const double* gainDb,
 }
 
 plot::CoeffPlotInput CTapwrightView::CoeffPlotInputs() const {
-  return {m_coeff, m_coeffXOffset, m_coeffYMax};
+  return {m_coeff, static_cast<int>(plot::CoeffFirstShown(m_coeffXOffset, m_study.coeffShown)),
+          m_coeffYMax, m_study.coeffShown};
 }
 
 plot::WavePlotInput CTapwrightView::WavePlotInputs(const double* samples) const {

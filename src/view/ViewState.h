@@ -167,6 +167,7 @@ struct StudyState {
   int waveStart = 0;                         // the window's first sample past m_waveStartPct's
   int waveChannel = 1;                       // channel the wave screen shows: 1 or 2
   WaveScale waveScale = WaveScale::Today;    // the wave screen's vertical scale
+  int coeffShown = 100;                      // coefficients the coefficient screen shows
   std::optional<std::pair<int, int>> mouse;  // last point in the view
   std::optional<std::string> readoutShown;   // what the message pane shows of ours
   WaveEnvelopeState envelope;                // of the window zoomed out

@@ -73,10 +73,11 @@ std::optional<std::string> CTapwrightView::ReadoutAt(int x, int y) const {
       return plot::FreqReadout(plot::FreqOfPoint(*i, m_pi, m_fs), m_gainDb[k], m_phase[k], ref);
     }
     case 1: {
-      const std::optional<int> k = plot::PickCoeff(layout::kCoeffX, layout::kCoeffY, x, y);
+      const std::optional<int> k =
+          plot::PickCoeff(layout::kCoeffX, layout::kCoeffY, x, y, m_study.coeffShown);
       if (!k) return std::nullopt;
       // The plot reads an entry outside the table as 0.0; so does the read-out.
-      const long long n = static_cast<long long>(m_coeffXOffset) + *k;
+      const long long n = plot::CoeffFirstShown(m_coeffXOffset, m_study.coeffShown) + *k;
       const double h = (n >= 0 && n < fw::kMaxTaps) ? m_coeff[static_cast<std::size_t>(n)] : 0.0;
       return plot::CoeffReadout(n, h);
     }

@@ -12,6 +12,7 @@
 #include "io/SaveFile.h"
 #include "plot/AnalysisPlots.h"
 #include "plot/FreqRange.h"
+#include "plot/Mapping.h"
 #include "plot/Plots.h"
 #include "plot/Readout.h"
 #include "view/TapwrightView.h"
@@ -91,8 +92,8 @@ std::optional<std::string> CTapwrightView::ShownValuesCsv() {
       // The 100 slots the plot shows; a slot outside the table reads 0.0
       // there, and here.
       Csv csv("n,h");
-      for (int k = 0; k < plot::kCoeffShown; ++k) {
-        const long long n = static_cast<long long>(m_coeffXOffset) + k;
+      for (int k = 0; k < m_study.coeffShown; ++k) {
+        const long long n = plot::CoeffFirstShown(m_coeffXOffset, m_study.coeffShown) + k;
         const double h = (n >= 0 && n < fw::kMaxTaps) ? m_coeff[static_cast<std::size_t>(n)] : 0.0;
         csv.Row({std::to_string(n), Num("%.9g", h)});
       }
