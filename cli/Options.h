@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 
 namespace cli {
@@ -44,6 +45,12 @@ struct WaveView {
   std::optional<int> channel;  // --channel 1|2 (2 needs a stereo file)
   bool fileScale = false;      // --wave-scale file: the file's own full scale
   std::optional<int> span;     // --wave-span N: samples the window shows
+};
+
+// The frequency screens' axis, as the zoom and 対数周波数軸 set it.
+struct FreqView {
+  std::optional<std::pair<double, double>> range;  // --freq-range LO,HI [Hz]
+  bool log = false;                                // --log-freq
 };
 
 // design: the options as typed; RunDesign reads and checks them.
@@ -101,7 +108,8 @@ struct Options {
   std::string output;  // filter: the WAV written; render: the PNG or PDF
   Settings settings;
   WaveView waveView;
-  int pointX = 0;  // readout: the client point
+  FreqView freqView;  // render, readout
+  int pointX = 0;     // readout: the client point
   int pointY = 0;
   int width = 640;  // render: the client area [pixels]
   int height = 520;
