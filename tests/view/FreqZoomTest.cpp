@@ -212,7 +212,12 @@ TEST_F(FreqZoom, TheWaveScreenKeepsItsOwnKeysAndButtons) {
   view.m_displayMode = 1;  // the coefficients: no frequency axis
   EXPECT_FALSE(view.OnButtonDown(fw::MouseButton::Left, kX0 + 10, kY0 + 10, fw::kNoModifier));
   EXPECT_FALSE(view.OnKeyDown(fw::Key::Backspace));
-  EXPECT_FALSE(view.OnMouseWheelAt(1, kX0 + 10, kY0 + 10, fw::kControl));
+  // Ctrl+wheel there is the coefficient screen's own (its widening), never
+  // a frequency zoom.
+  const plot::FreqRange before = view.FreqRangeNow();
+  EXPECT_TRUE(view.OnMouseWheelAt(1, kX0 + 10, kY0 + 10, fw::kControl));
+  EXPECT_EQ(view.FreqRangeNow().lo, before.lo);
+  EXPECT_EQ(view.FreqRangeNow().hi, before.hi);
 }
 
 }  // namespace
