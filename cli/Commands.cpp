@@ -14,6 +14,7 @@
 #include "cli/Progress.h"
 #include "dsp/CoeffStats.h"
 #include "dsp/FreqResponse.h"
+#include "fw/Format.h"
 #include "fw/Limits.h"
 #include "io/CoeffFile.h"
 #include "io/FileKind.h"
@@ -250,6 +251,19 @@ std::optional<std::string> ApplyWaveView(Workspace& ws, const WaveView& waveView
   return std::nullopt;
 }
 
+std::optional<std::string> ApplyFreqView(Workspace& ws, const FreqView& freqView) {
+  if (freqView.range) {
+    const auto [lo, hi] = *freqView.range;
+    if (hi > ws.view.m_nyquist) {
+      return fw::Format("--freq-range: HI goes beyond half the sampling frequency, %g Hz",
+                        ws.view.m_nyquist);
+    }
+    ws.view.ZoomFreqTo(lo, hi);
+  }
+  if (freqView.log != ws.view.m_freqZoom.log) ws.view.OnCmdMsg(ID_DRAW_LOG_FREQ);
+  return std::nullopt;
+}
+
 std::optional<std::string> CheckSettings(const Settings& settings) {
   Workspace scratch;
   return ApplySettings(scratch, settings);
@@ -273,6 +287,7 @@ std::optional<int> PrepareWorkspace(Workspace& ws, const Options& options, bool 
   if (options.wave && !ReadWave(ws, *options.wave)) return kExitFailed;
   if (auto problem = ApplySettings(ws, options.settings)) return UsageFailure(*problem);
   if (auto problem = ApplyWaveView(ws, options.waveView)) return UsageFailure(*problem);
+  if (auto problem = ApplyFreqView(ws, options.freqView)) return UsageFailure(*problem);
   return std::nullopt;
 }
 

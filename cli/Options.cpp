@@ -1,5 +1,6 @@
 #include "cli/Options.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
@@ -71,9 +72,10 @@ const char* UsageText() {
          "       tapwright-cli response [--hz [--fs HZ]] COEFF\n"
          "       tapwright-cli info [--coeff FILE] [--wave FILE] [SETTINGS]\n"
          "       tapwright-cli render [--coeff FILE [--ref-coeff FILE]] [--wave FILE] [SETTINGS]\n"
-         "                            [--size WxH] [--print] OUT.png|OUT.svg|OUT.pdf\n"
+         "                            [--size WxH] [--freq-range LO,HI] [--log-freq]\n"
+         "                            [--print] OUT.png|OUT.svg|OUT.pdf\n"
          "       tapwright-cli readout [--coeff FILE [--ref-coeff FILE]] [--wave FILE]\n"
-         "                             [SETTINGS] X Y\n"
+         "                             [SETTINGS] [--freq-range LO,HI] [--log-freq] X Y\n"
          "       tapwright-cli design BAND --taps N --edges F1[,F2...] --fs HZ\n"
          "                            [--window NAME [--beta B]] [--method window|remez|ls]\n"
          "                            [--ripple DB --atten DB] [--report] [-o FILE]\n"
@@ -113,7 +115,8 @@ const char* UsageText() {
          "             coefficient file holds (where reading stopped, gains, symmetry)\n"
          "  render     paints the client area into a PNG (default 640x520) or, the\n"
          "             same paint, an SVG drawing, or with --print the printed page into\n"
-         "             a one-page PDF\n"
+         "             a one-page PDF; --size WxH paints a client area of that size,\n"
+         "             drawn as the window draws it at min(W/640, H/520) times its size\n"
          "  readout    prints what the status bar shows with the mouse at client\n"
          "             point X Y (nothing outside the plots)\n"
          "             (render and readout: --ref-coeff FILE is loaded first and kept\n"
@@ -178,6 +181,10 @@ const char* UsageText() {
          "  --wave-span N       samples the wave screen's window shows, 50 up to the whole\n"
          "                      signal (default 500; beyond 500 each column draws the\n"
          "                      least and greatest of its samples)\n"
+         "  --freq-range LO,HI  frequency range of the response, phase and delay screens\n"
+         "                      [Hz], within 0..fs/2 (render, readout; default the whole)\n"
+         "  --log-freq          a logarithmic frequency axis on those screens (render,\n"
+         "                      readout), at most three decades below HI\n"
          "\n"
          "Exit status: 0 done; 1 a file could not be read or written, a design\n"
          "cannot meet its bands, or no sound device could be opened; 2 usage\n"
@@ -292,6 +299,29 @@ Problem TakeWaveSpan(Options& options, const std::string&, const std::string& va
 Problem TakeChannel(Options& options, const std::string&, const std::string& value) {
   if (value != "1" && value != "2") return "--channel: give 1 or 2, not '" + value + "'";
   options.waveView.channel = value == "1" ? 1 : 2;
+  return std::nullopt;
+}
+
+// "LO,HI": two decimal frequencies [Hz], 0 <= LO < HI; the Nyquist
+// frequency is checked once the workspace has its sampling frequency.
+Problem TakeFreqRange(Options& options, const std::string&, const std::string& value) {
+  const std::string problem =
+      "--freq-range: give LO,HI in Hz with 0 <= LO < HI, not '" + value + "'";
+  const auto comma = value.find(',');
+  if (comma == std::string::npos || value.size() > 64) return problem;
+  const std::string lo = value.substr(0, comma), hi = value.substr(comma + 1);
+  char* end = nullptr;
+  const double l = std::strtod(lo.c_str(), &end);
+  if (lo.empty() || end != lo.c_str() + lo.size()) return problem;
+  const double h = std::strtod(hi.c_str(), &end);
+  if (hi.empty() || end != hi.c_str() + hi.size()) return problem;
+  if (!(l >= 0.0) || !(l < h) || !std::isfinite(h)) return problem;
+  options.freqView.range = std::make_pair(l, h);
+  return std::nullopt;
+}
+
+Problem TakeLogFreq(Options& options, const std::string&, const std::string&) {
+  options.freqView.log = true;
   return std::nullopt;
 }
 
@@ -427,6 +457,8 @@ constexpr OptionRow kOptions[] = {
     {"--channel", kWorkspace | kSpectrum, false, TakeChannel},
     {"--wave-span", kWorkspace, false, TakeWaveSpan},
     {"--size", Bit(Command::Render), false, TakeSize},
+    {"--freq-range", Bit(Command::Render) | Bit(Command::Readout), false, TakeFreqRange},
+    {"--log-freq", Bit(Command::Render) | Bit(Command::Readout), true, TakeLogFreq},
     {"--print", Bit(Command::Render), true, TakePrint, "--print belongs to render"},
     {"--hz", Bit(Command::Response), true, TakeHz},
     {"--input", kPlay, true, TakeSide},

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 
 namespace cli {
@@ -43,6 +44,12 @@ struct WaveView {
   std::optional<int> start;    // --wave-start N: first sample of the window
   std::optional<int> channel;  // --channel 1|2 (2 needs a stereo file)
   std::optional<int> span;     // --wave-span N: samples the window shows
+};
+
+// The frequency screens' axis, as the zoom and 対数周波数軸 set it.
+struct FreqView {
+  std::optional<std::pair<double, double>> range;  // --freq-range LO,HI [Hz]
+  bool log = false;                                // --log-freq
 };
 
 // design: the options as typed; RunDesign reads and checks them.
@@ -100,7 +107,8 @@ struct Options {
   std::string output;  // filter: the WAV written; render: the PNG or PDF
   Settings settings;
   WaveView waveView;
-  int pointX = 0;  // readout: the client point
+  FreqView freqView;  // render, readout
+  int pointX = 0;     // readout: the client point
   int pointY = 0;
   int width = 640;  // render: the client area [pixels]
   int height = 520;

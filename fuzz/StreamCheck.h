@@ -10,6 +10,10 @@
 //   their edges fall among the taps, writes byte for byte the file that
 //   the window writes after reading the same bytes and filtering them
 //   (pass::FilterBuffers, io::WriteWav), or both refuse the file.
+// - CheckAnyLengthPass: the same pass reading any length (the filter
+//   command's reading, DataSizes::AnyLength) writes the same bytes from the
+//   pipe as from memory, into a sink that can be rewritten (a file), or
+//   both refuse the bytes.
 //
 // Inputs whose header asks for more frames than kStreamFrameBound are
 // checked as far as the header only: the streamed pass writes every frame
@@ -24,6 +28,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <thread>
@@ -103,7 +108,7 @@ class PipeFeed {
   std::thread m_writer;
 };
 
-inline io::WavInput OpenPipe(PipeFeed& feed) {
+inline io::WavInput OpenPipe(PipeFeed& feed, io::DataSizes sizes = io::DataSizes::Whole) {
   const int fd = feed.Take();
   if (fd < 0) {
     io::WavInput input;
@@ -111,7 +116,7 @@ inline io::WavInput OpenPipe(PipeFeed& feed) {
     input.reason = "no pipe";
     return input;
   }
-  return io::OpenWav(fd, true, io::WavOpenOptions{kPipePatienceMs});
+  return io::OpenWav(fd, true, io::WavOpenOptions{kPipePatienceMs, sizes});
 }
 
 inline bool SameSamples(const double* a, const double* b, std::size_t n) {
@@ -211,6 +216,39 @@ inline std::string CheckStreamPass(const std::uint8_t* data, std::size_t size,
            " bytes, the window " + std::to_string(window.size());
   }
   if (sink.Bytes() != window) return "the streamed pass wrote other bytes than the window";
+  return {};
+}
+
+inline std::string CheckAnyLengthPass(const std::uint8_t* data, std::size_t size,
+                                      bool* compared = nullptr) {
+  io::WavInput file = io::OpenWav(std::make_unique<io::MemorySource>(std::span(data, size)),
+                                  io::DataSizes::AnyLength);
+  detail::PipeFeed feed(data, size);
+  io::WavInput pipe = detail::OpenPipe(feed, io::DataSizes::AnyLength);
+  if (file.status != pipe.status) {
+    return "pipe and file disagree on the header: " + file.reason + " / " + pipe.reason;
+  }
+  if (!file.Ok() || io::SignalFrames(file.layout) > kStreamFrameBound) return {};
+  pass::StreamOptions options;
+  options.blockFrames = 61;
+  options.pieceFrames = 7;
+  options.threads = 2;
+  const auto run = [&](io::WavInput& input, io::MemorySink& sink) {
+    return pass::FilterStream(input, kStreamTaps.data(), static_cast<int>(kStreamTaps.size()), sink,
+                              options);
+  };
+  io::MemorySink fromFile;
+  io::MemorySink fromPipe;
+  const pass::StreamResult a = run(file, fromFile);
+  const pass::StreamResult b = run(pipe, fromPipe);
+  if (a.status != b.status) return "file and pipe passes disagree: " + a.reason + " / " + b.reason;
+  if (!a.Ok()) return {};
+  if (compared) *compared = true;
+  if (a.framesWritten != b.framesWritten) {
+    return "the pipe wrote " + std::to_string(b.framesWritten) + " frames, the file " +
+           std::to_string(a.framesWritten);
+  }
+  if (fromFile.Bytes() != fromPipe.Bytes()) return "the pipe wrote other bytes than the file";
   return {};
 }
 

@@ -166,6 +166,7 @@ WavInput OpenWav(int fd, bool owned, const WavOpenOptions& options) {
   ReadOpenResult opened = OpenForReading(fd, owned, options.patienceMs);
   if (!opened.Ok()) return Refusal(opened.status, std::move(opened.reason));
   if (opened.stream) {
+    if (options.cancelled) opened.stream->SetCancel(options.cancelled);
     opened.source.release();
     return OpenWav(std::unique_ptr<StreamSource>(opened.stream), options.sizes);
   }

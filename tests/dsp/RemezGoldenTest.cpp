@@ -80,11 +80,11 @@ double WeightedError(const std::vector<double>& h, const dsp::FirDesignParams& p
   return worst;
 }
 
-// Designs where ours is the best filter on the design grid (its largest
-// error there at or below SciPy's, or within 1.5 % of it at errors of 1e-9)
-// and yet, measured between the grid's points, 1.1 to 1.4 % above SciPy's
-// error: the grid leaves SciPy's taps luckier between its points. They are
-// run and reported as skipped so that they stay in sight.
+// Designs where ours is the better filter on the design grid (its largest
+// error at every grid point below that of SciPy's taps) and yet, measured
+// between the grid's points, 1.1 to 1.4 % above SciPy's error: there the
+// grid leaves SciPy's taps the luckier. They are run and reported as skipped
+// so that they stay in sight.
 const char* const kOpen[] = {
     "bandpass 163 48000.0 4547.011,7205.773,16631.071,20176.683 0.0 0.0",
     "lowpass 148 22050.0 5754.363,7466.781 0.0 0.0",

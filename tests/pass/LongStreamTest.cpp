@@ -146,9 +146,9 @@ std::vector<SizeCase> SizeCases() {
   };
 }
 
-class LongSizes : public ::testing::TestWithParam<SizeCase> {};
+class LongStreamSizes : public ::testing::TestWithParam<SizeCase> {};
 
-TEST_P(LongSizes, WriteTheSamplesOfThePlainFileWithAnExactOrOpenHeader) {
+TEST_P(LongStreamSizes, WriteTheSamplesOfThePlainFileWithAnExactOrOpenHeader) {
   const SizeCase& c = GetParam();
   const Bytes plain = PlainOutput(c.frames, Taps());
   for (From from : {From::Memory, From::Pipe}) {
@@ -165,14 +165,14 @@ TEST_P(LongSizes, WriteTheSamplesOfThePlainFileWithAnExactOrOpenHeader) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Headers, LongSizes, ::testing::ValuesIn(SizeCases()),
+INSTANTIATE_TEST_SUITE_P(Headers, LongStreamSizes, ::testing::ValuesIn(SizeCases()),
                          [](const testing::TestParamInfo<SizeCase>& info) {
                            return std::string(info.param.name);
                          });
 
 // The reading of the window is the one it always had: a size of 2^31 and
 // more runs to the end of the file, RF64 is refused.
-TEST(LongSizesForTheWindow, KeepTheirReading) {
+TEST(LongStreamSizesForTheWindow, KeepTheirReading) {
   const Bytes data = Samples(kFrames);
   const Bytes withTail = Cat({data, Chunk("LIST", Bytes(8, 'x'))});
   const io::WavInput real = io::OpenWav(
@@ -188,7 +188,7 @@ TEST(LongSizesForTheWindow, KeepTheirReading) {
   EXPECT_EQ(rf64.reason, "RF64 形式の WAV ファイルには対応していません。");
 }
 
-TEST(LongRefusals, AnRf64FileWithoutItsSizesIsRefused) {
+TEST(LongStreamRefusals, AnRf64FileWithoutItsSizesIsRefused) {
   const Bytes data = Samples(10);
   const Bytes noDs64 = wavtest::Riff(
       Cat({Chunk("fmt ", wavtest::Fmt(2, 8000, 16)), Chunk("data", data, 0xFFFFFFFFu)}), "RF64");
@@ -227,7 +227,7 @@ Bytes Rf64Header(std::uint64_t frames) {
 // once where the length is known; where it is not, the open header is
 // given the RF64 one at the end, the samples moved behind it, and a pipe
 // keeps the open RIFF header.
-TEST(LongOutput, PassingTheRiffSizesIsRf64) {
+TEST(LongStreamOutput, PassingTheRiffSizesIsRf64) {
   const Bytes data = Samples(kFrames);
   pass::StreamOptions options;
   options.blockFrames = 700;
@@ -258,7 +258,7 @@ TEST(LongOutput, PassingTheRiffSizesIsRf64) {
 }
 
 // A float file's "fact" chunk has its frame count in ds64 as well.
-TEST(LongOutput, AFloatFileKeepsItsFactChunkInRf64) {
+TEST(LongStreamOutput, AFloatFileKeepsItsFactChunkInRf64) {
   std::vector<float> values(500);
   for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<float>(i) / 1000.0f;
   const Bytes floats = wavtest::Floats(values);
@@ -284,7 +284,7 @@ TEST(LongOutput, AFloatFileKeepsItsFactChunkInRf64) {
 }
 
 // An open stream that ends right behind a block leaves an empty last block.
-TEST(LongOutput, AStreamEndingOnABlockEdge) {
+TEST(LongStreamOutput, AStreamEndingOnABlockEdge) {
   pass::StreamOptions options;
   options.blockFrames = 1000;
   const Bytes data = Samples(3000);
@@ -318,7 +318,7 @@ bool HaveTool(const char* name) {
   return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-TEST(LongOutput, SoxAndFfmpegReadOurRf64AndOpenHeaders) {
+TEST(LongStreamOutput, SoxAndFfmpegReadOurRf64AndOpenHeaders) {
   if (!HaveTool("sox") || !HaveTool("ffmpeg")) {
     if (std::getenv("CI")) FAIL() << "sox and ffmpeg are needed (scripts/setup.sh)";
     GTEST_SKIP() << "sox or ffmpeg is missing";

@@ -44,6 +44,7 @@ TEST_P(StreamCheck, ThePipeAndTheStreamedPassAgreeWithTheFile) {
   const std::vector<std::uint8_t> bytes = Bytes(GetParam());
   EXPECT_EQ(fuzzcheck::CheckPipeRead(bytes.data(), bytes.size()), "");
   EXPECT_EQ(fuzzcheck::CheckStreamPass(bytes.data(), bytes.size()), "");
+  EXPECT_EQ(fuzzcheck::CheckAnyLengthPass(bytes.data(), bytes.size()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, StreamCheck, ::testing::ValuesIn(Seeds()),
@@ -59,6 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, StreamCheck, ::testing::ValuesIn(Seeds()),
 TEST(StreamCheckSeeds, MostSeedsAreComparedSignalForSignal) {
   int pipe = 0;
   int pass = 0;
+  int anyLength = 0;
   const std::vector<fs::path> seeds = Seeds();
   for (const fs::path& seed : seeds) {
     const std::vector<std::uint8_t> bytes = Bytes(seed);
@@ -68,9 +70,13 @@ TEST(StreamCheckSeeds, MostSeedsAreComparedSignalForSignal) {
     compared = false;
     fuzzcheck::CheckStreamPass(bytes.data(), bytes.size(), &compared);
     pass += compared ? 1 : 0;
+    compared = false;
+    fuzzcheck::CheckAnyLengthPass(bytes.data(), bytes.size(), &compared);
+    anyLength += compared ? 1 : 0;
   }
   EXPECT_GE(pipe, static_cast<int>(seeds.size()) / 2);
   EXPECT_GE(pass, static_cast<int>(seeds.size()) / 2);
+  EXPECT_GE(anyLength, static_cast<int>(seeds.size()) / 2);
 }
 
 }  // namespace

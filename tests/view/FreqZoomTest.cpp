@@ -129,8 +129,8 @@ TEST_F(FreqZoom, TheReadoutGivesTheNearestPointWithItsOwnGain) {
 TEST_F(FreqZoom, BackHomeAndDoubleClickUndoTheZooms) {
   Drag(kX0 + 36, kX0 + 180);
   Drag(kX0, kX0 + 180);
-  const double lo2 = view.m_freqLo, hi2 = view.m_freqHi;
-  EXPECT_DOUBLE_EQ(lo2, 1102.5);
+  EXPECT_DOUBLE_EQ(view.m_freqLo, 1102.5);
+  EXPECT_DOUBLE_EQ(view.m_freqHi, 3307.5);
   EXPECT_TRUE(view.OnKeyDown(fw::Key::Backspace));
   EXPECT_DOUBLE_EQ(view.m_freqHi, 5512.5);
   EXPECT_TRUE(view.OnButtonDown(fw::MouseButton::Right, 0, 0, fw::kNoModifier));
