@@ -138,7 +138,7 @@ void DrawSpectrum(fw::Surface& surface, int x0, int y0, const SpectrumPlotInput&
   });
   if (!in.refOutputDb.empty()) {
     WithPen(surface, kReferenceColor,
-            [&] { LineCurve(surface, x0, y0, level, in.freqs, in.refOutputDb, in.lo, in.hi); });
+            [&] { LineCurve(surface, x0, y0, level, in.freqs, in.refOutputDb, RangeOf(in)); });
   }
   WithPen(surface, kOutputColor, [&] {
     LineCurve(surface, x0, y0, level, in.freqs, in.outputDb, RangeOf(in));
