@@ -7,6 +7,7 @@
 #include "fw/Format.h"
 #include "plot/AnalysisPlots.h"
 #include "plot/Draw.h"
+#include "plot/FreqRange.h"
 #include "plot/Mapping.h"
 
 namespace plot {
@@ -25,12 +26,12 @@ bool InRange(double f, double lo, double hi) { return f >= lo && f <= hi; }
 // The spectrum's lines within lo..hi as one curve; a line without a level
 // (NaN) breaks it.
 void LineCurve(fw::Surface& surface, int x0, int y0, const Axis& axis,
-               std::span<const double> freqs, std::span<const double> levels, double lo,
-               double hi) {
+               std::span<const double> freqs, std::span<const double> levels, double lo, double hi,
+               bool log) {
   const std::size_t count = std::min(freqs.size(), levels.size());
   std::optional<std::pair<int, int>> last;
   for (std::size_t k = 0; k < count; ++k) {
-    const std::optional<int> x = SpectrumX(x0, freqs[k], lo, hi);
+    const std::optional<int> x = SpectrumX(x0, freqs[k], lo, hi, log);
     const std::optional<int> y = AxisRow(axis, levels[k], y0, kAnalysisHeight);
     if (!x || !y) {
       last.reset();
@@ -92,20 +93,26 @@ Axis SpectrumGainAxis(const Axis& level, std::span<const double> gainDb) {
   return axis;
 }
 
-std::optional<int> SpectrumX(int x0, double f, double lo, double hi) {
+std::optional<int> SpectrumX(int x0, double f, double lo, double hi, bool log) {
+  if (log) {
+    const FreqRange range{lo, hi, true};
+    const double low = DrawnLow(range);
+    if (!(low > 0.0 && low < hi) || !InRange(f, low, hi)) return std::nullopt;
+    return PixelAt(x0, FreqOffset(range, f, kAnalysisWidth));
+  }
   if (!(lo < hi) || !InRange(f, lo, hi)) return std::nullopt;
   return PixelAt(x0, (f - lo) / (hi - lo) * kAnalysisWidth);
 }
 
 std::optional<int> PickSpectrumLine(int x0, int y0, std::span<const double> freqs, double lo,
-                                    double hi, int x, int y) {
+                                    double hi, int x, int y, bool log) {
   if (x < x0 || x > x0 + kAnalysisWidth || y < y0 || y > y0 + kAnalysisHeight) {
     return std::nullopt;
   }
   std::optional<int> best;
   long long bestDistance = 0;
   for (std::size_t k = 0; k < freqs.size(); ++k) {
-    const std::optional<int> col = SpectrumX(x0, freqs[k], lo, hi);
+    const std::optional<int> col = SpectrumX(x0, freqs[k], lo, hi, log);
     if (!col) continue;
     const long long d = std::llabs(static_cast<long long>(*col) - x);
     if (!best || d < bestDistance) {
@@ -117,7 +124,7 @@ std::optional<int> PickSpectrumLine(int x0, int y0, std::span<const double> freq
 }
 
 void DrawSpectrum(fw::Surface& surface, int x0, int y0, const SpectrumPlotInput& in) {
-  const Axis x = RoundAxis(in.lo, in.hi, kFreqTicks, false);
+  const Axis x = in.log ? LogFreqAxis(in.lo, in.hi) : RoundAxis(in.lo, in.hi, kFreqTicks, false);
   const Axis level = SpectrumLevelAxis(in);
   const Axis gain = SpectrumGainAxis(level, in.gainDb);
   DrawAxes(surface, x0, y0, kAnalysisWidth, kAnalysisHeight, x, level);
@@ -128,11 +135,11 @@ void DrawSpectrum(fw::Surface& surface, int x0, int y0, const SpectrumPlotInput&
 
   if (!in.notice.empty()) surface.TextOut(x0 + 10, y0 + 10, in.notice);
   WithPen(surface, kInputColor, [&] {
-    LineCurve(surface, x0, y0, level, in.freqs, in.inputDb, in.lo, in.hi);
+    LineCurve(surface, x0, y0, level, in.freqs, in.inputDb, in.lo, in.hi, in.log);
     DrawLegend(surface, x0 + 60, y0 - 40, "Input");
   });
   WithPen(surface, kOutputColor, [&] {
-    LineCurve(surface, x0, y0, level, in.freqs, in.outputDb, in.lo, in.hi);
+    LineCurve(surface, x0, y0, level, in.freqs, in.outputDb, in.lo, in.hi, in.log);
     DrawLegend(surface, x0 + 140, y0 - 40, "Output");
   });
   WithPen(surface, kGainColor, [&] {

@@ -35,6 +35,7 @@ struct SpectrumPlotInput {
   // A line drawn inside the box in place of the spectra: how far their
   // computation has come, or why there are none; empty for none.
   std::string notice;
+  bool log = false;  // a logarithmic frequency axis (FreqRange.h)
 };
 
 // The level axis [dBFS]: the finite levels of both spectra at the lines
@@ -46,14 +47,15 @@ Axis SpectrumLevelAxis(const SpectrumPlotInput& in);
 // unit of the box or more (0 without any gain).
 Axis SpectrumGainAxis(const Axis& level, std::span<const double> gainDb);
 
-// The x of frequency f on the box's frequency axis lo..hi, truncated toward
-// zero; empty outside lo..hi or for a range that is empty.
-std::optional<int> SpectrumX(int x0, double f, double lo, double hi);
+// The x of frequency f on the box's frequency axis lo..hi (with `log`, the
+// logarithmic axis of FreqRange.h from lo' = max(lo, hi / 1000)), truncated
+// toward zero; empty outside the axis or for a range that is empty.
+std::optional<int> SpectrumX(int x0, double f, double lo, double hi, bool log = false);
 // The line drawn nearest the mouse's x inside the box (edges included),
 // among those within lo..hi, the lower on a tie; empty outside the box or
 // without lines there.
 std::optional<int> PickSpectrumLine(int x0, int y0, std::span<const double> freqs, double lo,
-                                    double hi, int x, int y);
+                                    double hi, int x, int y, bool log = false);
 
 void DrawSpectrum(fw::Surface& surface, int x0, int y0, const SpectrumPlotInput& in);
 

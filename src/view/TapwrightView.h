@@ -105,7 +105,7 @@ class CTapwrightView : public fw::View {
   view::ReferenceResponse m_refResponse;
   // The fixed-point dialog's values as OK left them, offered the next time.
   CDlgQuantize::Settings m_quantizeSettings;
-  view::PassChoice m_passChoice;  // float or bit-true fixed-point pass
+  view::PassChoice m_passChoice;      // float or bit-true fixed-point pass
   view::ReferenceOutput m_refOutput;  // the reference's output, while it is played
 
   // --- Buffers ---------------------------------------------------------------
@@ -334,7 +334,7 @@ class CTapwrightView : public fw::View {
   // back, Home or a double click goes back to 0..m_nyquist; Shift+drag and
   // Shift+wheel set the gain range of the ranges dialog.
   static bool IsFreqScreenMode(int mode) {
-    return mode == 0 || mode == kModePhase || mode == kModeDelay;
+    return mode == 0 || mode == kModePhase || mode == kModeDelay || IsSpectrumMode(mode);
   }
   bool FreqScreenShown() const;
   plot::FreqRange FreqRangeNow() const;

@@ -13,10 +13,6 @@
 
 namespace {
 
-// The window does not scale its plots yet: the gain is drawn at the
-// frequency screens' points of scale 1.
-constexpr double kWindowScale = 1.0;
-
 // The frequencies of the lines of a spectrum of `nfft` at `fs`: k fs / N.
 std::vector<double> LineFreqs(std::size_t count, int nfft, double fs) {
   std::vector<double> f(count);
@@ -105,8 +101,9 @@ void CTapwrightView::UpdateSpectrum() {
 }
 
 void CTapwrightView::DrawSpectrumScreen(fw::Surface& surface) const {
-  const double lo = 0.0, hi = m_nyquist;
-  const std::vector<double> points = plot::FreqScreenPoints(lo, hi, kWindowScale);
+  // The zoom's range and axis, the gain at the frequency screens' points.
+  const double lo = m_freqLo, hi = m_freqHi;
+  const std::vector<double> points = AnalysisFreqs(PointScale(surface));
   std::vector<double> gain(points.size());
   std::vector<double> omegas(points.size());
   for (std::size_t i = 0; i < points.size(); ++i) omegas[i] = 2 * M_PI * points[i] / m_fs;
@@ -117,6 +114,7 @@ void CTapwrightView::DrawSpectrumScreen(fw::Surface& surface) const {
   in.gainDb = gain;
   in.lo = lo;
   in.hi = hi;
+  in.log = m_freqZoom.log;
   std::vector<double> freqs;
   const view::SpectrumLines* lines = CurrentSpectrum();
   if (lines != nullptr && lines->failure.empty()) {
@@ -135,9 +133,9 @@ void CTapwrightView::DrawSpectrumScreen(fw::Surface& surface) const {
 std::optional<std::string> CTapwrightView::SpectrumReadoutAt(int x, int y) const {
   const view::SpectrumLines* lines = CurrentSpectrum();
   if (lines == nullptr || !lines->failure.empty()) return std::nullopt;
-  const double lo = 0.0, hi = m_nyquist;
   const std::vector<double> freqs = LineFreqs(lines->inputDb.size(), lines->key.nfft, m_fs);
-  const auto k = plot::PickSpectrumLine(layout::kFreqX, layout::kFreqY, freqs, lo, hi, x, y);
+  const auto k = plot::PickSpectrumLine(layout::kFreqX, layout::kFreqY, freqs, m_freqLo, m_freqHi,
+                                        x, y, m_freqZoom.log);
   if (!k) return std::nullopt;
   const auto i = static_cast<std::size_t>(*k);
   const double out = i < lines->outputDb.size() ? lines->outputDb[i] : NAN;
