@@ -47,13 +47,16 @@ const Workload& GetWorkload() {
   return w;
 }
 
+// kernel: 0 the best the processor has, 2 AVX2, 3 AVX-512 (dsp::FirKernel).
 void BM_FilterFast(benchmark::State& state) {
   const Workload& w = GetWorkload();
   std::vector<double> outL(kFrames);
   std::vector<double> outR(kFrames);
   const std::array<dsp::FirChannel, 2> channels{
       {{w.left.data(), outL.data()}, {w.right.data(), outR.data()}}};
-  const dsp::FirOptions options{static_cast<unsigned>(state.range(0))};
+  const auto kernel = static_cast<dsp::FirKernel>(state.range(1));
+  if (!dsp::HasKernel(kernel)) state.SkipWithError("the processor lacks this kernel");
+  const dsp::FirOptions options{static_cast<unsigned>(state.range(0)), kernel};
   for (auto _ : state) {
     benchmark::DoNotOptimize(
         dsp::FilterAndClip(w.h.data(), kTaps, 32767.0, channels, kFrames, options));
@@ -69,10 +72,11 @@ void BM_FilterFast(benchmark::State& state) {
 
 // What one core can do at most, to put the kernel's multiply-adds per
 // second against: the clock (a chain of dependent integer adds, one a
-// cycle) and the arithmetic alone (independent 4-double multiplies and adds
-// in registers, no loads: 2 of each a cycle at best). One multiply and one
-// add count as one multiply-add, as in the filter; madds = 8 x clock would
-// be the full rate.
+// cycle) and the arithmetic alone (independent multiplies and adds of 4 or
+// 8 doubles in registers, no loads). 12 chains of each keep two multiply
+// and two add units busy through a latency of 3 cycles. One multiply and
+// one add count as one multiply-add, as in the filter: 2 of each a cycle
+// give madds = 8 x clock with 4 doubles, 16 x clock with 8.
 void BM_CoreClock(benchmark::State& state) {
   constexpr long kAdds = 50 * 1000 * 1000;
   for (auto _ : state) {
@@ -88,15 +92,25 @@ void BM_CoreClock(benchmark::State& state) {
 }
 
 #if defined(__x86_64__)
-__attribute__((target("avx2"))) double PeakLoop(long turns, double m, double c) {
-  typedef double V __attribute__((vector_size(32)));
-  constexpr int kChains = 7;  // enough to hide a latency of 3 cycles on 2 units each
+constexpr int kChains = 12;
+
+typedef double Vec4 __attribute__((vector_size(4 * sizeof(double))));
+typedef double Vec8 __attribute__((vector_size(8 * sizeof(double))));
+
+template <class V>
+[[gnu::always_inline]] inline double PeakLoopOf(long turns, double m, double c) {
+  constexpr int kLanes = sizeof(V) / sizeof(double);
   V mul[kChains], add[kChains];
-  for (int r = 0; r < kChains; ++r) mul[r] = add[r] = V{1.0 + r, 2.0, 3.0, 4.0};
-  const V vm = {m, m, m, m};
-  const V vc = {c, c, c, c};
+  for (int r = 0; r < kChains; ++r) {
+    for (int i = 0; i < kLanes; ++i) mul[r][i] = add[r][i] = 1.0 + r + i;
+  }
+  V vm, vc;
+  for (int i = 0; i < kLanes; ++i) {
+    vm[i] = m;
+    vc[i] = c;
+  }
   for (long i = 0; i < turns; ++i) {
-#pragma GCC unroll 8
+#pragma GCC unroll 12
     for (int r = 0; r < kChains; ++r) {
       mul[r] = mul[r] * vm;
       add[r] = add[r] + vc;
@@ -104,20 +118,37 @@ __attribute__((target("avx2"))) double PeakLoop(long turns, double m, double c) 
   }
   V sum{};
   for (int r = 0; r < kChains; ++r) sum += mul[r] + add[r];
-  return sum[0] + sum[1] + sum[2] + sum[3];
+  double total = 0.0;
+  for (int i = 0; i < kLanes; ++i) total += sum[i];
+  return total;
 }
 
+__attribute__((target("avx512f,avx512vl"))) double PeakLoop4(long turns, double m, double c) {
+  return PeakLoopOf<Vec4>(turns, m, c);
+}
+
+__attribute__((target("avx512f"))) double PeakLoop8(long turns, double m, double c) {
+  return PeakLoopOf<Vec8>(turns, m, c);
+}
+
+// lanes: 4 (AVX2) or 8 (AVX-512).
 void BM_PeakMultiplyAdd(benchmark::State& state) {
-  if (!dsp::HasAvx2Kernel()) state.SkipWithError("no AVX2");
+  const long lanes = state.range(0);
+  if (!dsp::HasKernel(lanes == 8 ? dsp::FirKernel::Avx512 : dsp::FirKernel::Avx2)) {
+    state.SkipWithError("the processor lacks these vectors");
+  }
   constexpr long kTurns = 20 * 1000 * 1000;
   volatile double m = 1.0000001;
   volatile double c = -1e-7;
-  for (auto _ : state) benchmark::DoNotOptimize(PeakLoop(kTurns, m, c));
-  state.counters["madds"] = benchmark::Counter(
-      static_cast<double>(kTurns) * 7 * 4 * static_cast<double>(state.iterations()),
-      benchmark::Counter::kIsRate);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(lanes == 8 ? PeakLoop8(kTurns, m, c) : PeakLoop4(kTurns, m, c));
+  }
+  state.counters["madds"] =
+      benchmark::Counter(static_cast<double>(kTurns) * kChains * static_cast<double>(lanes) *
+                             static_cast<double>(state.iterations()),
+                         benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PeakMultiplyAdd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMultiplyAdd)->ArgName("lanes")->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 #endif
 BENCHMARK(BM_CoreClock)->Unit(benchmark::kMillisecond);
 
@@ -199,9 +230,10 @@ const long long kAllThreads = std::max(1u, std::thread::hardware_concurrency());
 
 BENCHMARK(BM_FilterLiteral)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FilterFast)
-    ->Arg(1)
-    ->Arg(kAllThreads)
-    ->ArgName("threads")
+    ->ArgNames({"threads", "kernel"})
+    ->Args({1, static_cast<long long>(dsp::FirKernel::Avx512)})
+    ->Args({1, static_cast<long long>(dsp::FirKernel::Avx2)})
+    ->Args({kAllThreads, static_cast<long long>(dsp::FirKernel::Best)})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);

@@ -1,52 +1,43 @@
 // The fixed-point pass of tapwright-cli filter --fixed against the float
-// pass on the same 30-minute 16-bit stereo file (in the page cache), into a
-// sink that drops the bytes, on every core. Taps of B <= 16 bits keep every
-// sum below 2^53 and run on the float kernel; 32-bit taps, or a narrow
-// saturating accumulator, take the 128-bit loop.
+// pass on the same 30-minute stereo file (in the page cache), into a sink
+// that drops the bytes, on every core, for files of 8, 16, 24 and 32 bits.
+// Where every sum stays within 2^53 (16-bit taps on 16- or 24-bit
+// samples, for instance) the pass runs on the float kernels, which round
+// and hold the exact sums as they store them; an accumulator that wraps
+// below that runs them through a second finishing loop; 32-bit taps on
+// long filters, or a narrow saturating accumulator, take the 128-bit loop.
+// Set threads to 1 (the last argument) for one core.
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
-#include <random>
+#include <map>
 #include <vector>
 
-#include "LongWavFile.h"
+#include "StreamRun.h"
 #include "dsp/FixedPoint.h"
-#include "io/ByteSink.h"
-#include "io/WavOpen.h"
-#include "pass/StreamPass.h"
 
 namespace {
 
-constexpr std::size_t kFrames = bench::kLongFrames;
-
-const bench::LongWavFile& File() {
-  static const bench::LongWavFile scratch("tapwright-bench-fixed");
-  return scratch;
+const bench::LongWavFile& File(int bits) {
+  static std::map<int, bench::LongWavFile> files;
+  auto it = files.find(bits);
+  if (it == files.end()) {
+    it = files.try_emplace(bits, "tapwright-bench-fixed-" + std::to_string(bits), bits).first;
+  }
+  return it->second;
 }
 
-class DropSink final : public io::ByteSink {
- public:
-  bool Write(std::span<const std::uint8_t> bytes) override {
-    total += bytes.size();
-    return true;
-  }
-  bool Failed() const override { return false; }
-  std::uint64_t total = 0;
-};
-
-// kind 0: the float pass; else a fixed pass of `kind` bits (kind - 1
-// fraction bits), with an accumulator of accBits (0: never overflows).
+// file: the bits of the file's samples; bits 0: the float pass, else a
+// fixed pass of `bits` bits (bits - 1 fraction bits) with an accumulator
+// of acc bits (0: never overflows), on `threads` threads (0: every core).
 void BM_FixedAgainstFloat(benchmark::State& state) {
-  if (!File().written) state.SkipWithError("the 30-minute file could not be written");
-  const int taps = static_cast<int>(state.range(0));
-  const int bits = static_cast<int>(state.range(1));
-  const int accBits = static_cast<int>(state.range(2));
-  std::vector<double> h(static_cast<std::size_t>(taps));
-  std::mt19937 random(7);
-  std::uniform_real_distribution<double> tap(-0.1, 0.1);
-  for (double& v : h) v = static_cast<float>(tap(random));
+  const int fileBits = static_cast<int>(state.range(0));
+  const int taps = static_cast<int>(state.range(1));
+  const int bits = static_cast<int>(state.range(2));
+  const int accBits = static_cast<int>(state.range(3));
+  const std::vector<double> h = bench::RandomTaps(taps);
   pass::FixedPass fixed;
   pass::StreamOptions options;
+  options.threads = static_cast<unsigned>(state.range(4));
   if (bits > 0) {
     dsp::FixedFormat format;
     format.bits = bits;
@@ -56,33 +47,38 @@ void BM_FixedAgainstFloat(benchmark::State& state) {
     fixed.accBits = accBits;
     options.fixed = &fixed;
   }
-  for (auto _ : state) {
-    io::WavInput input = io::OpenWav(File().input);
-    if (!input.Ok()) {
-      state.SkipWithError("the file could not be read");
-      break;
-    }
-    DropSink sink;
-    const pass::StreamResult r = pass::FilterStream(input, h.data(), taps, sink, options);
-    if (!r.Ok()) state.SkipWithError(r.reason.c_str());
-    benchmark::DoNotOptimize(sink.total);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(kFrames * 4));
+  bench::RunStream(state, File(fileBits), h.data(), taps, options);
 }
 
 }  // namespace
 
 BENCHMARK(BM_FixedAgainstFloat)
-    ->ArgNames({"taps", "bits", "acc"})
-    ->Args({31, 0, 0})
-    ->Args({31, 16, 0})
-    ->Args({31, 12, 0})
-    ->Args({31, 16, 24})
-    ->Args({31, 32, 0})
-    ->Args({400, 0, 0})
-    ->Args({400, 16, 0})
-    ->Args({400, 16, 48})
+    ->ArgNames({"file", "taps", "bits", "acc", "threads"})
+    ->Args({16, 31, 0, 0, 0})
+    ->Args({16, 31, 16, 0, 0})
+    ->Args({16, 31, 12, 0, 0})
+    ->Args({16, 31, 16, 24, 0})
+    ->Args({16, 31, 32, 0, 0})
+    ->Args({16, 400, 0, 0, 0})
+    ->Args({16, 400, 16, 0, 0})
+    ->Args({16, 400, 16, 48, 0})
+    ->Args({16, 31, 0, 0, 1})
+    ->Args({16, 31, 16, 0, 1})
+    ->Args({16, 400, 0, 0, 1})
+    ->Args({16, 400, 16, 0, 1})
+    ->Args({8, 31, 0, 0, 0})
+    ->Args({8, 31, 8, 0, 0})
+    ->Args({8, 400, 0, 0, 0})
+    ->Args({8, 400, 16, 0, 0})
+    ->Args({24, 31, 0, 0, 0})
+    ->Args({24, 31, 16, 0, 0})
+    ->Args({24, 400, 0, 0, 0})
+    ->Args({24, 400, 16, 0, 0})
+    ->Args({24, 400, 24, 0, 0})
+    ->Args({32, 31, 0, 0, 0})
+    ->Args({32, 31, 16, 0, 0})
+    ->Args({32, 400, 0, 0, 0})
+    ->Args({32, 400, 16, 0, 0})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

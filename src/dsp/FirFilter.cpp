@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <exception>
@@ -65,6 +66,65 @@ inline double DirectSum(const double* x, std::ptrdiff_t j, std::ptrdiff_t before
 
 typedef double Vec2 __attribute__((vector_size(2 * sizeof(double))));
 typedef double Vec4 __attribute__((vector_size(4 * sizeof(double))));
+typedef double Vec8 __attribute__((vector_size(8 * sizeof(double))));
+
+// What becomes of each sum before it is stored, written without branches
+// (a pick by ?: for every step) so that the loop over a block of sums
+// vectorises in each kernel's instruction set. Apply returns true where it
+// changed or held y.
+//
+// The clip of the filter, as ClipSample does it...
+struct ClipFinish {
+  double limit;
+  [[gnu::always_inline]] bool Apply(double& y) const {
+    const bool over = y > limit;
+    y = over ? limit : y;
+    const bool under = y < -limit;
+    y = under ? -limit : y;
+    return over | under;
+  }
+};
+
+// ... or the rounding of an exact integer sum y to y / 2^shift (`scale` is
+// 2^-shift, so x = y * scale is exact) and the hold to [lo, hi]. Every step
+// is exact: floor, the rest x - floor(x) in [0, 1), and the integers
+// beside it. A tie (rest 0.5) lies between down = floor(x) and down + 1:
+// away from zero is down + 1 for a positive x and down for a negative
+// one; to even is whichever of the two is even. Every value is computed
+// before it is picked, so that a loop of them vectorises.
+template <Rounding R>
+struct RoundFinish {
+  double scale, lo, hi;
+  [[gnu::always_inline]] bool Apply(double& y) const {
+    const double x = y * scale;
+    double r;
+    if constexpr (R == Rounding::Floor) {
+      r = std::floor(x);
+    } else if constexpr (R == Rounding::Zero) {
+      r = std::trunc(x);
+    } else {
+      const double down = std::floor(x);
+      const double rest = x - down;
+      const double up = down + 1.0;
+      bool goUp;
+      if constexpr (R == Rounding::NearestAway) {
+        goUp = (rest > 0.5) | ((rest == 0.5) & (x > 0.0));
+      } else {
+        const double half = down * 0.5;
+        const bool odd = half != std::floor(half);
+        goUp = (rest > 0.5) | ((rest == 0.5) & odd);
+      }
+      r = goUp ? up : down;
+    }
+    // + 0.0: a negative x rounded to zero gives +0.0, as an integer does.
+    r = r + 0.0;
+    const bool over = r > hi;
+    r = over ? hi : r;
+    const bool under = r < lo;
+    y = under ? lo : r;
+    return over | under;
+  }
+};
 
 // The longest filter the staged kernels take; longer ones run the sum of
 // the definition, one output at a time.
@@ -92,15 +152,15 @@ struct Staged {
   static constexpr std::size_t kCopyLength = kMaxPad + kStretch + 8;
 
   // copy[p][t] = x[first + t - p], 0.0 outside [lo, hi).
-  alignas(32) double copy[kLanes][kCopyLength];
-  alignas(32) double out[kStretch];
+  alignas(64) double copy[kLanes][kCopyLength];
+  alignas(64) double out[kBlock];  // the last block of a pass, when it is not whole
 };
 
 // acc[r] = x[r-th vector] * hk + acc[r]: one tap for R vectors of outputs.
 template <class V, int R>
 [[gnu::always_inline]] inline void Accumulate(V* acc, const double* xs, double hk) {
   constexpr std::size_t L = sizeof(V) / sizeof(double);
-#pragma GCC unroll 16
+#pragma GCC unroll 32
   for (int r = 0; r < R; ++r) {
     V xv;
     std::memcpy(&xv, xs + L * static_cast<std::size_t>(r), sizeof xv);
@@ -110,8 +170,9 @@ template <class V, int R>
 
 // dst[t] = x[first + t] for t in [0, count), 0.0 where first + t is outside
 // [lo, hi).
-inline void StageCopy(double* dst, std::ptrdiff_t count, const double* x, std::ptrdiff_t first,
-                      std::ptrdiff_t lo, std::ptrdiff_t hi) {
+[[gnu::always_inline]] inline void StageCopy(double* dst, std::ptrdiff_t count, const double* x,
+                                             std::ptrdiff_t first, std::ptrdiff_t lo,
+                                             std::ptrdiff_t hi) {
   const std::ptrdiff_t a = std::clamp<std::ptrdiff_t>(lo - first, 0, count);
   const std::ptrdiff_t b = std::clamp<std::ptrdiff_t>(hi - first, a, count);
   std::fill(dst, dst + a, 0.0);
@@ -120,19 +181,20 @@ inline void StageCopy(double* dst, std::ptrdiff_t count, const double* x, std::p
 }
 
 // Outputs begin..end-1 of one channel whose samples x[-before..frames-1]
-// are readable, clipped into y; returns the clip count. Inlined into each
-// kernel so that it is compiled for that kernel's instruction set.
-template <class V, int R>
+// are readable, finished into y; returns the count the finish gives.
+// Inlined into each kernel so that it is compiled for that kernel's
+// instruction set.
+template <class V, int R, class Finish>
 [[gnu::always_inline]] inline long long FilterStaged(const double* x, double* y, std::size_t begin,
                                                      std::size_t end, std::size_t frames,
                                                      std::size_t before, const double* h,
-                                                     int tapCount, double limit) {
+                                                     int tapCount, const Finish& finish) {
   using S = Staged<V, R>;
   constexpr std::size_t L = S::kLanes;
   S s;  // on the stack: uninitialised, nothing to set up per call
   const std::size_t taps = static_cast<std::size_t>(tapCount);
   const std::size_t pad = (taps + L - 1) / L * L;
-  long long clipped = 0;
+  long long counted = 0;
   for (std::size_t j0 = begin; j0 < end; j0 += S::kStretch) {
     const std::size_t n = std::min(S::kStretch, end - j0);
     const std::size_t count = (n + S::kBlock - 1) / S::kBlock * S::kBlock;
@@ -143,7 +205,7 @@ template <class V, int R>
     }
     for (std::size_t i0 = 0; i0 < count; i0 += S::kBlock) {
       V acc[R];
-#pragma GCC unroll 16
+#pragma GCC unroll 32
       for (int r = 0; r < R; ++r) acc[r] = V{};
       // Tap k reads copy k % L at pad + i0 - (k - k % L), a multiple of L.
       const double* base = &s.copy[0][pad + i0];
@@ -162,75 +224,169 @@ template <class V, int R>
           Accumulate<V, R>(acc, base + p * S::kCopyLength - (k - p), h[k]);
         }
       }
-#pragma GCC unroll 16
+      // The block's sums finished as they are stored; the last block of a
+      // pass may be cut short.
+#pragma GCC unroll 32
       for (int r = 0; r < R; ++r) {
-        std::memcpy(s.out + i0 + L * static_cast<std::size_t>(r), &acc[r], sizeof(V));
+        std::memcpy(s.out + L * static_cast<std::size_t>(r), &acc[r], sizeof(V));
+      }
+      double* out = y + j0 + i0;
+      if (i0 + S::kBlock <= n) {
+        for (std::size_t i = 0; i < S::kBlock; ++i) {
+          double v = s.out[i];
+          counted += finish.Apply(v);
+          out[i] = v;
+        }
+      } else {
+        for (std::size_t i = 0; i < n - i0; ++i) {
+          double v = s.out[i];
+          counted += finish.Apply(v);
+          out[i] = v;
+        }
       }
     }
-    for (std::size_t i = 0; i < n; ++i) {
-      double v = s.out[i];
-      clipped += ClipSample(v, limit);
-      y[j0 + i] = v;
-    }
   }
-  return clipped;
+  return counted;
 }
 
 // The baseline keeps 6 vectors of 2 (12 outputs) in the 16 SSE registers.
+template <class Finish>
 long long FilterBaseline(const double* x, double* y, std::size_t begin, std::size_t end,
                          std::size_t frames, std::size_t before, const double* h, int tapCount,
-                         double limit) {
-  return FilterStaged<Vec2, 6>(x, y, begin, end, frames, before, h, tapCount, limit);
+                         const Finish& finish) {
+  return FilterStaged<Vec2, 6>(x, y, begin, end, frames, before, h, tapCount, finish);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 // AVX2 keeps 12 vectors of 4 (48 outputs) in the 16 YMM registers, beside
 // the broadcast tap and one product.
+template <class Finish>
 __attribute__((target("avx2"))) long long FilterAvx2(const double* x, double* y, std::size_t begin,
                                                      std::size_t end, std::size_t frames,
                                                      std::size_t before, const double* h,
-                                                     int tapCount, double limit) {
-  return FilterStaged<Vec4, 12>(x, y, begin, end, frames, before, h, tapCount, limit);
+                                                     int tapCount, const Finish& finish) {
+  return FilterStaged<Vec4, 12>(x, y, begin, end, frames, before, h, tapCount, finish);
+}
+
+// AVX-512 keeps 20 vectors of 8 (160 outputs) in the 32 ZMM registers,
+// beside the broadcast tap and the products, from 8 copies of the input
+// (from 12 to 28 vectors run within a few per cent of one another here).
+constexpr int kAvx512Vectors = 20;
+
+template <class Finish>
+__attribute__((target("avx512f"))) long long FilterAvx512(const double* x, double* y,
+                                                          std::size_t begin, std::size_t end,
+                                                          std::size_t frames, std::size_t before,
+                                                          const double* h, int tapCount,
+                                                          const Finish& finish) {
+  return FilterStaged<Vec8, kAvx512Vectors>(x, y, begin, end, frames, before, h, tapCount, finish);
 }
 #endif
 
+template <class Finish>
 using StretchKernel = long long (*)(const double*, double*, std::size_t, std::size_t, std::size_t,
-                                    std::size_t, const double*, int, double);
+                                    std::size_t, const double*, int, const Finish&);
 
-StretchKernel ChooseKernel(FirKernel kernel) {
-#if defined(__x86_64__) || defined(__i386__)
-  if (kernel == FirKernel::Best && HasAvx2Kernel()) return &FilterAvx2;
-#else
-  (void)kernel;
-#endif
-  return &FilterBaseline;
+FirKernel KernelToRun(FirKernel kernel) {
+  return kernel == FirKernel::Best || !HasKernel(kernel) ? BestKernel() : kernel;
 }
 
-// Outputs begin..end-1 of one channel, clipped; returns the clip count.
+template <class Finish>
+StretchKernel<Finish> ChooseKernel(FirKernel kernel) {
+  switch (KernelToRun(kernel)) {
+#if defined(__x86_64__) || defined(__i386__)
+    case FirKernel::Avx512:
+      return &FilterAvx512<Finish>;
+    case FirKernel::Avx2:
+      return &FilterAvx2<Finish>;
+#endif
+    default:
+      return &FilterBaseline<Finish>;
+  }
+}
+
+// Outputs begin..end-1 of one channel, finished; returns the count.
+template <class Finish>
 long long FilterRange(const FirChannel& channel, std::size_t begin, std::size_t end,
                       std::size_t frames, std::size_t before, const double* h, int tapCount,
-                      double limit, StretchKernel kernel) {
+                      const Finish& finish, StretchKernel<Finish> kernel) {
   if (static_cast<std::size_t>(tapCount) <= kMaxStagedTaps) {
-    return kernel(channel.input, channel.output, begin, end, frames, before, h, tapCount, limit);
+    return kernel(channel.input, channel.output, begin, end, frames, before, h, tapCount, finish);
   }
-  long long clipped = 0;
+  long long counted = 0;
   for (std::size_t j = begin; j < end; ++j) {
     double v = DirectSum(channel.input, static_cast<std::ptrdiff_t>(j),
                          static_cast<std::ptrdiff_t>(before), h, tapCount);
-    clipped += ClipSample(v, limit);
+    counted += finish.Apply(v);
     channel.output[j] = v;
   }
-  return clipped;
+  return counted;
 }
 
+template <class Finish>
 long long FilterChunk(std::span<const FirChannel> channels, std::size_t begin, std::size_t end,
                       std::size_t frames, std::size_t before, const double* h, int tapCount,
-                      double limit, StretchKernel kernel) {
-  long long clipped = 0;
+                      const Finish& finish, StretchKernel<Finish> kernel) {
+  long long counted = 0;
   for (const FirChannel& channel : channels) {
-    clipped += FilterRange(channel, begin, end, frames, before, h, tapCount, limit, kernel);
+    counted += FilterRange(channel, begin, end, frames, before, h, tapCount, finish, kernel);
   }
-  return clipped;
+  return counted;
+}
+
+template <class Finish>
+long long FilterAndFinish(const double* h, int tapCount, const Finish& finish,
+                          std::span<const FirChannel> channels, std::size_t frames,
+                          const FirOptions& options) {
+  tapCount = std::max(tapCount, 0);
+  const StretchKernel<Finish> kernel = ChooseKernel<Finish>(options.kernel);
+  const std::size_t before = options.history;
+  const unsigned threads = FilterThreadCount(frames, tapCount, channels.size(), options.threads,
+                                             options.minWorkPerThread);
+  if (threads <= 1) {
+    return FilterChunk(channels, 0, frames, frames, before, h, tapCount, finish, kernel);
+  }
+
+  // The outputs are cut into stretches, several per thread, which the
+  // threads take in turn until none is left, so that a core slowed by other
+  // work does not hold up the pass. Each output depends only on the input:
+  // the stretches need no exchange with one another. The calling thread
+  // works too.
+  const std::size_t pieces = std::size_t{threads} * kPiecesPerThread;
+  const auto pieceBegin = [&](std::size_t p) {
+    return frames / pieces * p + frames % pieces * p / pieces;
+  };
+  std::atomic<std::size_t> nextPiece{0};
+  std::array<long long, kMaxThreads> counted{};
+  const auto work = [&](unsigned slot) {
+    for (std::size_t p = nextPiece++; p < pieces; p = nextPiece++) {
+      counted[slot] += FilterChunk(channels, pieceBegin(p), pieceBegin(p + 1), frames, before, h,
+                                   tapCount, finish, kernel);
+    }
+  };
+  std::array<std::thread, kMaxThreads> workers;
+  for (unsigned t = 1; t < threads; ++t) {
+    try {
+      workers[t] = std::thread(work, t);
+    } catch (const std::exception&) {
+      // The system has no thread to give: the threads there are take its share.
+    }
+  }
+  work(0);
+  for (unsigned t = 1; t < threads; ++t) {
+    if (workers[t].joinable()) workers[t].join();
+  }
+  long long total = 0;
+  for (unsigned t = 0; t < threads; ++t) total += counted[t];
+  return total;
+}
+
+template <Rounding R>
+long long FilterRounded(const double* h, int tapCount, const IntegerOutputs& outputs,
+                        std::span<const FirChannel> channels, std::size_t frames,
+                        const FirOptions& options) {
+  const RoundFinish<R> finish{std::ldexp(1.0, -outputs.shift), outputs.lo, outputs.hi};
+  return FilterAndFinish(h, tapCount, finish, channels, frames, options);
 }
 
 }  // namespace
@@ -241,12 +397,29 @@ double OutputLimit(int bitsPerSample) {
   return limit - 1.0;
 }
 
-bool HasAvx2Kernel() {
+bool HasKernel(FirKernel kernel) {
+  switch (kernel) {
 #if defined(__x86_64__) || defined(__i386__)
-  return __builtin_cpu_supports("avx2");
+    case FirKernel::Avx2:
+      return __builtin_cpu_supports("avx2");
+    case FirKernel::Avx512:
+      return __builtin_cpu_supports("avx512f");
 #else
-  return false;
+    case FirKernel::Avx2:
+    case FirKernel::Avx512:
+      return false;
 #endif
+    case FirKernel::Best:
+    case FirKernel::Baseline:
+      break;
+  }
+  return true;
+}
+
+FirKernel BestKernel() {
+  if (HasKernel(FirKernel::Avx512)) return FirKernel::Avx512;
+  if (HasKernel(FirKernel::Avx2)) return FirKernel::Avx2;
+  return FirKernel::Baseline;
 }
 
 unsigned FilterThreadCount(std::size_t frames, int tapCount, std::size_t channels,
@@ -267,47 +440,23 @@ bool IsLongFilterPass(std::size_t frames, int tapCount, std::size_t channels) {
 long long FilterAndClip(const double* h, int tapCount, double limit,
                         std::span<const FirChannel> channels, std::size_t frames,
                         const FirOptions& options) {
-  tapCount = std::max(tapCount, 0);
-  const StretchKernel kernel = ChooseKernel(options.kernel);
-  const std::size_t before = options.history;
-  const unsigned threads = FilterThreadCount(frames, tapCount, channels.size(), options.threads,
-                                             options.minWorkPerThread);
-  if (threads <= 1) {
-    return FilterChunk(channels, 0, frames, frames, before, h, tapCount, limit, kernel);
-  }
+  return FilterAndFinish(h, tapCount, ClipFinish{limit}, channels, frames, options);
+}
 
-  // The outputs are cut into stretches, several per thread, which the
-  // threads take in turn until none is left, so that a core slowed by other
-  // work does not hold up the pass. Each output depends only on the input:
-  // the stretches need no exchange with one another. The calling thread
-  // works too.
-  const std::size_t pieces = std::size_t{threads} * kPiecesPerThread;
-  const auto pieceBegin = [&](std::size_t p) {
-    return frames / pieces * p + frames % pieces * p / pieces;
-  };
-  std::atomic<std::size_t> nextPiece{0};
-  std::array<long long, kMaxThreads> clipped{};
-  const auto work = [&](unsigned slot) {
-    for (std::size_t p = nextPiece++; p < pieces; p = nextPiece++) {
-      clipped[slot] += FilterChunk(channels, pieceBegin(p), pieceBegin(p + 1), frames, before, h,
-                                   tapCount, limit, kernel);
-    }
-  };
-  std::array<std::thread, kMaxThreads> workers;
-  for (unsigned t = 1; t < threads; ++t) {
-    try {
-      workers[t] = std::thread(work, t);
-    } catch (const std::exception&) {
-      // The system has no thread to give: the threads there are take its share.
-    }
+long long FilterAndRound(const double* h, int tapCount, const IntegerOutputs& outputs,
+                         std::span<const FirChannel> channels, std::size_t frames,
+                         const FirOptions& options) {
+  switch (outputs.rounding) {
+    case Rounding::NearestEven:
+      return FilterRounded<Rounding::NearestEven>(h, tapCount, outputs, channels, frames, options);
+    case Rounding::Floor:
+      return FilterRounded<Rounding::Floor>(h, tapCount, outputs, channels, frames, options);
+    case Rounding::Zero:
+      return FilterRounded<Rounding::Zero>(h, tapCount, outputs, channels, frames, options);
+    case Rounding::NearestAway:
+      break;
   }
-  work(0);
-  for (unsigned t = 1; t < threads; ++t) {
-    if (workers[t].joinable()) workers[t].join();
-  }
-  long long total = 0;
-  for (unsigned t = 0; t < threads; ++t) total += clipped[t];
-  return total;
+  return FilterRounded<Rounding::NearestAway>(h, tapCount, outputs, channels, frames, options);
 }
 
 }  // namespace dsp

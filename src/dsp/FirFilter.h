@@ -13,8 +13,8 @@
 // ascending order with a rounding after every multiply and every add
 // (never a fused multiply-add), from aligned copies of the input; the
 // blocks are vectorised,
-// with AVX2 where the processor has it and a baseline otherwise, and a long
-// signal is split over threads. Samples are in the file's integer units
+// with AVX-512 or AVX2 where the processor has it and a baseline otherwise,
+// and a long signal is split over threads. Samples are in the file's integer units
 // (-32768..32767 for 16-bit files), not scaled to +-1.
 #pragma once
 
@@ -35,9 +35,22 @@ struct FirChannel {
   double* output;
 };
 
+// The kernels; every one gives the same bits. One the processor lacks runs
+// as Best.
 enum class FirKernel {
-  Best,      // AVX2 where the processor has it, else the baseline
+  Best,      // the fastest the processor has: AVX-512, else AVX2, else the baseline
   Baseline,  // the kernel for every x86-64 (SSE2) or other processor
+  Avx2,      // 256-bit vectors (x86-64 with AVX2)
+  Avx512,    // 512-bit vectors (x86-64 with AVX-512F)
+};
+
+// The rounding of a sum's quotient by a power of two to an integer (the
+// fixed-point pass, dsp/FixedPoint.h).
+enum class Rounding {
+  NearestAway,  // nearest, ties away from zero (the default)
+  NearestEven,  // nearest, ties to even
+  Floor,        // toward minus infinity
+  Zero,         // toward zero
 };
 
 // Multiply-adds below which another thread costs more than it saves.
@@ -66,6 +79,23 @@ long long FilterAndClip(const double* h, int tapCount, double limit,
                         std::span<const FirChannel> channels, std::size_t frames,
                         const FirOptions& options = {});
 
+// What FilterAndRound makes of each sum y: round(y / 2^shift) by
+// `rounding`, held to [lo, hi].
+struct IntegerOutputs {
+  int shift = 0;  // 0..62
+  Rounding rounding = Rounding::NearestAway;
+  double lo = 0.0;  // integers, lo <= hi
+  double hi = 0.0;
+};
+
+// FilterAndClip for integer taps on integer samples where no partial sum
+// can pass 2^53 in magnitude, so that a double holds every one exactly:
+// the outputs are the exact sums, divided, rounded and held as `outputs`
+// says. Returns the number of outputs that the hold changed.
+long long FilterAndRound(const double* h, int tapCount, const IntegerOutputs& outputs,
+                         std::span<const FirChannel> channels, std::size_t frames,
+                         const FirOptions& options = {});
+
 // The threads a pass uses: `requested` (0: one per core; at most 256),
 // fewer when the work (frames x taps x channels multiply-adds) gives a
 // thread less than `minWorkPerThread`, at least 1.
@@ -76,7 +106,10 @@ unsigned FilterThreadCount(std::size_t frames, int tapCount, std::size_t channel
 // user should see a wait cursor.
 bool IsLongFilterPass(std::size_t frames, int tapCount, std::size_t channels);
 
-// True when FirKernel::Best runs the AVX2 kernel on this processor.
-bool HasAvx2Kernel();
+// True when this processor runs `kernel` (Best and Baseline: always).
+bool HasKernel(FirKernel kernel);
+
+// The kernel that FirKernel::Best runs on this processor.
+FirKernel BestKernel();
 
 }  // namespace dsp

@@ -68,7 +68,7 @@ std::int64_t RoundShift64(std::int64_t n, int shift) {
 // the accumulator's wrap, the rounding and the output's range.
 template <Rounding R>
 long long FinishInt64(const FixedFir& fir, std::span<const FirChannel> channels, std::size_t frames,
-                      bool neverOverflows, int accBits) {
+                      int accBits) {
   const std::int64_t hi = (std::int64_t{1} << (fir.outputBits - 1)) - 1;
   const std::int64_t lo = -hi - 1;
   long long held = 0;
@@ -76,7 +76,7 @@ long long FinishInt64(const FixedFir& fir, std::span<const FirChannel> channels,
     double* out = channel.output;
     for (std::size_t j = 0; j < frames; ++j) {
       auto acc = static_cast<std::int64_t>(out[j]);
-      if (!neverOverflows) acc = static_cast<std::int64_t>(WrapTo(acc, accBits));
+      acc = static_cast<std::int64_t>(WrapTo(acc, accBits));
       const std::int64_t y = RoundShift64<R>(acc, fir.frac);
       const std::int64_t z = y > hi ? hi : y < lo ? lo : y;
       held += z != y;
@@ -190,24 +190,33 @@ long long FilterFixed(const FixedFir& fir, std::span<const FirChannel> channels,
     return static_cast<double>(static_cast<std::int64_t>(z));
   };
 
+  if (exactInDoubles && neverOverflows) {
+    // The kernel divides, rounds and holds each exact sum as it stores it.
+    const std::vector<double> h(fir.q.begin(), fir.q.end());
+    IntegerOutputs outputs;
+    outputs.shift = fir.frac;
+    outputs.rounding = fir.rounding;
+    outputs.lo = static_cast<double>(static_cast<std::int64_t>(outLo));
+    outputs.hi = static_cast<double>(static_cast<std::int64_t>(outHi));
+    return FilterAndRound(h.data(), taps, outputs, channels, frames, options);
+  }
   if (exactInDoubles) {
-    std::vector<double> h(fir.q.begin(), fir.q.end());
+    const std::vector<double> h(fir.q.begin(), fir.q.end());
     FilterAndClip(h.data(), taps, std::numeric_limits<double>::infinity(), channels, frames,
                   options);
-    // The sums lie within 2^53: 64-bit integers finish them, at the speed
-    // of the pass.
+    // The sums lie within 2^53: 64-bit integers wrap and finish them.
     switch (fir.rounding) {
       case Rounding::NearestAway:
-        held = FinishInt64<Rounding::NearestAway>(fir, channels, frames, neverOverflows, accBits);
+        held = FinishInt64<Rounding::NearestAway>(fir, channels, frames, accBits);
         break;
       case Rounding::NearestEven:
-        held = FinishInt64<Rounding::NearestEven>(fir, channels, frames, neverOverflows, accBits);
+        held = FinishInt64<Rounding::NearestEven>(fir, channels, frames, accBits);
         break;
       case Rounding::Floor:
-        held = FinishInt64<Rounding::Floor>(fir, channels, frames, neverOverflows, accBits);
+        held = FinishInt64<Rounding::Floor>(fir, channels, frames, accBits);
         break;
       case Rounding::Zero:
-        held = FinishInt64<Rounding::Zero>(fir, channels, frames, neverOverflows, accBits);
+        held = FinishInt64<Rounding::Zero>(fir, channels, frames, accBits);
         break;
     }
     return held;

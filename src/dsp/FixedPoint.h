@@ -29,12 +29,7 @@
 
 namespace dsp {
 
-enum class Rounding {
-  NearestAway,  // nearest, ties away from zero (the default)
-  NearestEven,  // nearest, ties to even
-  Floor,        // toward minus infinity
-  Zero,         // toward zero
-};
+// The roundings are dsp::Rounding (dsp/FirFilter.h).
 
 enum class Overflow {
   Saturate,  // the default

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "io/SystemError.h"
+#include "io/WatchedSource.h"
 
 namespace io {
 
@@ -55,7 +56,17 @@ ssize_t StreamSource::ReadOnce(std::uint8_t* buffer, std::size_t size) {
   for (;;) {
     // Asked first also of a descriptor that blocks: a read of a FIFO that
     // never had a writer would end at once, and only poll waits for one.
-    const int waited = WaitReadable(m_fd, m_deadlineMs);
+    // A wait that may be cancelled looks at its cancel between slices.
+    constexpr std::int64_t kSliceMs = 100;
+    const std::int64_t until =
+        m_cancelled ? std::min(m_deadlineMs, SteadyNowMs() + kSliceMs) : m_deadlineMs;
+    if (m_cancelled && m_cancelled()) {
+      m_failed = true;
+      m_failureReason = kReadCancelled;
+      return -1;
+    }
+    const int waited = WaitReadable(m_fd, until);
+    if (waited == ETIMEDOUT && until < m_deadlineMs) continue;
     if (waited == ETIMEDOUT) {
       m_failed = true;
       m_outOfPatience = true;

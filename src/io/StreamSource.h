@@ -20,6 +20,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -74,6 +75,11 @@ class StreamSource final : public ByteSource {
   void JudgeProgress() { m_readerJudges = true; }
   // The reader got something it can use: the patience starts again.
   void Progress();
+  // Asked while a read waits (a few times a second): when it says true,
+  // the read fails at once with io::kReadCancelled's reason instead of
+  // waiting on (a reader on a thread of its own that the user cancelled).
+  void SetCancel(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }
+
   // True once a read failed because nothing came within the patience.
   bool OutOfPatience() const { return m_outOfPatience; }
   int PatienceMs() const { return m_patienceMs; }
@@ -90,6 +96,7 @@ class StreamSource final : public ByteSource {
   bool m_owned;
   int m_patienceMs;
   bool m_readerJudges = false;
+  std::function<bool()> m_cancelled;
   std::int64_t m_deadlineMs = kNoDeadline;  // on SteadyNowMs's clock
   bool m_outOfPatience = false;
   std::vector<std::uint8_t> m_buffer;  // unread bytes are m_buffer[m_begin, end)

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
@@ -45,8 +46,20 @@ std::uint64_t SamplesToRead(const WavLayout& layout, std::uint64_t storedBytes) 
 // A refusal of the first bytes of a stream that more bytes could turn into
 // an acceptance: a RIFF/WAVE file cut short. Anything else is refused as
 // it would be whole.
-bool MayBeCut(const WavHeaderResult& header, std::span<const std::uint8_t> prefix) {
+bool MayBeCut(const WavHeaderResult& header, std::span<const std::uint8_t> prefix,
+              DataSizes sizes) {
   if (header.status != Status::Malformed) return false;
+  // Read for any length, an RF64 file is cut short where a RIFF file with
+  // the same bytes behind its tag would be.
+  std::array<std::uint8_t, 12> head{};
+  const std::size_t headBytes = std::min(prefix.size(), head.size());
+  std::copy_n(prefix.begin(), headBytes, head.begin());
+  const auto lower = [](std::uint8_t c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+  if (sizes == DataSizes::AnyLength && headBytes >= 4 && lower(head[0]) == 'r' &&
+      lower(head[1]) == 'f' && head[2] == '6' && head[3] == '4') {
+    std::copy_n("RIFF", 4, head.begin());
+    prefix = std::span<const std::uint8_t>(head.data(), headBytes);
+  }
   const RiffSniff sniff = SniffRiff(prefix);
   return sniff == RiffSniff::Short || sniff == RiffSniff::Wave;
 }
@@ -134,7 +147,7 @@ WavInput OpenWav(std::unique_ptr<StreamSource> stream, DataSizes sizes) {
     // answer stands only when the bytes it could look at were all there,
     // as they are in the whole file.
     const bool sawAll = probe.Position() + ByteSource::kMaxPeek <= prefix.size();
-    if (sawAll && (header.Ok() || !MayBeCut(header, prefix))) break;
+    if (sawAll && (header.Ok() || !MayBeCut(header, prefix, sizes))) break;
     if (want >= kMaxPipeHeaderBytes) return Spool(*stream, sizes);
     want = std::min(2 * want, kMaxPipeHeaderBytes);
   }
@@ -166,6 +179,7 @@ WavInput OpenWav(int fd, bool owned, const WavOpenOptions& options) {
   ReadOpenResult opened = OpenForReading(fd, owned, options.patienceMs);
   if (!opened.Ok()) return Refusal(opened.status, std::move(opened.reason));
   if (opened.stream) {
+    if (options.cancelled) opened.stream->SetCancel(options.cancelled);
     opened.source.release();
     return OpenWav(std::unique_ptr<StreamSource>(opened.stream), options.sizes);
   }

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,9 @@ struct WavOpenOptions {
   int patienceMs = kStreamPatienceMs;
   // How the data size of the header is taken.
   DataSizes sizes = DataSizes::Whole;
+  // Asked while a stream's reads wait: true ends the wait at once with
+  // io::kReadCancelled's reason (a read that the user cancelled).
+  std::function<bool()> cancelled = {};
 };
 
 // Ok, CannotOpen (the one wording of io/SystemError.h), a ReadError of the

@@ -15,6 +15,7 @@
 #include "fw/Format.h"
 #include "io/FileKind.h"
 #include "io/LittleEndian.h"
+#include "io/WatchedSource.h"
 
 namespace io {
 
@@ -611,8 +612,26 @@ Outcome CheckWavMemory(const WavLayout& layout, std::uint64_t memoryBytes) {
                                        BytesText(memoryBytes) + " です。");
 }
 
+namespace {
+
+// Sets values[from..to) to 0.0 a block at a time; false when cancelled
+// first.
+bool FillSilence(double* values, std::size_t from, std::size_t to,
+                 const std::function<bool()>& cancelled) {
+  constexpr std::size_t kFillBlock = std::size_t{1} << 20;
+  while (from < to) {
+    if (cancelled && cancelled()) return false;
+    const std::size_t n = std::min(to - from, kFillBlock);
+    std::fill(values + from, values + from + n, 0.0);
+    from += n;
+  }
+  return true;
+}
+
+}  // namespace
+
 Outcome DecodeWavSamples(ByteSource& source, const WavLayout& layout, double* left, double* right,
-                         std::uint64_t* bytesFound) {
+                         std::uint64_t* bytesFound, const std::function<bool()>& cancelled) {
   const auto sampleBytes = static_cast<std::size_t>(layout.bytesPerSample);
   const int channels = layout.format.channels == 2 ? 2 : 1;
   const std::size_t frameBytes = sampleBytes * static_cast<std::size_t>(channels);
@@ -654,8 +673,10 @@ Outcome DecodeWavSamples(ByteSource& source, const WavLayout& layout, double* le
     ++leftDone;
   }
   // What the file did not hold is silence.
-  std::fill(left + leftDone, left + frames, 0.0);
-  std::fill(right + (channels == 2 ? done : 0), right + frames, 0.0);
+  if (!FillSilence(left, leftDone, frames, cancelled) ||
+      !FillSilence(right, channels == 2 ? done : 0, frames, cancelled)) {
+    return Problem(Status::ReadError, kReadCancelled);
+  }
   if (bytesFound) *bytesFound = cut ? done * frameBytes + tailBytes : layout.storedBytes;
   if (source.Failed()) return Problem(Status::ReadError, source.FailureReason());
   return {};
@@ -694,7 +715,8 @@ WavReadResult ReadWavSamples(ByteSource& source, const WavLayout& layout,
     return result;
   }
   std::uint64_t found = 0;
-  if (Outcome decoded = DecodeWavSamples(source, layout, left.get(), right.get(), &found);
+  if (Outcome decoded =
+          DecodeWavSamples(source, layout, left.get(), right.get(), &found, options.cancelled);
       !decoded.Ok()) {
     static_cast<Outcome&>(result) = std::move(decoded);
     return result;

@@ -34,6 +34,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -183,7 +184,8 @@ Outcome CheckWavMemory(const WavLayout& layout, std::uint64_t memoryBytes);
 // given, gets the bytes of the data there were: layout.storedBytes, or
 // fewer when the source ended before them (a stream).
 Outcome DecodeWavSamples(ByteSource& source, const WavLayout& layout, double* left, double* right,
-                         std::uint64_t* bytesFound = nullptr);
+                         std::uint64_t* bytesFound = nullptr,
+                         const std::function<bool()>& cancelled = {});
 
 // True when the data ended before the whole frames of its stated size
 // (layout.storedBytes short of them): the missing samples read as silence,
@@ -209,6 +211,9 @@ struct WavReadOptions {
   std::uint64_t memoryBytes = 0;
   // How long a stream may send nothing [ms] (WavOpen.h).
   int patienceMs = kStreamPatienceMs;
+  // Asked now and then while the samples the data did not hold are set to
+  // silence: true stops the read with io::kReadCancelled's reason.
+  std::function<bool()> cancelled = {};
 };
 
 // Memory check, allocation and samples of `layout`, from a source that

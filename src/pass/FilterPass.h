@@ -59,6 +59,7 @@ struct FixedPass {
   dsp::Rounding rounding = dsp::Rounding::NearestAway;
   int accBits = 0;  // 0: an accumulator that never overflows
   dsp::Overflow accOverflow = dsp::Overflow::Saturate;
+  bool operator==(const FixedPass&) const = default;
 };
 
 // Nothing when a fixed-point pass can filter samples of `coding`, else the

@@ -7,7 +7,6 @@
 #include "fw/Format.h"
 #include "plot/AnalysisPlots.h"
 #include "plot/Draw.h"
-#include "plot/FreqRange.h"
 #include "plot/Mapping.h"
 
 namespace plot {
@@ -21,17 +20,19 @@ constexpr int kLevelTicks = 6;
 constexpr int kFreqTicks = 6;
 constexpr double kLevelRange = 160.0;  // dB shown below the highest line
 
-bool InRange(double f, double lo, double hi) { return f >= lo && f <= hi; }
+FreqRange RangeOf(const SpectrumPlotInput& in) { return {in.lo, in.hi, in.log}; }
+
+bool InRange(double f, const FreqRange& range) { return f >= DrawnLow(range) && f <= range.hi; }
 
 // The spectrum's lines within lo..hi as one curve; a line without a level
 // (NaN) breaks it.
 void LineCurve(fw::Surface& surface, int x0, int y0, const Axis& axis,
-               std::span<const double> freqs, std::span<const double> levels, double lo, double hi,
-               bool log) {
+               std::span<const double> freqs, std::span<const double> levels,
+               const FreqRange& range) {
   const std::size_t count = std::min(freqs.size(), levels.size());
   std::optional<std::pair<int, int>> last;
   for (std::size_t k = 0; k < count; ++k) {
-    const std::optional<int> x = SpectrumX(x0, freqs[k], lo, hi, log);
+    const std::optional<int> x = SpectrumX(x0, freqs[k], range);
     const std::optional<int> y = AxisRow(axis, levels[k], y0, kAnalysisHeight);
     if (!x || !y) {
       last.reset();
@@ -59,7 +60,7 @@ Axis SpectrumLevelAxis(const SpectrumPlotInput& in) {
   auto scan = [&](std::span<const double> levels, auto&& take) {
     const std::size_t count = std::min(in.freqs.size(), levels.size());
     for (std::size_t k = 0; k < count; ++k) {
-      if (InRange(in.freqs[k], in.lo, in.hi) && std::isfinite(levels[k])) take(levels[k]);
+      if (InRange(in.freqs[k], RangeOf(in)) && std::isfinite(levels[k])) take(levels[k]);
     }
   };
   auto highest = [&](double v) { top = std::max(top, v); };
@@ -93,26 +94,20 @@ Axis SpectrumGainAxis(const Axis& level, std::span<const double> gainDb) {
   return axis;
 }
 
-std::optional<int> SpectrumX(int x0, double f, double lo, double hi, bool log) {
-  if (log) {
-    const FreqRange range{lo, hi, true};
-    const double low = DrawnLow(range);
-    if (!(low > 0.0 && low < hi) || !InRange(f, low, hi)) return std::nullopt;
-    return PixelAt(x0, FreqOffset(range, f, kAnalysisWidth));
-  }
-  if (!(lo < hi) || !InRange(f, lo, hi)) return std::nullopt;
-  return PixelAt(x0, (f - lo) / (hi - lo) * kAnalysisWidth);
+std::optional<int> SpectrumX(int x0, double f, const FreqRange& range) {
+  if (!(DrawnLow(range) < range.hi) || !InRange(f, range)) return std::nullopt;
+  return PixelAt(x0, FreqOffset(range, f, kAnalysisWidth));
 }
 
-std::optional<int> PickSpectrumLine(int x0, int y0, std::span<const double> freqs, double lo,
-                                    double hi, int x, int y, bool log) {
+std::optional<int> PickSpectrumLine(int x0, int y0, std::span<const double> freqs,
+                                    const FreqRange& range, int x, int y) {
   if (x < x0 || x > x0 + kAnalysisWidth || y < y0 || y > y0 + kAnalysisHeight) {
     return std::nullopt;
   }
   std::optional<int> best;
   long long bestDistance = 0;
   for (std::size_t k = 0; k < freqs.size(); ++k) {
-    const std::optional<int> col = SpectrumX(x0, freqs[k], lo, hi, log);
+    const std::optional<int> col = SpectrumX(x0, freqs[k], range);
     if (!col) continue;
     const long long d = std::llabs(static_cast<long long>(*col) - x);
     if (!best || d < bestDistance) {
@@ -135,11 +130,11 @@ void DrawSpectrum(fw::Surface& surface, int x0, int y0, const SpectrumPlotInput&
 
   if (!in.notice.empty()) surface.TextOut(x0 + 10, y0 + 10, in.notice);
   WithPen(surface, kInputColor, [&] {
-    LineCurve(surface, x0, y0, level, in.freqs, in.inputDb, in.lo, in.hi, in.log);
+    LineCurve(surface, x0, y0, level, in.freqs, in.inputDb, RangeOf(in));
     DrawLegend(surface, x0 + 60, y0 - 40, "Input");
   });
   WithPen(surface, kOutputColor, [&] {
-    LineCurve(surface, x0, y0, level, in.freqs, in.outputDb, in.lo, in.hi, in.log);
+    LineCurve(surface, x0, y0, level, in.freqs, in.outputDb, RangeOf(in));
     DrawLegend(surface, x0 + 140, y0 - 40, "Output");
   });
   WithPen(surface, kGainColor, [&] {

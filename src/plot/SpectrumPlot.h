@@ -8,7 +8,8 @@
 //
 // A pure function of the surface, the origin and plain values, in the
 // manner of the other frequency screens (AnalysisPlots.h): box 360 x 240,
-// the frequency axis lo..hi, dotted grid at round ticks, legend above.
+// the frequency axis lo..hi, linear or logarithmic (FreqRange.h), dotted
+// grid at round ticks, legend above.
 #pragma once
 
 #include <optional>
@@ -17,6 +18,7 @@
 
 #include "fw/Surface.h"
 #include "plot/Axis.h"
+#include "plot/FreqRange.h"
 
 namespace plot {
 
@@ -32,14 +34,14 @@ struct SpectrumPlotInput {
   std::span<const double> gainDb;
   double lo = 0.0;  // frequency axis [Hz]
   double hi = 0.0;
+  bool log = false;  // logarithmic (FreqRange.h)
   // A line drawn inside the box in place of the spectra: how far their
   // computation has come, or why there are none; empty for none.
   std::string notice;
-  bool log = false;  // a logarithmic frequency axis (FreqRange.h)
 };
 
 // The level axis [dBFS]: the finite levels of both spectra at the lines
-// within lo..hi, at most 160 dB below the highest (the quantisation floor of
+// within the range as drawn, at most 160 dB below the highest (the quantisation floor of
 // a 24-bit file lies above that); -120 .. 0 without any.
 Axis SpectrumLevelAxis(const SpectrumPlotInput& in);
 // The gain axis [dB] beside a level axis: the same span and step, its top
@@ -47,15 +49,14 @@ Axis SpectrumLevelAxis(const SpectrumPlotInput& in);
 // unit of the box or more (0 without any gain).
 Axis SpectrumGainAxis(const Axis& level, std::span<const double> gainDb);
 
-// The x of frequency f on the box's frequency axis lo..hi (with `log`, the
-// logarithmic axis of FreqRange.h from lo' = max(lo, hi / 1000)), truncated
-// toward zero; empty outside the axis or for a range that is empty.
-std::optional<int> SpectrumX(int x0, double f, double lo, double hi, bool log = false);
+// The x of frequency f on the box's frequency axis, truncated toward zero;
+// empty outside the range as drawn (DrawnLow .. hi) or for an empty range.
+std::optional<int> SpectrumX(int x0, double f, const FreqRange& range);
 // The line drawn nearest the mouse's x inside the box (edges included),
-// among those within lo..hi, the lower on a tie; empty outside the box or
-// without lines there.
-std::optional<int> PickSpectrumLine(int x0, int y0, std::span<const double> freqs, double lo,
-                                    double hi, int x, int y, bool log = false);
+// among those within the range, the lower on a tie; empty outside the box
+// or without lines there.
+std::optional<int> PickSpectrumLine(int x0, int y0, std::span<const double> freqs,
+                                    const FreqRange& range, int x, int y);
 
 void DrawSpectrum(fw::Surface& surface, int x0, int y0, const SpectrumPlotInput& in);
 

@@ -51,7 +51,9 @@ SpectrumLines ComputeSpectrum(const SpectrumKey& key, ReadJob* job) {
   request.frames = key.frames;
   request.taps = key.taps.data();
   request.tapCount = static_cast<int>(key.taps.size());
-  const pass::SpectrumResult result = pass::SpectrumStream(input, request);
+  pass::StreamOptions options;
+  if (key.fixed) options.fixed = &*key.fixed;
+  const pass::SpectrumResult result = pass::SpectrumStream(input, request, options);
   if (!result.Ok()) return Failed(key, "スペクトルを計算できませんでした。" + result.reason);
   SpectrumLines lines;
   lines.key = key;

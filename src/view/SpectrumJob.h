@@ -20,6 +20,7 @@
 
 #include "dsp/Welch.h"
 #include "io/FileKind.h"
+#include "pass/FilterPass.h"
 #include "view/BackgroundRead.h"
 
 namespace view {
@@ -30,8 +31,11 @@ struct SpectrumKey {
   std::string path;
   std::optional<io::FileStamp> stamp;  // none: the file cannot be read again
   std::vector<double> taps;            // at least one (a filter of none outputs silence)
-  int channel = 0;                     // 0: the left (or only) channel, 1: the right
-  std::uint64_t from = 0;              // the frames [from, from + frames)
+  // The bit-true pass of quantised taps, in place of the float one, when the
+  // window filters so (固定小数点で処理).
+  std::optional<pass::FixedPass> fixed;
+  int channel = 0;         // 0: the left (or only) channel, 1: the right
+  std::uint64_t from = 0;  // the frames [from, from + frames)
   std::uint64_t frames = 0;
   int nfft = dsp::kWelchDefaultSize;
   bool operator==(const SpectrumKey&) const = default;

@@ -257,6 +257,8 @@ class CTapwrightView : public fw::View {
   // Whether the next pass is the fixed-point one: the item is on, the taps
   // are quantised and the file holds integers.
   bool FixedPassActive() const;
+  // The fixed-point pass of the quantised taps (with FixedPassActive).
+  pass::FixedPass FixedPassOfTaps() const;
   // The bands the taps in use are measured in: a design's own, else those
   // the measure dialog was left with; none when neither is known.
   std::optional<dsp::MeasureSpec> MeasureSpecOfTaps() const;

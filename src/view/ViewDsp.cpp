@@ -41,6 +41,15 @@ void CTapwrightView::UpdateDerivedData() {
   UpdateSpectrum();
 }
 
+pass::FixedPass CTapwrightView::FixedPassOfTaps() const {
+  const view::QuantizedFacts& q = *m_coeffFacts.quantized;
+  pass::FixedPass fixed;
+  fixed.q = q.q;
+  fixed.frac = q.format.frac;
+  fixed.rounding = q.format.rounding;
+  return fixed;
+}
+
 void CTapwrightView::CalcFreqResponse(double* gainDb, double* phase) {
   dsp::FrequencyResponse(m_coeff.data(), std::clamp(m_tapCount, 0, fw::kMaxTaps), m_pi, gainDb,
                          phase);
@@ -162,12 +171,8 @@ void CTapwrightView::FilterWave() {
                          fw::MB_ICONEXCLAMATION);
   }
   if (FixedPassActive()) {
-    const view::QuantizedFacts& q = *m_coeffFacts.quantized;
-    pass::FixedPass fixed;
-    fixed.q = q.q;
-    fixed.frac = q.format.frac;
-    fixed.rounding = q.format.rounding;
-    m_passFacts.clippedSamples = pass::FilterBuffersFixed(fixed, m_bitsPerSample, channels, frames);
+    m_passFacts.clippedSamples =
+        pass::FilterBuffersFixed(FixedPassOfTaps(), m_bitsPerSample, channels, frames);
   } else {
     m_passFacts.clippedSamples =
         pass::FilterBuffers(m_coeff.data(), taps, coding, m_bitsPerSample, channels, frames);

@@ -49,6 +49,7 @@ std::optional<view::SpectrumKey> CTapwrightView::SpectrumKeyOf() const {
   // No taps filter to silence, as the window's pass does; one zero tap
   // writes the same.
   if (key.taps.empty()) key.taps.push_back(0.0);
+  if (FixedPassActive()) key.fixed = FixedPassOfTaps();
   key.channel = m_study.waveChannel == 2 && m_channels == 2 ? 1 : 0;
   const auto frames = static_cast<std::uint64_t>(std::max(m_frameCount, 0));
   if (m_displayMode == kModeSpectrumWindow) {
@@ -101,8 +102,7 @@ void CTapwrightView::UpdateSpectrum() {
 }
 
 void CTapwrightView::DrawSpectrumScreen(fw::Surface& surface) const {
-  // The zoom's range and axis, the gain at the frequency screens' points.
-  const double lo = m_freqLo, hi = m_freqHi;
+  const plot::FreqRange range = FreqRangeNow();
   const std::vector<double> points = AnalysisFreqs(PointScale(surface));
   std::vector<double> gain(points.size());
   std::vector<double> omegas(points.size());
@@ -112,9 +112,9 @@ void CTapwrightView::DrawSpectrumScreen(fw::Surface& surface) const {
 
   plot::SpectrumPlotInput in;
   in.gainDb = gain;
-  in.lo = lo;
-  in.hi = hi;
-  in.log = m_freqZoom.log;
+  in.lo = range.lo;
+  in.hi = range.hi;
+  in.log = range.log;
   std::vector<double> freqs;
   const view::SpectrumLines* lines = CurrentSpectrum();
   if (lines != nullptr && lines->failure.empty()) {
@@ -134,8 +134,8 @@ std::optional<std::string> CTapwrightView::SpectrumReadoutAt(int x, int y) const
   const view::SpectrumLines* lines = CurrentSpectrum();
   if (lines == nullptr || !lines->failure.empty()) return std::nullopt;
   const std::vector<double> freqs = LineFreqs(lines->inputDb.size(), lines->key.nfft, m_fs);
-  const auto k = plot::PickSpectrumLine(layout::kFreqX, layout::kFreqY, freqs, m_freqLo, m_freqHi,
-                                        x, y, m_freqZoom.log);
+  const auto k =
+      plot::PickSpectrumLine(layout::kFreqX, layout::kFreqY, freqs, FreqRangeNow(), x, y);
   if (!k) return std::nullopt;
   const auto i = static_cast<std::size_t>(*k);
   const double out = i < lines->outputDb.size() ? lines->outputDb[i] : NAN;

@@ -90,12 +90,19 @@ WaveRead ReadWaveOf(const std::string& path, std::uint64_t wholeSignalBytes, vie
     result.read = io::ReadWavFile(path);
     return result;
   }
-  io::WavInput input = io::OpenWav(path);
+  // Esc ends the wait for a stream's header and the silence that pads a
+  // short one as it ends the read of the samples.
+  const auto cancelled = [job] { return job->Cancelled(); };
+  io::WavOpenOptions open;
+  open.cancelled = cancelled;
+  io::WavInput input = io::OpenWav(path, open);
   if (input.Ok() && !job->Cancelled()) {
     job->SetTotal(input.samplesToRead * static_cast<std::uint64_t>(input.layout.bytesPerSample));
     input.source = std::make_unique<io::WatchedSource>(std::move(input.source), *job);
   }
-  result.read = io::ReadWav(std::move(input));
+  io::WavReadOptions read;
+  read.cancelled = cancelled;
+  result.read = io::ReadWav(std::move(input), read);
   return result;
 }
 

@@ -16,12 +16,34 @@
 namespace dsp {
 
 void PrintTo(FirKernel kernel, std::ostream* os) {
-  *os << (kernel == FirKernel::Best ? "best" : "baseline");
+  switch (kernel) {
+    case FirKernel::Best:
+      *os << "best";
+      return;
+    case FirKernel::Baseline:
+      *os << "baseline";
+      return;
+    case FirKernel::Avx2:
+      *os << "avx2";
+      return;
+    case FirKernel::Avx512:
+      *os << "avx512";
+      return;
+  }
 }
 
 }  // namespace dsp
 
 namespace {
+
+// Every kernel is run by name; the ones this processor lacks are skipped.
+const dsp::FirKernel kKernels[] = {dsp::FirKernel::Baseline, dsp::FirKernel::Avx2,
+                                   dsp::FirKernel::Avx512};
+
+#define SKIP_UNLESS_THE_PROCESSOR_HAS(kernel)                                                  \
+  if (!dsp::HasKernel(kernel)) {                                                               \
+    GTEST_SKIP() << "this processor has no " << ::testing::PrintToString(kernel) << " kernel"; \
+  }
 
 // Output elements behind the filtered samples carry this value; the filter
 // must not touch them.
@@ -122,6 +144,7 @@ class FirMatchesLiteralTest : public ::testing::TestWithParam<MatchCase> {};
 
 TEST_P(FirMatchesLiteralTest, EveryOutputAndTheClipCountHaveTheBitsOfTheLiteralLoop) {
   const auto [taps, frames, stereo, bits, threads, kernel] = GetParam();
+  SKIP_UNLESS_THE_PROCESSOR_HAS(kernel);
   const unsigned seed = static_cast<unsigned>(taps * 7919 + static_cast<int>(frames) * 31 + bits);
   const Signal s = MakeSignal(frames, bits, stereo, seed);
   const std::vector<double> h = MakeTaps(taps, seed + 1);
@@ -137,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Values(0, 1, 2, 3, 17, 400),
                        ::testing::Values<std::size_t>(0, 1, 2, 7, 399, 400, 401, 1037, 4099),
                        ::testing::Bool(), ::testing::Values(8, 16), ::testing::Values(1u, 3u, 15u),
-                       ::testing::Values(dsp::FirKernel::Best, dsp::FirKernel::Baseline)));
+                       ::testing::ValuesIn(kKernels)));
 
 TEST(FirFilterTest, RandomSignalsHitTheLimitOnBothSides) {
   // The grid above is only a strong check if its outputs are clipped: make
@@ -169,9 +192,11 @@ TEST(FirFilterTest, SpecialCoefficientsGiveTheBitsOfTheLiteralLoop) {
   for (const std::size_t frames : {std::size_t{3}, std::size_t{600}, std::size_t{5000}}) {
     Signal s = MakeSignal(frames, 16, true, 5);
     for (std::size_t j = 0; j < frames; j += 7) s.left[j] = 0.0;
-    for (const dsp::FirKernel kernel : {dsp::FirKernel::Best, dsp::FirKernel::Baseline}) {
+    for (const dsp::FirKernel kernel : kKernels) {
+      if (!dsp::HasKernel(kernel)) continue;
       for (const unsigned threads : {1u, 4u}) {
-        SCOPED_TRACE(testing::Message() << frames << " frames, " << threads << " threads");
+        SCOPED_TRACE(testing::Message() << frames << " frames, " << threads << " threads, "
+                                        << testing::PrintToString(kernel));
         ExpectSameBits(RunFast(s, h, 16, dsp::FirOptions{threads, kernel, 1}),
                        RunLiteral(s, h, 16));
       }
@@ -189,6 +214,7 @@ class FirBlocksTest : public ::testing::TestWithParam<BlockCase> {};
 
 TEST_P(FirBlocksTest, BlocksWithHistoryHaveTheBitsOfTheLiteralLoop) {
   const auto [taps, block, allHistory, kernel] = GetParam();
+  SKIP_UNLESS_THE_PROCESSOR_HAS(kernel);
   constexpr std::size_t kFrames = 3500;
   const Signal s = MakeSignal(kFrames, 16, true, static_cast<unsigned>(taps) + 3);
   const std::vector<double> h = MakeTaps(taps, static_cast<unsigned>(taps) + 4);
@@ -209,11 +235,10 @@ TEST_P(FirBlocksTest, BlocksWithHistoryHaveTheBitsOfTheLiteralLoop) {
   ExpectSameBits(blocks, RunLiteral(s, h, 16));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Grid, FirBlocksTest,
-    ::testing::Combine(::testing::Values(1, 31, 399, 400, 600),
-                       ::testing::Values<std::size_t>(1, 2, 5, 48, 1000, 3500), ::testing::Bool(),
-                       ::testing::Values(dsp::FirKernel::Best, dsp::FirKernel::Baseline)));
+INSTANTIATE_TEST_SUITE_P(Grid, FirBlocksTest,
+                         ::testing::Combine(::testing::Values(1, 31, 399, 400, 600),
+                                            ::testing::Values<std::size_t>(1, 2, 5, 48, 1000, 3500),
+                                            ::testing::Bool(), ::testing::ValuesIn(kKernels)));
 
 TEST(FirFilterTest, LongSignalOnEveryCoreMatchesOneThread) {
   // Long enough that the default split uses several threads.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "dsp/FixedPoint.h"
@@ -139,17 +140,21 @@ std::vector<double> Literal(const std::vector<std::int64_t>& q, const std::vecto
 struct FirCase {
   int tapBits, outputBits, accBits;
   Overflow overflow;
+  int frac = -1;      // -1: tapBits - 1
+  int sampleMax = 0;  // 0: samples of the output's full scale
 };
 
 class FilterFixedTest : public ::testing::TestWithParam<FirCase> {};
 
-// The fast path (the float kernel on exact integers) and the slow one
-// (128-bit sums) both give the literal loop's outputs, at every rounding.
+// The fast path (the float kernels on exact integers, each one the
+// processor has) and the slow one (128-bit sums) both give the literal
+// loop's outputs, at every rounding.
 TEST_P(FilterFixedTest, MatchesTheLiteralLoop) {
   const FirCase& c = GetParam();
   std::mt19937_64 rng(static_cast<unsigned>(c.tapBits * 131 + c.accBits));
   const std::int64_t tapMax = (std::int64_t{1} << (c.tapBits - 1)) - 1;
-  const std::int64_t xMax = (std::int64_t{1} << (c.outputBits - 1)) - 1;
+  const std::int64_t xMax =
+      c.sampleMax > 0 ? c.sampleMax : (std::int64_t{1} << (c.outputBits - 1)) - 1;
   std::uniform_int_distribution<std::int64_t> tap(-tapMax - 1, tapMax), sample(-xMax - 1, xMax);
   std::vector<std::int64_t> q(37);
   for (auto& v : q) v = tap(rng);
@@ -157,34 +162,53 @@ TEST_P(FilterFixedTest, MatchesTheLiteralLoop) {
   for (std::size_t i = 0; i < x.size(); ++i) {
     x[i] = static_cast<double>(i % 97 < 20 ? (i % 2 ? xMax : -xMax - 1) : sample(rng));
   }
-  for (Rounding rounding :
-       {Rounding::NearestAway, Rounding::NearestEven, Rounding::Floor, Rounding::Zero}) {
-    dsp::FixedFir fir;
-    fir.q = q;
-    fir.frac = c.tapBits - 1;
-    fir.rounding = rounding;
-    fir.accBits = c.accBits;
-    fir.accOverflow = c.overflow;
-    fir.outputBits = c.outputBits;
-    std::vector<double> y(x.size());
-    const dsp::FirChannel channel{x.data(), y.data()};
-    dsp::FirOptions options;
-    options.minWorkPerThread = 1;  // threads split even this short signal
-    dsp::FilterFixed(fir, std::span(&channel, 1), x.size(), options);
-    const std::vector<double> want = Literal(q, x, fir);
-    for (std::size_t j = 0; j < x.size(); ++j) {
-      ASSERT_EQ(y[j], want[j]) << "output " << j << " rounding " << static_cast<int>(rounding);
+  for (const auto kernel : {dsp::FirKernel::Baseline, dsp::FirKernel::Avx2, dsp::FirKernel::Avx512})
+    for (const Rounding rounding :
+         {Rounding::NearestAway, Rounding::NearestEven, Rounding::Floor, Rounding::Zero}) {
+      if (!dsp::HasKernel(kernel)) continue;
+      dsp::FixedFir fir;
+      fir.q = q;
+      fir.frac = c.frac >= 0 ? c.frac : c.tapBits - 1;
+      fir.rounding = rounding;
+      fir.accBits = c.accBits;
+      fir.accOverflow = c.overflow;
+      fir.outputBits = c.outputBits;
+      std::vector<double> y(x.size());
+      const dsp::FirChannel channel{x.data(), y.data()};
+      dsp::FirOptions options;
+      options.minWorkPerThread = 1;  // threads split even this short signal
+      options.kernel = kernel;
+      dsp::FilterFixed(fir, std::span(&channel, 1), x.size(), options);
+      const std::vector<double> want = Literal(q, x, fir);
+      for (std::size_t j = 0; j < x.size(); ++j) {
+        ASSERT_EQ(y[j], want[j]) << "output " << j << " rounding " << static_cast<int>(rounding)
+                                 << " kernel " << static_cast<int>(kernel);
+      }
     }
-  }
 }
 
 const FirCase kFirCases[] = {
-    {16, 16, 0, Overflow::Saturate},  {16, 16, 24, Overflow::Saturate},
-    {16, 16, 24, Overflow::Wrap},     {16, 16, 64, Overflow::Saturate},
-    {8, 8, 16, Overflow::Saturate},   {12, 24, 40, Overflow::Wrap},
-    {24, 24, 0, Overflow::Wrap},      {32, 32, 0, Overflow::Saturate},
-    {32, 32, 64, Overflow::Saturate}, {32, 32, 64, Overflow::Wrap},
-    {32, 16, 32, Overflow::Wrap},     {2, 8, 2, Overflow::Saturate},
+    {16, 16, 0, Overflow::Saturate},
+    {16, 16, 24, Overflow::Saturate},
+    {16, 16, 24, Overflow::Wrap},
+    {16, 16, 64, Overflow::Saturate},
+    {8, 8, 16, Overflow::Saturate},
+    {12, 24, 40, Overflow::Wrap},
+    {24, 24, 0, Overflow::Wrap},
+    {32, 32, 0, Overflow::Saturate},
+    {32, 32, 64, Overflow::Saturate},
+    {32, 32, 64, Overflow::Wrap},
+    {32, 16, 32, Overflow::Wrap},
+    {2, 8, 2, Overflow::Saturate},
+    // Few fraction bits on quiet samples: halves and ties are common and
+    // most quotients lie inside the output's range.
+    {4, 16, 0, Overflow::Saturate, 0, 1000},
+    {4, 16, 0, Overflow::Saturate, 1, 1000},
+    {4, 16, 0, Overflow::Saturate, 2, 1000},
+    {8, 24, 0, Overflow::Saturate, 3, 20000},
+    // Large quotients meet the output's range.
+    {16, 16, 0, Overflow::Saturate, 1},
+    {24, 24, 0, Overflow::Saturate, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, FilterFixedTest, ::testing::ValuesIn(kFirCases));

@@ -9,7 +9,6 @@
 
 #include "plot/FreqRange.h"
 #include "plot/Mapping.h"
-#include "plot/SpectrumPlot.h"
 
 namespace {
 
@@ -78,17 +77,6 @@ TEST(FreqOffset, MapsTheEdgesToTheBoxAndBack) {
   // The logarithmic mapping of the issue: x0 + 360 log10(f / lo) / log10(hi / lo).
   EXPECT_NEAR(plot::FreqOffset({0.0, 11025.0, true}, 110.25, 360), 120.0, 1e-9);
   EXPECT_TRUE(std::isnan(plot::FreqOffset({0.0, 11025.0, true}, 0.0, 360)));
-}
-
-TEST(SpectrumX, FollowsTheLogarithmicAxis) {
-  EXPECT_EQ(plot::SpectrumX(100, 110.25, 0.0, 11025.0, true), 220);
-  EXPECT_EQ(plot::SpectrumX(100, 11025.0, 0.0, 11025.0, true), 460);
-  EXPECT_FALSE(plot::SpectrumX(100, 5.0, 0.0, 11025.0, true));  // below hi / 1000
-  EXPECT_FALSE(plot::SpectrumX(100, 0.0, 0.0, 11025.0, true));
-  EXPECT_EQ(plot::SpectrumX(100, 0.0, 0.0, 11025.0), 100);  // linear: from 0 Hz
-  // A zoomed line picked among those of the range only.
-  const std::vector<double> lines = {0.0, 1000.0, 2000.0, 3000.0};
-  EXPECT_EQ(plot::PickSpectrumLine(100, 60, lines, 1500.0, 3500.0, 100, 100), 2);
 }
 
 TEST(LogFreqTicks, AreOneTwoAndFiveTimesEachPowerOfTen) {

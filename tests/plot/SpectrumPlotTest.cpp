@@ -17,6 +17,7 @@ namespace {
 using fw::scripted::RecordingSurface;
 constexpr int kX0 = 100, kY0 = 60;
 constexpr fw::Color kBlue = 16711680, kRed = 255, kGreen = 65280;
+const plot::FreqRange kNyquist{0.0, 22050.0};
 
 std::vector<double> Freqs(int count, double step) {
   std::vector<double> f;
@@ -78,29 +79,38 @@ TEST(SpectrumGainAxis, SameSpanAndTicksTopAtTheTickAboveTheHighestGain) {
 }
 
 TEST(SpectrumX, LinearOverTheRangeAndNoneOutside) {
-  EXPECT_EQ(plot::SpectrumX(kX0, 0.0, 0.0, 22050.0), kX0);
-  EXPECT_EQ(plot::SpectrumX(kX0, 22050.0, 0.0, 22050.0), kX0 + 360);
-  EXPECT_EQ(plot::SpectrumX(kX0, 11025.0, 0.0, 22050.0), kX0 + 180);
+  EXPECT_EQ(plot::SpectrumX(kX0, 0.0, {0.0, 22050.0}), kX0);
+  EXPECT_EQ(plot::SpectrumX(kX0, 22050.0, {0.0, 22050.0}), kX0 + 360);
+  EXPECT_EQ(plot::SpectrumX(kX0, 11025.0, {0.0, 22050.0}), kX0 + 180);
   // 1000 Hz of 0..22050: 16.3 units, truncated.
-  EXPECT_EQ(plot::SpectrumX(kX0, 1000.0, 0.0, 22050.0), kX0 + 16);
-  EXPECT_FALSE(plot::SpectrumX(kX0, 22050.1, 0.0, 22050.0));
-  EXPECT_FALSE(plot::SpectrumX(kX0, 100.0, 200.0, 1000.0));
-  EXPECT_FALSE(plot::SpectrumX(kX0, 0.0, 0.0, 0.0));
-  EXPECT_FALSE(plot::SpectrumX(kX0, NAN, 0.0, 100.0));
+  EXPECT_EQ(plot::SpectrumX(kX0, 1000.0, {0.0, 22050.0}), kX0 + 16);
+  EXPECT_FALSE(plot::SpectrumX(kX0, 22050.1, {0.0, 22050.0}));
+  EXPECT_FALSE(plot::SpectrumX(kX0, 100.0, {200.0, 1000.0}));
+  EXPECT_FALSE(plot::SpectrumX(kX0, 0.0, {0.0, 0.0}));
+  EXPECT_FALSE(plot::SpectrumX(kX0, NAN, {0.0, 100.0}));
+}
+
+TEST(SpectrumX, LogarithmicOverTheThreeDecadesBelowHi) {
+  const plot::FreqRange log{0.0, 22050.0, true};  // drawn from 22.05 Hz
+  EXPECT_EQ(plot::SpectrumX(kX0, 22.05, log), kX0);
+  EXPECT_EQ(plot::SpectrumX(kX0, 22050.0, log), kX0 + 360);
+  EXPECT_EQ(plot::SpectrumX(kX0, std::sqrt(22.05 * 22050.0) * 1.0001, log), kX0 + 180);
+  EXPECT_FALSE(plot::SpectrumX(kX0, 20.0, log));
+  EXPECT_FALSE(plot::SpectrumX(kX0, 0.0, log));
 }
 
 TEST(PickSpectrumLine, NearestLineInTheBoxTheLowerOnATie) {
   // 2049 lines over 360 units: several share a column; the first of them.
   const std::vector<double> f = Freqs(2049, 44100.0 / 4096);
-  const auto k = plot::PickSpectrumLine(kX0, kY0, f, 0, 22050, kX0 + 180, kY0 + 100);
+  const auto k = plot::PickSpectrumLine(kX0, kY0, f, kNyquist, kX0 + 180, kY0 + 100);
   ASSERT_TRUE(k);
-  EXPECT_EQ(plot::SpectrumX(kX0, f[static_cast<std::size_t>(*k)], 0, 22050), kX0 + 180);
-  EXPECT_NE(plot::SpectrumX(kX0, f[static_cast<std::size_t>(*k) - 1], 0, 22050), kX0 + 180);
-  EXPECT_EQ(plot::PickSpectrumLine(kX0, kY0, f, 0, 22050, kX0, kY0), 0);
-  EXPECT_EQ(plot::PickSpectrumLine(kX0, kY0, f, 0, 22050, kX0 + 360, kY0 + 240), 2048);
-  EXPECT_FALSE(plot::PickSpectrumLine(kX0, kY0, f, 0, 22050, kX0 - 1, kY0));
-  EXPECT_FALSE(plot::PickSpectrumLine(kX0, kY0, f, 0, 22050, kX0, kY0 + 241));
-  EXPECT_FALSE(plot::PickSpectrumLine(kX0, kY0, {}, 0, 22050, kX0 + 5, kY0 + 5));
+  EXPECT_EQ(plot::SpectrumX(kX0, f[static_cast<std::size_t>(*k)], kNyquist), kX0 + 180);
+  EXPECT_NE(plot::SpectrumX(kX0, f[static_cast<std::size_t>(*k) - 1], kNyquist), kX0 + 180);
+  EXPECT_EQ(plot::PickSpectrumLine(kX0, kY0, f, kNyquist, kX0, kY0), 0);
+  EXPECT_EQ(plot::PickSpectrumLine(kX0, kY0, f, kNyquist, kX0 + 360, kY0 + 240), 2048);
+  EXPECT_FALSE(plot::PickSpectrumLine(kX0, kY0, f, kNyquist, kX0 - 1, kY0));
+  EXPECT_FALSE(plot::PickSpectrumLine(kX0, kY0, f, kNyquist, kX0, kY0 + 241));
+  EXPECT_FALSE(plot::PickSpectrumLine(kX0, kY0, {}, kNyquist, kX0 + 5, kY0 + 5));
 }
 
 TEST(SpectrumReadout, InItsFormat) {
@@ -125,7 +135,7 @@ TEST(DrawSpectrum, EachCurveInItsColourInsideTheBoxAndEveryPenBack) {
   const std::vector<double> points = plot::FreqScreenPoints(0, 8000, 1);
   const std::vector<double> gain(points.size(), -6.0);
   RecordingSurface s;
-  plot::DrawSpectrum(s, kX0, kY0, {f, in, out, gain, 0, 8000, ""});
+  plot::DrawSpectrum(s, kX0, kY0, {f, in, out, gain, 0, 8000, false, ""});
   const auto blue = SegmentsOf(s, kBlue);
   const auto red = SegmentsOf(s, kRed);
   const auto green = SegmentsOf(s, kGreen);
@@ -156,7 +166,7 @@ TEST(DrawSpectrum, TheGainsDropIsTheDistanceBetweenInputAndOutput) {
   const std::vector<double> out = {-20, -60, -60};
   const std::vector<double> gain = {0.0, -40.0, -40.0};
   RecordingSurface s;
-  plot::DrawSpectrum(s, kX0, kY0, {f, in, out, gain, 0, 8000, ""});
+  plot::DrawSpectrum(s, kX0, kY0, {f, in, out, gain, 0, 8000, false, ""});
   const auto blue = SegmentsOf(s, kBlue);
   const auto red = SegmentsOf(s, kRed);
   const auto green = SegmentsOf(s, kGreen);
@@ -171,7 +181,7 @@ TEST(DrawSpectrum, TheGainsDropIsTheDistanceBetweenInputAndOutput) {
 TEST(DrawSpectrum, ANoticeInPlaceOfTheSpectraWithTheGainDrawn) {
   const std::vector<double> gain = {0.0, -3.0, -6.0};
   RecordingSurface s;
-  plot::DrawSpectrum(s, kX0, kY0, {{}, {}, {}, gain, 0, 8000, "スペクトル計算中 a.wav"});
+  plot::DrawSpectrum(s, kX0, kY0, {{}, {}, {}, gain, 0, 8000, false, "スペクトル計算中 a.wav"});
   bool noticed = false;
   for (const auto& t : s.Texts()) noticed |= t.text == "スペクトル計算中 a.wav";
   EXPECT_TRUE(noticed);

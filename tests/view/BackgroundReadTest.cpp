@@ -49,16 +49,7 @@ class Fifo {
     m_opening = std::async(std::launch::async,
                            [path = m_path] { return ::open(path.c_str(), O_WRONLY | O_CLOEXEC); });
   }
-  ~Fifo() {
-    // A FIFO that no reader opened: a reader of its own ends the wait.
-    if (m_opening.valid() &&
-        m_opening.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-      const int reader = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-      Close();
-      if (reader >= 0) ::close(reader);
-    }
-    Close();
-  }
+  ~Fifo() { Close(); }
   Fifo(const Fifo&) = delete;
   Fifo& operator=(const Fifo&) = delete;
   bool Ok() const { return m_made; }
@@ -69,8 +60,18 @@ class Fifo {
     return fd >= 0 &&
            ::write(fd, bytes.data() + from, to - from) == static_cast<ssize_t>(to - from);
   }
-  // Waits for the reader to open the FIFO, then closes the writing end.
+  // Closes the writing end. A FIFO whose reader has not opened it, or
+  // opened and closed it before the writer's open began (a read cancelled
+  // while it waited): a reader of its own ends the writer's wait.
   void Close() {
+    if (m_opening.valid() &&
+        m_opening.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+      const int reader = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      if (Fd() >= 0) ::close(m_fd);
+      m_fd = -1;
+      if (reader >= 0) ::close(reader);
+      return;
+    }
     if (Fd() >= 0) ::close(m_fd);
     m_fd = -1;
   }
@@ -232,10 +233,9 @@ TEST_F(BackgroundRead, ANewerReadCancelsTheOneBefore) {
   RunUntilDelivered(newer);
   EXPECT_EQ(view.m_inL[0], 500.0);
 
-  // The older one ends later, whole and valid; it is not taken.
-  const Bytes wave = Wave(-300);
-  ASSERT_TRUE(fifo.Send(wave, 0, wave.size()));
-  fifo.Close();
+  // The older one, cancelled while it waits for its header, ends by itself
+  // without a byte sent (it waits no longer for the patience); it is not
+  // taken.
   RunUntilDelivered(older);
   EXPECT_EQ(view.m_inL[0], 500.0);
   EXPECT_EQ(view.m_waveFacts.sourceName, path);
@@ -312,9 +312,7 @@ TEST_F(BackgroundRead, AReadThatArrivesAfterTheViewHasGoneIsDropped) {
     ASSERT_NE(job, nullptr);
   }
   EXPECT_TRUE(job->Cancelled());
-  const Bytes wave = Wave(0);
-  ASSERT_TRUE(fifo.Send(wave, 0, wave.size()));
-  fifo.Close();
+  // Cancelled, it stops waiting for its header and ends by itself.
   RunUntilDelivered(job);
   EXPECT_TRUE(host.messages.empty());
 }

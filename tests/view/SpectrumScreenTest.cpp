@@ -125,6 +125,37 @@ TEST_F(SpectrumScreen, ComputedOffTheWindowsThreadWithItsProgressOnTheScreen) {
   EXPECT_FALSE(view.ReadoutAt(99, kYInBox));
 }
 
+TEST_F(SpectrumScreen, ZoomsAndGoesLogarithmicWithTheFrequencyScreens) {
+  Load(1, {1.0});
+  view.OnCmdMsg(ID_DRAW_SPECTRUM);
+  Paint();
+  RunUntilComputed();
+  // A drag across the box from 400 Hz to 600 Hz (36 units a 400 Hz).
+  EXPECT_TRUE(view.FreqScreenShown());
+  ASSERT_TRUE(view.OnButtonDown(fw::MouseButton::Left, 136, kYInBox, fw::kNoModifier));
+  ASSERT_TRUE(view.OnButtonUp(fw::MouseButton::Left, 154, kYInBox, fw::kNoModifier));
+  EXPECT_DOUBLE_EQ(view.m_freqLo, 400.0);
+  EXPECT_DOUBLE_EQ(view.m_freqHi, 600.0);
+  // The zoom changes what is shown, not what is computed: the middle of
+  // the box is 500 Hz now.
+  EXPECT_NE(view.CurrentSpectrum(), nullptr);
+  EXPECT_EQ(view.ReadoutAt(100 + 180, kYInBox),
+            "f=500.000 Hz  in=-6.02 dBFS  out=-6.02 dBFS  gain=0.000 dB");
+  const RecordingSurface zoomed = Paint();
+  // The lines from 400 to 600 Hz: 103 of them, 102 segments a spectrum.
+  EXPECT_EQ(SegmentsIn(zoomed, kBlue), 102u + 1u);
+  view.OnKeyDown(fw::Key::Home);
+  EXPECT_DOUBLE_EQ(view.m_freqHi, 4000.0);
+  // Logarithmic: 4 Hz to 4000 Hz; line 8 (15.625 Hz) stands at
+  // log10(15.625 / 4) / 3 of the box, 71.02 units, lines 7 and 9 at 64.0
+  // and 77.2.
+  view.OnCmdMsg(ID_DRAW_LOG_FREQ);
+  const std::optional<std::string> low = view.ReadoutAt(100 + 71, kYInBox);
+  ASSERT_TRUE(low);
+  EXPECT_EQ(low->rfind("f=15.625 Hz  in=", 0), 0u) << *low;
+  EXPECT_FALSE(view.ReadoutAt(100 + 360, kYInBox + 300));
+}
+
 TEST_F(SpectrumScreen, ASecondChangeCancelsTheFirst) {
   Load(1, {1.0});
   view.OnCmdMsg(ID_DRAW_SPECTRUM);
@@ -142,6 +173,28 @@ TEST_F(SpectrumScreen, ASecondChangeCancelsTheFirst) {
   EXPECT_EQ(view.Spectrum().lines->key.taps, std::vector<double>{0.5});
   EXPECT_EQ(view.ReadoutAt(kX500, kYInBox),
             "f=500.000 Hz  in=-6.02 dBFS  out=-12.04 dBFS  gain=-6.021 dB");
+}
+
+TEST_F(SpectrumScreen, TheOutputOfTheFixedPointPassWhenTheWindowFiltersSo) {
+  Load(1, {0.5});
+  view.OnCmdMsg(ID_DRAW_SPECTRUM);
+  Paint();
+  RunUntilComputed();
+  const std::optional<std::string> floatDc = view.ReadoutAt(100, kYInBox);
+  // q = 1 of 1 fraction bit, rounded down: y = floor(x / 2), a mean of a
+  // quarter step below the float pass's rounding.
+  view.QuantizeCurrent({8, 1, dsp::Rounding::Floor, dsp::Overflow::Saturate});
+  view.OnCmdMsg(ID_WAVE_FIXED);
+  ASSERT_TRUE(view.FixedPassActive());
+  const std::optional<view::SpectrumKey> key = view.SpectrumKeyOf();
+  ASSERT_TRUE(key && key->fixed);
+  EXPECT_EQ(key->fixed->q, std::vector<std::int64_t>{1});
+  EXPECT_EQ(key->fixed->rounding, dsp::Rounding::Floor);
+  Paint();
+  RunUntilComputed();
+  const std::optional<std::string> fixedDc = view.ReadoutAt(100, kYInBox);
+  ASSERT_TRUE(floatDc && fixedDc);
+  EXPECT_NE(*floatDc, *fixedDc);
 }
 
 TEST_F(SpectrumScreen, TheChannelShown) {
