@@ -1,11 +1,12 @@
 // The fixed-point pass of tapwright-cli filter --fixed against the float
 // pass on the same 30-minute stereo file (in the page cache), into a sink
 // that drops the bytes, on every core, for files of 8, 16, 24 and 32 bits.
-// Where every sum stays within 2^53 (16-bit taps on 16- or 24-bit
-// samples, for instance) the pass runs on the float kernels, which round
-// and hold the exact sums as they store them; an accumulator that wraps
-// below that runs them through a second finishing loop; 32-bit taps on
-// long filters, or a narrow saturating accumulator, take the 128-bit loop.
+// Where no partial sum can pass 2^53 (the sum of the taps' magnitudes
+// times the samples' full scale stays below it) the pass runs on the float
+// kernels, which round and hold the exact sums as they store them; an
+// accumulator that wraps below that width runs them through a second
+// finishing loop; larger sums, or a narrow saturating accumulator, take the
+// 128-bit loop.
 // Set threads to 1 (the last argument) for one core.
 #include <benchmark/benchmark.h>
 
