@@ -248,6 +248,7 @@ std::optional<std::string> ApplyWaveView(Workspace& ws, const WaveView& waveView
   }
   if (waveView.span) ws.view.SetWaveSpan(*waveView.span);
   if (waveView.start) ws.view.SetWaveStart(*waveView.start);
+  if (waveView.fileScale) ws.view.OnCmdMsg(ID_DRAW_WAVE_SCALE_FILE);
   return std::nullopt;
 }
 

@@ -178,6 +178,10 @@ const char* UsageText() {
          "  --wave-start N      first sample of the wave screen's window (info, render,\n"
          "                      readout; held within the signal as the scroll bar holds it)\n"
          "  --channel 1|2       channel the wave screen shows (2: a stereo file)\n"
+         "  --wave-scale today|file\n"
+         "                      the wave screen's full height: today's scale of each\n"
+         "                      format (10000 for 16-bit files) or the file's own full\n"
+         "                      scale (32768 for 16-bit files, 1.0 for float files)\n"
          "  --wave-span N       samples the wave screen's window shows, 50 up to the whole\n"
          "                      signal (default 500; beyond 500 each column draws the\n"
          "                      least and greatest of its samples)\n"
@@ -299,6 +303,14 @@ Problem TakeWaveSpan(Options& options, const std::string&, const std::string& va
 Problem TakeChannel(Options& options, const std::string&, const std::string& value) {
   if (value != "1" && value != "2") return "--channel: give 1 or 2, not '" + value + "'";
   options.waveView.channel = value == "1" ? 1 : 2;
+  return std::nullopt;
+}
+
+Problem TakeWaveScale(Options& options, const std::string&, const std::string& value) {
+  if (value != "today" && value != "file") {
+    return "--wave-scale: give today or file, not '" + value + "'";
+  }
+  options.waveView.fileScale = value == "file";
   return std::nullopt;
 }
 
@@ -455,6 +467,7 @@ constexpr OptionRow kOptions[] = {
     {"--coeff-xoffset", kWorkspace, false, SettingText<&Settings::coeffXOffset>},
     {"--wave-start", kWorkspace, false, TakeWaveStart},
     {"--channel", kWorkspace | kSpectrum, false, TakeChannel},
+    {"--wave-scale", kWorkspace, false, TakeWaveScale},
     {"--wave-span", kWorkspace, false, TakeWaveSpan},
     {"--size", Bit(Command::Render), false, TakeSize},
     {"--freq-range", Bit(Command::Render) | Bit(Command::Readout), false, TakeFreqRange},

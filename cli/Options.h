@@ -43,6 +43,7 @@ struct Settings {
 struct WaveView {
   std::optional<int> start;    // --wave-start N: first sample of the window
   std::optional<int> channel;  // --channel 1|2 (2 needs a stereo file)
+  bool fileScale = false;      // --wave-scale file: the file's own full scale
   std::optional<int> span;     // --wave-span N: samples the window shows
 };
 

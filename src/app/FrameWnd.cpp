@@ -116,6 +116,10 @@ void CFrameWnd::CreateActions(std::span<const res::MenuItem> items) {
       const QString text = FromUtf8(item.text);
       auto* action = new QAction(text.section(QLatin1Char('\t'), 0, 0), this);
       action->setData(item.command);
+      if (text == QStringLiteral("-")) {
+        action->setText(QString());
+        action->setSeparator(true);
+      }
       action->setStatusTip(Prompt(item.command));
       if (item.command == ID_VIEW_STATUS_BAR) action->setCheckable(true);
       const int command = item.command;

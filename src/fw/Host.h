@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fw/Timer.h"
 #include "fw/Types.h"
@@ -31,6 +32,9 @@ struct FileDialogRequest {
   unsigned flags = 0;
   // Filter in the "Label (*.wav)|*.wav|All (*)|*||" form, or none.
   std::optional<std::string> filter;
+  // The folder the chooser opens in (the initial name then stands in it);
+  // none: the current folder.
+  std::optional<std::string> initialFolder;
 };
 
 // The forms a screen is saved in as a picture.
@@ -96,6 +100,16 @@ class Host {
   // mouse); with none it goes back to what it shows by itself (the idle
   // text).
   virtual void SetMessageText(const std::optional<std::string>& text) { (void)text; }
+
+  // The user's settings, kept between runs (the application's settings
+  // file): the texts stored under `key`, empty when none are.
+  virtual std::vector<std::string> SettingTexts(std::string_view key) {
+    (void)key;
+    return {};
+  }
+  virtual void SetSettingTexts(std::string_view key, const std::vector<std::string>& texts) {
+    (void)key, (void)texts;
+  }
 
   // Wait cursor around long work; calls nest.
   virtual void BeginWaitCursor() {}

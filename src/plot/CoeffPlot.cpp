@@ -1,4 +1,5 @@
 // The coefficient plot.
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -27,8 +28,9 @@ void DrawCoeff(fw::Surface& surface, int a, int b, const CoeffPlotInput& in) {
   // the table; an entry outside it all the same reads as 0.0, like the
   // entries past the loaded taps, rather than outside the array.
   const auto size = static_cast<long long>(in.coeff.size());
-  std::array<double, kCoeffShown> v;
-  for (int k = 0; k < kCoeffShown; ++k) {
+  const int shown = std::clamp(in.shown, 2, kCoeffShownMost);
+  std::array<double, kCoeffShownMost> v;
+  for (int k = 0; k < shown; ++k) {
     const long long n = static_cast<long long>(in.xOffset) + k;
     const double h = (n >= 0 && n < size) ? in.coeff[static_cast<std::size_t>(n)] : 0.0;
     v[k] = plot::ScaleCoeff(h, in.yMax);
@@ -56,11 +58,12 @@ void DrawCoeff(fw::Surface& surface, int a, int b, const CoeffPlotInput& in) {
   // Every value is within -100..100 by now, so each point has a row.
   pen.CreatePen(fw::PS_SOLID, 1, kTraceColor);
   kept = surface.SelectPen(pen.Handle());
-  for (int k = 0; k < kCoeffShown - 1; ++k) {
+  // Slot k stands at a + 400 k / shown: 4 k for the described 100.
+  for (int k = 0; k < shown - 1; ++k) {
     const std::optional<int> y1 = plot::PixelAt(b, -v[k]);
     const std::optional<int> y2 = plot::PixelAt(b, -v[k + 1]);
     if (!y1 || !y2) continue;
-    Line(surface, a + plot::kCoeffStep * k, *y1, a + plot::kCoeffStep * (k + 1), *y2);
+    Line(surface, a + kCoeffWidth * k / shown, *y1, a + kCoeffWidth * (k + 1) / shown, *y2);
   }
   surface.SelectPen(kept);
   pen.DeleteObject();
@@ -69,8 +72,8 @@ void DrawCoeff(fw::Surface& surface, int a, int b, const CoeffPlotInput& in) {
   // overflow them; the texts are those of "%d".
   const long long first = in.xOffset;
   surface.TextOut(a - 10, b + 110, fw::Format("h[%lld]", first));
-  surface.TextOut(a + 190, b + 110, fw::Format("h[%lld]", first + 50));
-  surface.TextOut(a + 390, b + 110, fw::Format("h[%lld]", first + 99));
+  surface.TextOut(a + 190, b + 110, fw::Format("h[%lld]", first + shown / 2));
+  surface.TextOut(a + 390, b + 110, fw::Format("h[%lld]", first + shown - 1));
   surface.TextOut(a - 50, b - 110, fw::Format("%6.3f", in.yMax));
   surface.TextOut(a - 50, b - 60, fw::Format("%6.3f", in.yMax / 2.0));
   surface.TextOut(a - 60, b + 90, fw::Format("-%6.3f", in.yMax));

@@ -1,5 +1,6 @@
 #include "plot/Mapping.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -86,6 +87,24 @@ std::optional<int> WaveHeight(double sample, double fullScale) {
   if (q > kWaveHalfHeight) q = kWaveHalfHeight;
   if (q < -kWaveHalfHeight) q = -kWaveHalfHeight;
   return static_cast<int>(q);
+}
+
+}  // namespace plot
+
+namespace plot {
+
+int CoeffShownAfterWheel(int shown, int notches, int tapCount) {
+  int most = kCoeffShown;
+  while (most < kCoeffShownMost && most < tapCount) most *= 2;
+  int n = std::clamp(shown, kCoeffShown, kCoeffShownMost);
+  for (; notches < 0 && n < most; ++notches) n *= 2;
+  for (; notches > 0 && n > kCoeffShown; --notches) n /= 2;
+  return n;
+}
+
+long long CoeffFirstShown(long long offset, int shown) {
+  if (shown <= kCoeffShown) return offset;
+  return std::clamp<long long>(offset, 0, kCoeffShownMost - shown);
 }
 
 }  // namespace plot

@@ -89,6 +89,16 @@ inline constexpr int kCoeffShown = 100;  // coefficients in the window
 inline constexpr int kCoeffStep = 4;     // units between neighbours
 inline constexpr int kCoeffWidth = 400;  // box width [units]
 inline constexpr int kCoeffHalfHeight = 100;
+inline constexpr int kCoeffShownMost = 400;  // the widened window: every tap of the table
+
+// The coefficient window after `notches` turns of Ctrl+wheel from `shown`
+// coefficients (100, 200 or 400): each turn toward the user (negative)
+// doubles it, up to the first of them that holds `tapCount` taps; each
+// turn away halves it, down to 100.
+int CoeffShownAfterWheel(int shown, int notches, int tapCount);
+// The first coefficient of a window of `shown`: `offset` as it is for the
+// described 100; a widened window is held within the table of 400.
+long long CoeffFirstShown(long long offset, int shown);
 
 // Coefficient h in scaled units above the zero axis: (100 * h) / yMax,
 // multiplying first. A value not less than or equal to 100 (NaN included) is

@@ -59,9 +59,13 @@ bool InCoeffBox(int a, int b, int x, int y) {
                 static_cast<long long>(b) + kCoeffHalfHeight);
 }
 
-std::optional<int> PickCoeff(int a, int b, int x, int y) {
+std::optional<int> PickCoeff(int a, int b, int x, int y, int shown) {
   if (!InCoeffBox(a, b, x, y)) return std::nullopt;
-  return static_cast<int>(NearestOnGrid(a, kCoeffStep, 0, kCoeffShown - 1, x));
+  if (shown <= kCoeffShown) {
+    return static_cast<int>(NearestOnGrid(a, kCoeffStep, 0, kCoeffShown - 1, x));
+  }
+  const int n = std::min(shown, kCoeffShownMost);
+  return static_cast<int>(NearestOnGrid(a, kCoeffWidth / n, 0, n - 1, x));
 }
 
 bool InWaveBox(int a, int b, int x, int y) {

@@ -23,9 +23,11 @@ std::optional<int> PickFreqPoint(int x0, int y0, double step, int x, int y);
 
 // --- Coefficient plot ------------------------------------------------------------
 // Box: a..a+400, b-100..b+100. Position k (0..99) of the window is drawn at
-// a + 4k; every position is drawn. The result is k, not the index h[n].
+// a + 4k; every position is drawn. The result is k, not the index h[n]. A
+// window widened to `shown` positions (200 or 400) draws them 400 / shown
+// units apart.
 bool InCoeffBox(int a, int b, int x, int y);
-std::optional<int> PickCoeff(int a, int b, int x, int y);
+std::optional<int> PickCoeff(int a, int b, int x, int y, int shown = 100);
 
 // --- Waveform plot -------------------------------------------------------------------
 // Box: a..a+500, b-100..b+100. Sample start + i of a buffer of `length`

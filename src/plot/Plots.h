@@ -44,6 +44,9 @@ struct CoeffPlotInput {
   std::span<const double> coeff;  // the whole table h[0..]
   int xOffset;                    // first coefficient shown; entries outside the table read 0.0
   double yMax;                    // coefficient at full plot height
+  // Coefficients in the window: 100 as described, or widened to 200 or
+  // 400, drawn 400 / shown units apart.
+  int shown = kCoeffShown;
 };
 void DrawCoeff(fw::Surface& surface, int a, int b, const CoeffPlotInput& in);
 
@@ -82,6 +85,10 @@ struct WavePlotInput {
   // The signal's sample that samples[0] is: 0 for a buffer of the whole
   // signal, else the first of the stretch the buffer holds.
   long long bufferFirst = 0;
+  // The file's own full scale in its units (32768 for a 16-bit file, 1.0
+  // for a float file), which takes the place of both full scales above and
+  // is labelled in those units; 0.0 for those scales.
+  double fileFullScale = 0.0;
   // A window of more than 500 samples (span > kWaveWidth): column c of the
   // box (x = a + c) draws a line from columns[c].max to columns[c].min,
   // the envelope of its samples, in place of the trace; `samples` is then

@@ -13,9 +13,10 @@ namespace plot {
 
 namespace {
 
-constexpr fw::Color kInputColor = 16711680;  // (0, 0, 255), as the waves
-constexpr fw::Color kOutputColor = 255;      // (255, 0, 0), as the response's gain
-constexpr fw::Color kGainColor = 65280;      // (0, 255, 0), the palette's green
+constexpr fw::Color kInputColor = 16711680;      // (0, 0, 255), as the waves
+constexpr fw::Color kOutputColor = 255;          // (255, 0, 0), as the response's gain
+constexpr fw::Color kGainColor = 65280;          // (0, 255, 0), the palette's green
+constexpr fw::Color kReferenceColor = 10526880;  // (160, 160, 160), as on the response
 constexpr int kLevelTicks = 6;
 constexpr int kFreqTicks = 6;
 constexpr double kLevelRange = 160.0;  // dB shown below the highest line
@@ -66,11 +67,13 @@ Axis SpectrumLevelAxis(const SpectrumPlotInput& in) {
   auto highest = [&](double v) { top = std::max(top, v); };
   scan(in.inputDb, highest);
   scan(in.outputDb, highest);
+  scan(in.refOutputDb, highest);
   if (!std::isfinite(top)) return RoundAxis(-120.0, 0.0, kLevelTicks, true);
   double bottom = top;
   auto lowest = [&](double v) { bottom = std::min(bottom, std::max(v, top - kLevelRange)); };
   scan(in.inputDb, lowest);
   scan(in.outputDb, lowest);
+  scan(in.refOutputDb, lowest);
   return RoundAxis(bottom, top, kLevelTicks, true);
 }
 
@@ -133,6 +136,10 @@ void DrawSpectrum(fw::Surface& surface, int x0, int y0, const SpectrumPlotInput&
     LineCurve(surface, x0, y0, level, in.freqs, in.inputDb, RangeOf(in));
     DrawLegend(surface, x0 + 60, y0 - 40, "Input");
   });
+  if (!in.refOutputDb.empty()) {
+    WithPen(surface, kReferenceColor,
+            [&] { LineCurve(surface, x0, y0, level, in.freqs, in.refOutputDb, RangeOf(in)); });
+  }
   WithPen(surface, kOutputColor, [&] {
     LineCurve(surface, x0, y0, level, in.freqs, in.outputDb, RangeOf(in));
     DrawLegend(surface, x0 + 140, y0 - 40, "Output");
@@ -146,6 +153,10 @@ void DrawSpectrum(fw::Surface& surface, int x0, int y0, const SpectrumPlotInput&
 std::string SpectrumReadout(double freqHz, double inputDb, double outputDb, double gainDb) {
   return fw::Format("f=%.3f Hz  in=%.2f dBFS  out=%.2f dBFS  gain=%.3f dB", freqHz, inputDb,
                     outputDb, gainDb);
+}
+
+std::string SpectrumRefReadout(double refOutputDb) {
+  return fw::Format("  ref=%.2f dBFS", refOutputDb);
 }
 
 }  // namespace plot

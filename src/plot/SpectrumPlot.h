@@ -38,9 +38,13 @@ struct SpectrumPlotInput {
   // A line drawn inside the box in place of the spectra: how far their
   // computation has come, or why there are none; empty for none.
   std::string notice;
+  // The output spectrum of the reference filter at the same lines, drawn
+  // in grey under the output's; empty while none is kept.
+  std::span<const double> refOutputDb = {};
 };
 
-// The level axis [dBFS]: the finite levels of both spectra at the lines
+// The level axis [dBFS]: the finite levels of both spectra (and the
+// reference's output) at the lines
 // within the range as drawn, at most 160 dB below the highest (the quantisation floor of
 // a 24-bit file lies above that); -120 .. 0 without any.
 Axis SpectrumLevelAxis(const SpectrumPlotInput& in);
@@ -62,5 +66,8 @@ void DrawSpectrum(fw::Surface& surface, int x0, int y0, const SpectrumPlotInput&
 
 // "f=%.3f Hz  in=%.2f dBFS  out=%.2f dBFS  gain=%.3f dB"
 std::string SpectrumReadout(double freqHz, double inputDb, double outputDb, double gainDb);
+// What the read-out adds for a kept reference: "  ref=%.2f dBFS", its
+// output's level.
+std::string SpectrumRefReadout(double refOutputDb);
 
 }  // namespace plot

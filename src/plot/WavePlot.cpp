@@ -1,6 +1,8 @@
 // The waveform plot.
 #include <algorithm>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "fw/Format.h"
 #include "plot/Draw.h"
@@ -11,6 +13,7 @@ namespace {
 
 constexpr fw::Color kGridColor = 65280;      // (0, 255, 0)
 constexpr fw::Color kTraceColor = 16711680;  // (0, 0, 255)
+constexpr int kLabelCharWidth = 8;           // a half-width character of the screen's font
 
 using plot::Line;
 
@@ -20,6 +23,19 @@ int FloatLabelDecimals(double fullScale) {
   int integerDigits = 1;
   for (double p = 10.0; p <= fullScale && integerDigits < 7; p *= 10.0) ++integerDigits;
   return integerDigits >= 6 ? 0 : 6 - integerDigits;
+}
+
+// A file's full scale (128 up to 2^31, a power of two) and its negation,
+// right-aligned in the fields of 7 and 6 characters ("  32768", "-32768");
+// a full scale too long for its field is written as the power of two it is
+// ("   2^31", " -2^31").
+std::pair<std::string, std::string> FileScaleLabels(long long value) {
+  std::string top = fw::Format("%7lld", value);
+  if (top.size() <= 7) return {top, fw::Format("%6lld", -value)};
+  int power = 0;
+  while (power < 62 && (1LL << power) < value) ++power;
+  return {fw::Format("%7s", fw::Format("2^%d", power).c_str()),
+          fw::Format("%6s", fw::Format("-2^%d", power).c_str())};
 }
 
 }  // namespace
@@ -34,11 +50,23 @@ void DrawWave(fw::Surface& surface, int a, int b, const WavePlotInput& in) {
   // so that no full scale can overflow it; the text is that of "%6d". A
   // float file's full scale is labelled in the same fields, with decimals.
   const bool isFloat = in.floatFullScale > 0.0;
-  const double fullScale = isFloat ? in.floatFullScale : in.ampFullScale;
+  const bool fileScale = in.fileFullScale > 0.0;
+  const double fullScale = fileScale ? in.fileFullScale
+                           : isFloat ? in.floatFullScale
+                                     : in.ampFullScale;
   if (isFloat) {
-    const int decimals = FloatLabelDecimals(in.floatFullScale);
-    surface.TextOut(a - 55, b - 108, fw::Format("%7.*f", decimals, in.floatFullScale));
-    surface.TextOut(a - 55, b + 92, fw::Format("%6.*f", decimals, -in.floatFullScale));
+    const int decimals = FloatLabelDecimals(fullScale);
+    surface.TextOut(a - 55, b - 108, fw::Format("%7.*f", decimals, fullScale));
+    surface.TextOut(a - 55, b + 92, fw::Format("%6.*f", decimals, -fullScale));
+  } else if (fileScale) {
+    // A label still longer than its field ("-8388608") starts as many
+    // half-width characters further left, so that it ends where the field
+    // ends, before the box.
+    const auto [top, bottom] = FileScaleLabels(static_cast<long long>(fullScale));
+    surface.TextOut(a - 55 - kLabelCharWidth * std::max(0, static_cast<int>(top.size()) - 7),
+                    b - 108, top);
+    surface.TextOut(a - 55 - kLabelCharWidth * std::max(0, static_cast<int>(bottom.size()) - 6),
+                    b + 92, bottom);
   } else {
     surface.TextOut(a - 55, b - 108, fw::Format("%7d", in.ampFullScale));
     surface.TextOut(a - 55, b + 92, fw::Format("%6lld", -static_cast<long long>(in.ampFullScale)));

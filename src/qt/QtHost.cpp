@@ -10,6 +10,7 @@
 #include <QPrintDialog>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSettings>
 #include <QWidget>
 #include <QtDebug>
 #include <algorithm>
@@ -112,18 +113,25 @@ void ConfigureFileDialog(QFileDialog& dialog, const fw::FileDialogRequest& reque
 
   QStringList filters;
   const QString initial = request.initialName ? FromUtf8(*request.initialName) : QString();
+  // The folder last used for the chooser's kind, where one is kept and is
+  // still there; else the current folder, as always.
+  QDir base = QDir::current();
+  if (request.initialFolder) {
+    const QDir kept(FromUtf8(*request.initialFolder));
+    if (kept.exists()) base = kept;
+  }
   const bool pattern = IsPattern(initial);
   if (pattern) filters << initial;
   if (request.filter) filters << ToNameFilters(*request.filter);
   if (!filters.isEmpty()) dialog.setNameFilters(filters);
 
   if (initial.isEmpty()) {
-    dialog.setDirectory(QDir::current());
+    dialog.setDirectory(base);
   } else if (pattern) {
-    const QFileInfo info(QDir::current(), initial);
+    const QFileInfo info(base, initial);
     dialog.setDirectory(info.absolutePath());
   } else {
-    const QFileInfo info(QDir::current(), initial);
+    const QFileInfo info(base, initial);
     dialog.setDirectory(info.absolutePath());
     dialog.selectFile(info.absoluteFilePath());
   }
@@ -148,6 +156,19 @@ std::optional<std::string> QtHost::RunFileDialog(const fw::FileDialogRequest& re
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return std::nullopt;
   return QFile::encodeName(QFileInfo(files.first()).absoluteFilePath()).toStdString();
+}
+
+std::vector<std::string> QtHost::SettingTexts(std::string_view key) {
+  const QStringList values = QSettings().value(FromUtf8(key)).toStringList();
+  std::vector<std::string> texts;
+  for (const QString& value : values) texts.push_back(value.toStdString());
+  return texts;
+}
+
+void QtHost::SetSettingTexts(std::string_view key, const std::vector<std::string>& texts) {
+  QStringList values;
+  for (const std::string& text : texts) values.append(QString::fromStdString(text));
+  QSettings().setValue(FromUtf8(key), values);
 }
 
 int QtHost::MessageBox(std::string_view text, unsigned type, unsigned helpId) {

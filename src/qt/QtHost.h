@@ -80,6 +80,8 @@ class QtHost : public fw::Host {
   void SetViewChangedHook(std::function<void()> hook) { m_viewChanged = std::move(hook); }
 
   std::optional<std::string> RunFileDialog(const fw::FileDialogRequest& request) override;
+  std::vector<std::string> SettingTexts(std::string_view key) override;
+  void SetSettingTexts(std::string_view key, const std::vector<std::string>& texts) override;
   int MessageBox(std::string_view text, unsigned type, unsigned helpId) override;
   int RunModal(fw::Dialog& dialog) override;
   bool OpenModeless(fw::Dialog& dialog) override;

@@ -23,6 +23,11 @@ constexpr MenuItem kFirMenu[] = {
     {0, ""},
     {ID_EDIT_UNDO, "元に戻す(&U)\tCtrl+Z"},
     {ID_EDIT_REDO, "やり直し(&Y)\tCtrl+Y"},
+    {ID_FIR_RECENT_SEPARATOR, "-"},
+    {ID_FIR_RECENT_FIRST, "&1"},
+    {ID_FIR_RECENT_FIRST + 1, "&2"},
+    {ID_FIR_RECENT_FIRST + 2, "&3"},
+    {ID_FIR_RECENT_FIRST + 3, "&4"},
 };
 
 constexpr MenuItem kWaveMenu[] = {
@@ -34,6 +39,11 @@ constexpr MenuItem kWaveMenu[] = {
     {ID_WAVE_PLAY_OUTPUT, "出力の再生(&O)\tCtrl+2"},
     {ID_WAVE_PLAY_REFERENCE, "参照の出力を再生(&R)\tCtrl+3"},
     {ID_WAVE_PLAY_STOP, "再生の停止(&T)\tEsc"},
+    {ID_WAVE_RECENT_SEPARATOR, "-"},
+    {ID_WAVE_RECENT_FIRST, "&1"},
+    {ID_WAVE_RECENT_FIRST + 1, "&2"},
+    {ID_WAVE_RECENT_FIRST + 2, "&3"},
+    {ID_WAVE_RECENT_FIRST + 3, "&4"},
 };
 
 constexpr MenuItem kAnalysisMenu[] = {
@@ -46,10 +56,20 @@ constexpr MenuItem kAnalysisMenu[] = {
     {ID_DRAW_SPECTRUM_WINDOW, "スペクトル（表示範囲）(&V)"},
 };
 
+constexpr MenuItem kWaveScaleMenu[] = {
+    {ID_DRAW_WAVE_SCALE_TODAY, "従来の目盛り（16 ビットで 10000）(&T)"},
+    {ID_DRAW_WAVE_SCALE_FILE, "ファイルのフルスケール（16 ビットで 32768）(&F)"},
+};
+
 constexpr MenuItem kDrawMenu[] = {
-    {ID_DRAW_SWITCH, "表示切替え(&S)"},        {ID_DRAW_RANGE, "レンジ(&R)"},
-    {ID_DRAW_CHANNEL, "チャンネル切替え(&C)"}, {0, "解析(&A)", kAnalysisMenu},
-    {ID_DRAW_MEASURE, "測定値(&M)..."},        {ID_DRAW_LOG_FREQ, "対数周波数軸(&L)"},
+    {ID_DRAW_SWITCH, "表示切替え(&S)"},
+    {ID_DRAW_RANGE, "レンジ(&R)"},
+    {ID_DRAW_CHANNEL, "チャンネル切替え(&C)"},
+    {0, "波形の縦軸(&W)", kWaveScaleMenu},
+    {0, "解析(&A)", kAnalysisMenu},
+    {ID_DRAW_MEASURE, "測定値(&M)..."},
+    {ID_DRAW_LOG_FREQ, "対数周波数軸(&L)"},
+    {ID_DRAW_SAVE_VALUES, "表示中の値をCSVで保存(&V)..."},
 };
 
 constexpr MenuItem kPrintMenu[] = {

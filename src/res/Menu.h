@@ -11,7 +11,9 @@
 
 namespace res {
 
-// A menu item; command 0 is a separator, or with items a submenu.
+// A menu item; command 0 is a separator, or with items a submenu. A
+// command whose text is "-" is a separator that the view may hide (the one
+// above a recent-file list).
 struct MenuItem {
   int command;
   std::string_view text;

@@ -52,9 +52,9 @@ constexpr int IDC_RADIO_MEASURE_HIGHPASS = 1051;
 constexpr int IDC_RADIO_MEASURE_BANDPASS = 1052;
 constexpr int IDC_RADIO_MEASURE_BANDSTOP = 1053;
 constexpr int IDC_EDIT_MEASURE_EDGES = 1054;
-constexpr int IDC_EDIT_QUANT_BITS = 1160;       // quantise dialog: word length B
-constexpr int IDC_EDIT_QUANT_FRAC = 1161;       // fraction bits F
-constexpr int IDC_RADIO_QUANT_NEAREST = 1162;   // first of the rounding group
+constexpr int IDC_EDIT_QUANT_BITS = 1160;      // quantise dialog: word length B
+constexpr int IDC_EDIT_QUANT_FRAC = 1161;      // fraction bits F
+constexpr int IDC_RADIO_QUANT_NEAREST = 1162;  // first of the rounding group
 constexpr int IDC_RADIO_QUANT_EVEN = 1163;
 constexpr int IDC_RADIO_QUANT_FLOOR = 1164;
 constexpr int IDC_RADIO_QUANT_ZERO = 1165;
@@ -91,6 +91,17 @@ constexpr int ID_DRAW_STEP = 32813;
 constexpr int ID_DRAW_ZEROS = 32814;
 constexpr int ID_DRAW_MEASURE = 32815;
 constexpr int ID_DRAW_LOG_FREQ = 32860;  // the frequency screens on a log axis
+// The wave screen's vertical scale: what each format has always drawn at,
+// or the file's own full scale.
+constexpr int ID_DRAW_WAVE_SCALE_TODAY = 32880;
+constexpr int ID_DRAW_WAVE_SCALE_FILE = 32881;
+// The values of the current screen saved as CSV.
+constexpr int ID_DRAW_SAVE_VALUES = 32882;
+// The recent files of each kind, newest first.
+constexpr int ID_FIR_RECENT_FIRST = 32884;   // 32884..32887
+constexpr int ID_WAVE_RECENT_FIRST = 32888;  // 32888..32891
+constexpr int ID_FIR_RECENT_SEPARATOR = 32892;
+constexpr int ID_WAVE_RECENT_SEPARATOR = 32893;
 // The spectrum screens (display modes 8 and 9): of the whole signal, of the
 // wave screen's window.
 constexpr int ID_DRAW_SPECTRUM = 32816;

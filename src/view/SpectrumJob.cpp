@@ -59,6 +59,17 @@ SpectrumLines ComputeSpectrum(const SpectrumKey& key, ReadJob* job) {
   lines.key = key;
   lines.inputDb = Levels(result.input);
   lines.outputDb = Levels(result.output);
+  if (!key.refTaps.empty()) {
+    // The reference's output: the file read once more through its taps.
+    if (job != nullptr && job->Cancelled()) return Failed(key, "スペクトルの計算を中止しました。");
+    io::WavInput again = io::OpenWav(key.path);
+    if (!again.Ok()) return Failed(key, "「" + name + "」を読み込めませんでした。" + again.reason);
+    request.taps = key.refTaps.data();
+    request.tapCount = static_cast<int>(key.refTaps.size());
+    const pass::SpectrumResult ref = pass::SpectrumStream(again, request);
+    if (!ref.Ok()) return Failed(key, "スペクトルを計算できませんでした。" + ref.reason);
+    lines.refOutputDb = Levels(ref.output);
+  }
   return lines;
 }
 

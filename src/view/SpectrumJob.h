@@ -38,6 +38,9 @@ struct SpectrumKey {
   std::uint64_t from = 0;  // the frames [from, from + frames)
   std::uint64_t frames = 0;
   int nfft = dsp::kWelchDefaultSize;
+  // The reference filter's taps, whose output spectrum is computed too;
+  // empty while none is kept.
+  std::vector<double> refTaps;
   bool operator==(const SpectrumKey&) const = default;
 };
 
@@ -48,6 +51,7 @@ struct SpectrumLines {
   SpectrumKey key;
   std::vector<double> inputDb;
   std::vector<double> outputDb;
+  std::vector<double> refOutputDb;  // of the reference's output; empty without one
   std::string failure;
 };
 

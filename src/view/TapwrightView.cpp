@@ -96,11 +96,14 @@ std::span<const fw::CommandEntry<CTapwrightView>> CTapwrightView::CommandTable()
       {ID_FIR_IMPORT, &CTapwrightView::OnFirImport},
       {ID_FIR_EXPORT, &CTapwrightView::OnFirExport},
       {ID_FILE_SAVE_PICTURE, &CTapwrightView::OnFileSavePicture},
+      {ID_DRAW_SAVE_VALUES, &CTapwrightView::OnDrawSaveValues},
       {ID_DRAW_RANGE, &CTapwrightView::OnDrawRange},
       {ID_DRAW_SWITCH, &CTapwrightView::OnDrawSwitch},
       {ID_WAVE_WRITE, &CTapwrightView::OnWaveWrite},
       {ID_WAVE_READ, &CTapwrightView::OnWaveRead},
       {ID_DRAW_CHANNEL, &CTapwrightView::OnDrawChannel},
+      {ID_DRAW_WAVE_SCALE_TODAY, &CTapwrightView::OnDrawWaveScaleToday},
+      {ID_DRAW_WAVE_SCALE_FILE, &CTapwrightView::OnDrawWaveScaleFile},
       {ID_DRAW_PHASE, &CTapwrightView::OnDrawPhase},
       {ID_DRAW_DELAY, &CTapwrightView::OnDrawDelay},
       {ID_DRAW_IMPULSE, &CTapwrightView::OnDrawImpulse},
@@ -130,7 +133,15 @@ std::span<const fw::CommandEntry<CTapwrightView>> CTapwrightView::CommandTable()
 }
 
 bool CTapwrightView::OnCmdMsg(int id) {
-  if (!fw::DispatchCommand(*this, CommandTable(), id)) return false;
+  if (id >= ID_FIR_RECENT_FIRST && id < ID_FIR_RECENT_FIRST + static_cast<int>(kRecentFiles)) {
+    OpenRecentFile(view::ChooserKind::Coefficients,
+                   static_cast<std::size_t>(id - ID_FIR_RECENT_FIRST));
+  } else if (id >= ID_WAVE_RECENT_FIRST &&
+             id < ID_WAVE_RECENT_FIRST + static_cast<int>(kRecentFiles)) {
+    OpenRecentFile(view::ChooserKind::Wave, static_cast<std::size_t>(id - ID_WAVE_RECENT_FIRST));
+  } else if (!fw::DispatchCommand(*this, CommandTable(), id)) {
+    return false;
+  }
   // A command may change what lies under the mouse (another screen, other
   // ranges, other taps): the read-out follows at once, not at the next move.
   ShowReadout();

@@ -176,6 +176,11 @@ class CTapwrightView : public fw::View {
   void ReadWaveFile();
   void WriteWaveFile();
   void OnDrawChannel();
+  // The wave screen's vertical scale: what each format has always drawn at
+  // (10000 for 16-bit files), or the file's own full scale, in its units.
+  void OnDrawWaveScaleToday();
+  void OnDrawWaveScaleFile();
+  void SetWaveScale(view::WaveScale scale);
   // The analysis screens: each shows its screen (display modes 3..7). The
   // display dialog has no button for them; choosing one there goes back.
   void OnDrawPhase();
@@ -193,6 +198,12 @@ class CTapwrightView : public fw::View {
   void OnFirExport();
   // The current screen as a PNG, SVG or PDF file, by the name's extension.
   void OnFileSavePicture();
+  // The values of the current screen, at its drawn points, as a CSV file
+  // with the columns of tapwright-cli analyze --csv.
+  void OnDrawSaveValues();
+  // That file's text; none on a screen without values (the start screen,
+  // the wave screen before a read).
+  std::optional<std::string> ShownValuesCsv();
   // Commits the imported taps as a load does; the message says what was
   // read (after `preface`), or why nothing changed.
   void CommitImport(const std::string& path, const io::CoeffImportResult& imported,
@@ -263,6 +274,24 @@ class CTapwrightView : public fw::View {
   // the measure dialog was left with; none when neither is known.
   std::optional<dsp::MeasureSpec> MeasureSpecOfTaps() const;
 
+  // --- The folders and files used last ---------------------------------------
+  // Runs the chooser of `kind` in the folder last used for that kind (kept
+  // in the user's settings; with none kept the chooser is as it always
+  // was) and keeps the chosen file's folder for the next time.
+  std::optional<std::string> ChooseFile(view::ChooserKind kind, fw::FileDialogRequest request);
+  // The last coefficient or WAV files opened, newest first: at most four.
+  std::vector<std::string> RecentFiles(view::ChooserKind kind) const;
+  // Puts a file that was opened first in the list of its kind.
+  void RememberOpened(view::ChooserKind kind, const std::string& path);
+  // Opens entry `index` (0 the newest) of the list of its kind: a
+  // coefficient file as a file from outside the menus, a WAV file as the
+  // read command reads it.
+  void OpenRecentFile(view::ChooserKind kind, std::size_t index);
+  static constexpr std::size_t kRecentFiles = 4;
+  // The menu items of the lists and the separators above them: shown only
+  // while the list holds files; false for other ids.
+  bool RecentItemUi(int id, fw::CmdUi& ui) const;
+
   // --- Reads off the window's thread ------------------------------------------
   // Where the host has a window thread (fw::Host::Tasks), the read and load
   // commands, dropped files and files named at start read on a thread of
@@ -293,6 +322,8 @@ class CTapwrightView : public fw::View {
   bool WaveScreenShown() const;
   // Buffer index of the drawn window's first sample.
   long long WaveWindowStart() const;
+  // The channel the wave screen shows: 1, or 2 of a stereo file switched to.
+  int WaveChannelShown() const;
   // The buffers of the channel the wave screen shows.
   const double* WaveInput() const;
   const double* WaveOutput() const;

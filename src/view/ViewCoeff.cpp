@@ -24,7 +24,7 @@ void CTapwrightView::OnFirLoad() {
   request.open = true;
   request.initialName = m_coeffFileName;
   request.flags = fw::OFN_HIDEREADONLY | fw::OFN_OVERWRITEPROMPT;
-  const std::optional<std::string> path = GetHost().RunFileDialog(request);
+  const std::optional<std::string> path = ChooseFile(view::ChooserKind::Coefficients, request);
   if (!path) return;
   StartCoefficientLoad(*path);
 }
@@ -89,6 +89,7 @@ void CTapwrightView::CommitCoefficientFile(const std::string& path, io::CoeffFil
     m_coeffFacts.quantized.reset();
     CommitCoefficients(m_coeffFileName);
   });
+  RememberOpened(view::ChooserKind::Coefficients, path);
   // The coefficients are those read; the user learns what was left behind.
   if (const std::optional<std::string> report = io::CoeffStopReport(parsed)) {
     GetHost().MessageBox("「" + io::NameOf(m_coeffFileName) + "」\n" + *report,

@@ -122,7 +122,7 @@ void CTapwrightView::OnFirSave() {
   request.initialName = "coeff1.txt";
   request.flags = fw::OFN_HIDEREADONLY | fw::OFN_OVERWRITEPROMPT;
   request.filter = kCoeffFilter;
-  const std::optional<std::string> path = GetHost().RunFileDialog(request);
+  const std::optional<std::string> path = ChooseFile(view::ChooserKind::Coefficients, request);
   if (!path) return;
 
   io::Outcome written;

@@ -65,7 +65,7 @@ void CTapwrightView::OnFirImport() {
   request.initialName = m_coeffFileName;
   request.flags = fw::OFN_HIDEREADONLY;
   request.filter = kImportFilter;
-  const std::optional<std::string> path = GetHost().RunFileDialog(request);
+  const std::optional<std::string> path = ChooseFile(view::ChooserKind::Coefficients, request);
   if (!path) return;
   const std::string name = *path;
   // A pipe or a slow disk is read off the window's thread where there is one.
@@ -105,6 +105,7 @@ void CTapwrightView::CommitImport(const std::string& path, const io::CoeffImport
     TakeCoefficients(imported.taps, path);
     m_coeffFacts.stop = {};
   });
+  RememberOpened(view::ChooserKind::Coefficients, path);
   GetHost().MessageBox(name + preface + imported.report, fw::MB_ICONINFORMATION);
   Invalidate(true);
 }
@@ -163,7 +164,7 @@ void CTapwrightView::OnFirExport() {
   request.flags = fw::OFN_HIDEREADONLY | fw::OFN_OVERWRITEPROMPT;
   const std::optional<view::QuantizedFacts>& quantized = m_coeffFacts.quantized;
   request.filter = quantized ? kQuantizedExportFilter : kExportFilter;
-  const std::optional<std::string> path = GetHost().RunFileDialog(request);
+  const std::optional<std::string> path = ChooseFile(view::ChooserKind::Coefficients, request);
   if (!path) return;
   const std::optional<io::HardwareFormat> hardware =
       quantized ? HardwareFormatOfPath(*path) : std::nullopt;

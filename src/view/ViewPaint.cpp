@@ -36,7 +36,8 @@ plot::FreqPlotInput CTapwrightView::FreqPlotInputs(const double* gainDb,
 }
 
 plot::CoeffPlotInput CTapwrightView::CoeffPlotInputs() const {
-  return {m_coeff, m_coeffXOffset, m_coeffYMax};
+  return {m_coeff, static_cast<int>(plot::CoeffFirstShown(m_coeffXOffset, m_study.coeffShown)),
+          m_coeffYMax, m_study.coeffShown};
 }
 
 plot::WavePlotInput CTapwrightView::WavePlotInputs(const double* samples) const {
@@ -62,7 +63,8 @@ plot::WavePlotInput CTapwrightView::WavePlotInputs(const double* samples) const 
           m_fs,
           m_waveFacts.floatFullScale,
           m_study.waveStart,
-          HeldFirst()};
+          HeldFirst(),
+          m_study.waveScale == view::WaveScale::File ? m_waveFacts.fileFullScale : 0.0};
 }
 
 void CTapwrightView::DrawFreqResponse(fw::Surface& surface, int x0, int y0, const double* gainDb,
@@ -227,13 +229,14 @@ void CTapwrightView::PaintScreen(fw::Surface& surface) {
       }
       // Both plots show the same channel: the left (or only) one, or the
       // right one of a stereo file when the user switched to it.
-      surface.TextOut(280, 30, "Input Wave");
+      // The second channel is named, so that the screen tells which it shows.
+      surface.TextOut(280, 30, WaveChannelShown() == 2 ? "Input Wave (ch 2)" : "Input Wave");
       DrawWave(surface, layout::kWaveX, layout::kInputY, WaveInput());
       // When the filter could not run (no memory for the output), the output
       // buffer is missing or still the previous signal's: the output plot is
       // left out rather than drawn from it.
       if (m_filtered && WaveOutput() != nullptr) {
-        surface.TextOut(280, 280, "Output Wave");
+        surface.TextOut(280, 280, WaveChannelShown() == 2 ? "Output Wave (ch 2)" : "Output Wave");
         DrawWave(surface, layout::kWaveX, layout::kOutputY, WaveOutput());
       }
       DrawPlayLines(surface);

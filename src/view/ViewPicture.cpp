@@ -39,7 +39,7 @@ void CTapwrightView::OnFileSavePicture() {
   request.initialName = "tapwright.png";
   request.flags = fw::OFN_HIDEREADONLY | fw::OFN_OVERWRITEPROMPT;
   request.filter = kPictureFilter;
-  const std::optional<std::string> path = GetHost().RunFileDialog(request);
+  const std::optional<std::string> path = ChooseFile(view::ChooserKind::Picture, request);
   if (!path) return;
   const std::optional<fw::PictureFormat> format = PictureFormatOf(*path);
   if (!format) {

@@ -50,6 +50,10 @@ std::optional<view::SpectrumKey> CTapwrightView::SpectrumKeyOf() const {
   // writes the same.
   if (key.taps.empty()) key.taps.push_back(0.0);
   if (FixedPassActive()) key.fixed = FixedPassOfTaps();
+  if (m_reference) {
+    key.refTaps = m_reference->taps;
+    if (key.refTaps.empty()) key.refTaps.push_back(0.0);
+  }
   key.channel = m_study.waveChannel == 2 && m_channels == 2 ? 1 : 0;
   const auto frames = static_cast<std::uint64_t>(std::max(m_frameCount, 0));
   if (m_displayMode == kModeSpectrumWindow) {
@@ -122,6 +126,7 @@ void CTapwrightView::DrawSpectrumScreen(fw::Surface& surface) const {
     in.freqs = freqs;
     in.inputDb = lines->inputDb;
     in.outputDb = lines->outputDb;
+    in.refOutputDb = lines->refOutputDb;
   } else if (lines != nullptr) {
     in.notice = lines->failure;
   } else if (const auto job = m_spectrum.slot.Job()) {
@@ -139,5 +144,8 @@ std::optional<std::string> CTapwrightView::SpectrumReadoutAt(int x, int y) const
   if (!k) return std::nullopt;
   const auto i = static_cast<std::size_t>(*k);
   const double out = i < lines->outputDb.size() ? lines->outputDb[i] : NAN;
-  return plot::SpectrumReadout(freqs[i], lines->inputDb[i], out, GainAt(Taps(), freqs[i], m_fs));
+  std::string text =
+      plot::SpectrumReadout(freqs[i], lines->inputDb[i], out, GainAt(Taps(), freqs[i], m_fs));
+  if (i < lines->refOutputDb.size()) text += plot::SpectrumRefReadout(lines->refOutputDb[i]);
+  return text;
 }

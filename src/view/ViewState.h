@@ -120,6 +120,9 @@ struct WaveFacts {
   // units, 10000 / 32768 (where a 16-bit file has 10000), which takes the
   // place of m_ampFullScale; 0.0 for integer files.
   double floatFullScale = 0.0;
+  // The file's own full scale in its units: 128 for 8-bit, 32768 for
+  // 16-bit, 2^23 for 24-bit, 2^31 for 32-bit files, 1.0 for float files.
+  double fileFullScale = 32768.0;
   // The file as it was read, so that a later read of it (the spectrum) can
   // tell that it is the same; none for a pipe or a device.
   std::optional<io::FileStamp> stamp;
@@ -139,6 +142,13 @@ struct PassFacts {
   const double* outOfMemoryInput = nullptr;
 };
 
+// The kinds of file whose choosers each open in the folder last used for
+// their kind; coefficient and WAV files also keep the last ones opened.
+enum class ChooserKind { Coefficients, Wave, Picture, Values };
+
+// The wave screen's vertical scale: what each format has always drawn at
+// full height (10000 for 16-bit files), or the file's own full scale.
+enum class WaveScale { Today, File };
 // The envelope of a wave window zoomed out (more samples than columns),
 // one column per unit of the box, as computed for the window, channel and
 // output it names; cleared whenever the signal or its output changes.
@@ -156,6 +166,8 @@ struct WaveEnvelopeState {
 struct StudyState {
   int waveStart = 0;                         // the window's first sample past m_waveStartPct's
   int waveChannel = 1;                       // channel the wave screen shows: 1 or 2
+  WaveScale waveScale = WaveScale::Today;    // the wave screen's vertical scale
+  int coeffShown = 100;                      // coefficients the coefficient screen shows
   std::optional<std::pair<int, int>> mouse;  // last point in the view
   std::optional<std::string> readoutShown;   // what the message pane shows of ours
   WaveEnvelopeState envelope;                // of the window zoomed out

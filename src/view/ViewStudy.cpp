@@ -25,12 +25,26 @@ long long CTapwrightView::WaveWindowStart() const {
   return plot::WaveStart(m_waveStartPct, m_frameCount) + m_study.waveStart;
 }
 
+int CTapwrightView::WaveChannelShown() const {
+  return m_study.waveChannel == 2 && m_channels == 2 ? 2 : 1;
+}
+
 const double* CTapwrightView::WaveInput() const {
-  return m_study.waveChannel == 2 && m_channels == 2 ? m_inR.get() : m_inL.get();
+  return WaveChannelShown() == 2 ? m_inR.get() : m_inL.get();
 }
 
 const double* CTapwrightView::WaveOutput() const {
-  return m_study.waveChannel == 2 && m_channels == 2 ? m_outR.get() : m_outL.get();
+  return WaveChannelShown() == 2 ? m_outR.get() : m_outL.get();
+}
+
+void CTapwrightView::OnDrawWaveScaleToday() { SetWaveScale(view::WaveScale::Today); }
+
+void CTapwrightView::OnDrawWaveScaleFile() { SetWaveScale(view::WaveScale::File); }
+
+void CTapwrightView::SetWaveScale(view::WaveScale scale) {
+  if (m_study.waveScale == scale) return;
+  m_study.waveScale = scale;
+  Invalidate(true);
 }
 
 std::optional<std::string> CTapwrightView::ReadoutAt(int x, int y) const {
@@ -59,10 +73,11 @@ std::optional<std::string> CTapwrightView::ReadoutAt(int x, int y) const {
       return plot::FreqReadout(plot::FreqOfPoint(*i, m_pi, m_fs), m_gainDb[k], m_phase[k], ref);
     }
     case 1: {
-      const std::optional<int> k = plot::PickCoeff(layout::kCoeffX, layout::kCoeffY, x, y);
+      const std::optional<int> k =
+          plot::PickCoeff(layout::kCoeffX, layout::kCoeffY, x, y, m_study.coeffShown);
       if (!k) return std::nullopt;
       // The plot reads an entry outside the table as 0.0; so does the read-out.
-      const long long n = static_cast<long long>(m_coeffXOffset) + *k;
+      const long long n = plot::CoeffFirstShown(m_coeffXOffset, m_study.coeffShown) + *k;
       const double h = (n >= 0 && n < fw::kMaxTaps) ? m_coeff[static_cast<std::size_t>(n)] : 0.0;
       return plot::CoeffReadout(n, h);
     }
@@ -313,6 +328,12 @@ bool CTapwrightView::OnUpdateCmdUi(int id, fw::CmdUi& ui) {
     case ID_DRAW_CHANNEL:
       ui.enabled = m_waveLoaded && m_channels == 2;
       return true;
+    case ID_DRAW_WAVE_SCALE_TODAY:
+      ui.checked = m_study.waveScale == view::WaveScale::Today;
+      return true;
+    case ID_DRAW_WAVE_SCALE_FILE:
+      ui.checked = m_study.waveScale == view::WaveScale::File;
+      return true;
     case ID_DRAW_LOG_FREQ:
       ui.checked = m_freqZoom.log;
       return true;
@@ -348,6 +369,7 @@ bool CTapwrightView::OnUpdateCmdUi(int id, fw::CmdUi& ui) {
       ui.visible = m_reference.has_value();
       return true;
     default:
+      if (RecentItemUi(id, ui)) return true;
       if (const std::optional<bool> enabled = PlayCommandEnabled(id)) {
         ui.enabled = *enabled;
         return true;

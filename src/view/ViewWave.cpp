@@ -62,6 +62,23 @@ double FloatFullScaleOf(io::SampleCoding coding) {
   return io::IsFloatCoding(coding) ? 10000.0 / 32768.0 : 0.0;
 }
 
+// The largest magnitude of the coding's samples, in their units.
+double FileFullScaleOf(io::SampleCoding coding) {
+  switch (coding) {
+    case io::SampleCoding::S16:
+      return 32768.0;
+    case io::SampleCoding::S24:
+      return 8388608.0;
+    case io::SampleCoding::S32:
+      return 2147483648.0;
+    case io::SampleCoding::F32:
+    case io::SampleCoding::F64:
+      return 1.0;
+    default:
+      return 128.0;
+  }
+}
+
 // What a read of a WAV file gives: the whole signal, or of a long one in a
 // regular file the header and the file's reader, which reads the signal
 // where it is shown.
@@ -136,6 +153,7 @@ std::optional<std::string> LoadWave(CTapwrightView& v, WaveRead&& wave) {
   v.m_bitsPerSample = static_cast<short>(f.bitsPerSample);
   v.m_ampFullScale = AmpFullScaleOf(layout.coding);
   v.m_waveFacts.floatFullScale = FloatFullScaleOf(layout.coding);
+  v.m_waveFacts.fileFullScale = FileFullScaleOf(layout.coding);
   v.m_waveFacts.formatTag = f.formatTag;
   v.m_waveFacts.subFormat = f.subFormat;
   v.m_waveFacts.channelMask = f.channelMask;
@@ -174,6 +192,7 @@ void CommitWaveRead(CTapwrightView& v, const std::string& path, WaveRead&& wave)
   v.StopPlayback();
   LoadWave(v, std::move(wave));
   v.m_waveFacts.sourceName = path;
+  v.RememberOpened(view::ChooserKind::Wave, path);
   v.m_waveFacts.stamp = io::StampOf(path);
   // The stretch drawn first, before any paint.
   if (v.m_signal.reader) v.ReadSignalStretch(false);
@@ -200,7 +219,8 @@ void CTapwrightView::OnWaveRead() {
 }
 
 void CTapwrightView::ReadWaveFile() {
-  const std::optional<std::string> path = GetHost().RunFileDialog(WaveChooser(true, "*.wav"));
+  const std::optional<std::string> path =
+      ChooseFile(view::ChooserKind::Wave, WaveChooser(true, "*.wav"));
   if (!path) return;
   StartWaveRead(*path);
 }
@@ -272,7 +292,8 @@ void CTapwrightView::WriteWaveFile() {
     return;
   }
 
-  const std::optional<std::string> path = GetHost().RunFileDialog(WaveChooser(false, "test1.wav"));
+  const std::optional<std::string> path =
+      ChooseFile(view::ChooserKind::Wave, WaveChooser(false, "test1.wav"));
   if (!path) return;
 
   io::Outcome written;

@@ -156,6 +156,16 @@ bool CTapwrightView::OnDoubleClick(int x, int y) {
 
 bool CTapwrightView::OnMouseWheelAt(int notches, int x, int y, unsigned modifiers) {
   if (modifiers == fw::kNoModifier) return OnMouseWheel(notches);
+  // The coefficient screen widens from its 100 slots to every tap.
+  if (modifiers == fw::kControl && m_coeffLoaded && m_displayMode == 1) {
+    const int shown = plot::CoeffShownAfterWheel(m_study.coeffShown, notches, m_tapCount);
+    if (shown != m_study.coeffShown) {
+      m_study.coeffShown = shown;
+      Invalidate(true);
+      ShowReadout();
+    }
+    return true;
+  }
   if (modifiers == fw::kControl && WaveScreenShown()) {
     return OnZoomWheel(notches, LogicalX(x), LogicalY(y));
   }

@@ -65,6 +65,15 @@ const std::vector<Popup>& ExpectedMenus() {
         {ID_DRAW_RANGE, "レンジ(&R)", "", ""},
         {ID_DRAW_CHANNEL, "チャンネル切替え(&C)", "", "", false},
         {0,
+         "波形の縦軸(&W)",
+         "",
+         "",
+         true,
+         {{ID_DRAW_WAVE_SCALE_TODAY, "従来の目盛り（16 ビットで 10000）(&T)", "",
+           "波形を形式ごとの従来の目盛り（16 ビットで 10000、8 ビットで 100）で描く"},
+          {ID_DRAW_WAVE_SCALE_FILE, "ファイルのフルスケール（16 ビットで 32768）(&F)", "",
+           "波形をファイルのフルスケール（16 ビットで 32768、浮動小数点で 1.0）で描く"}}},
+        {0,
          "解析(&A)",
          "",
          "",
@@ -79,7 +88,9 @@ const std::vector<Popup>& ExpectedMenus() {
           {ID_DRAW_SPECTRUM_WINDOW, "スペクトル（表示範囲）(&V)", "",
            "波形画面の表示範囲の入力と出力のパワースペクトルを表示する"}}},
         {ID_DRAW_MEASURE, "測定値(&M)...", "", "通過域と阻止域の特性を測る"},
-        {ID_DRAW_LOG_FREQ, "対数周波数軸(&L)", "", "周波数軸を対数目盛にする"}}},
+        {ID_DRAW_LOG_FREQ, "対数周波数軸(&L)", "", "周波数軸を対数目盛にする"},
+        {ID_DRAW_SAVE_VALUES, "表示中の値をCSVで保存(&V)...", "",
+         "今の画面に描いている値を CSV ファイルに保存する"}}},
       {"印刷(&P)",
        {{ID_FILE_PRINT, "印刷(&P)...", "Ctrl+P", "作業中のﾌｧｲﾙを印刷"},
         {ID_FILE_PRINT_PREVIEW, "印刷ﾌﾟﾚﾋﾞｭｰ(&V)", "", "印刷ｲﾒｰｼﾞを表示"},
@@ -115,7 +126,24 @@ TEST_F(MenuBar, HasTheSixMenusWithTheirItemsMnemonicsShortcutAndPromptsInOrder) 
   }
 }
 
-void ExpectItems(const QList<QAction*>& items, const std::vector<Item>& expectedItems) {
+bool IsRecentFileItem(const QAction* action) {
+  const int id = action->data().toInt();
+  return (id >= ID_FIR_RECENT_FIRST && id < ID_FIR_RECENT_FIRST + 4) ||
+         (id >= ID_WAVE_RECENT_FIRST && id < ID_WAVE_RECENT_FIRST + 4) ||
+         id == ID_FIR_RECENT_SEPARATOR || id == ID_WAVE_RECENT_SEPARATOR;
+}
+
+// The items of the table; the recent-file lists, which the tests' empty
+// settings leave empty, are not shown at all.
+void ExpectItems(const QList<QAction*>& allItems, const std::vector<Item>& expectedItems) {
+  QList<QAction*> items;
+  for (QAction* action : allItems) {
+    if (!IsRecentFileItem(action)) {
+      items.append(action);
+    } else {
+      EXPECT_FALSE(action->isVisible()) << action->data().toInt();
+    }
+  }
   ASSERT_EQ(items.size(), qsizetype(expectedItems.size()));
   for (qsizetype i = 0; i < items.size(); ++i) {
     const Item& item = expectedItems[std::size_t(i)];

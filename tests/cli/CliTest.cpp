@@ -1487,6 +1487,25 @@ TEST_F(CliTest, InfoTellsTheWaveWindowAndItsChannel) {
   EXPECT_EQ(f.at("waveStart"), "700");
 }
 
+// today is the scale drawn without the option; file draws another picture.
+TEST_F(CliTest, WaveScaleTodayIsTheDefaultPictureAndFileAnother) {
+  const std::string coeff = Make("one.txt", "1\n");
+  const std::string wave =
+      Make("s.wav", WavBytes(1, 8000, 16, Samples16(std::vector<int>(600, 16384))));
+  const auto render = [&](std::vector<std::string> extra, const std::string& name) {
+    std::vector<std::string> args = {"render", "--coeff", coeff, "--wave", wave, "--mode", "2"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back(Path(name));
+    const Result r = Run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return ReadFile(Path(name));
+  };
+  const std::string plain = render({}, "plain.png");
+  ASSERT_FALSE(plain.empty());
+  EXPECT_EQ(render({"--wave-scale", "today"}, "today.png"), plain);
+  EXPECT_NE(render({"--wave-scale", "file"}, "file.png"), plain);
+}
+
 TEST_F(CliTest, WaveWindowOptionsAreCheckedAsUsage) {
   const std::string mono = Make("m.wav", WavBytes(1, 8000, 16, Samples16({1, 2, 3})));
   struct Case {
@@ -1496,6 +1515,8 @@ TEST_F(CliTest, WaveWindowOptionsAreCheckedAsUsage) {
   const std::vector<Case> cases = {
       {{"info", "--wave", mono, "--channel", "2"}, "--channel: 2 needs a stereo WAV file"},
       {{"info", "--wave", mono, "--channel", "3"}, "--channel: give 1 or 2"},
+      {{"render", "--wave", mono, "--wave-scale", "16", "x.png"},
+       "--wave-scale: give today or file, not '16'"},
       {{"info", "--wave-start", "5"}, "need --wave"},
       {{"render", "--wave", mono, "--wave-start", "-1", "x.png"}, "--wave-start: give"},
       {{"readout", "1"}, "readout needs the client point X Y"},

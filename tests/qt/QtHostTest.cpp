@@ -187,6 +187,42 @@ TEST(QtHostChooser, SaveAppendsTheDefaultExtensionToATypedNameWithout) {
   EXPECT_EQ(QString::fromStdString(*path), folder.Path("out.wav"));
 }
 
+// The folder kept for a chooser's kind: the chooser opens there, with its
+// name in it; a folder that has gone leaves the current one, as always.
+TEST(QtHostChooser, OpensInTheFolderKeptForItsKind) {
+  InTemporaryFolder folder;
+  ASSERT_TRUE(QDir(folder.Path(QString())).mkdir(QStringLiteral("kept")));
+  fwqt::QtHost host{res::HostResourceTable()};
+  fw::FileDialogRequest request;
+  request.open = false;
+  request.initialName = "values.csv";
+  request.initialFolder = folder.Path(QStringLiteral("kept")).toStdString();
+  QString shown;
+  ModalAnswer answer([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(dialog, nullptr);
+    shown = dialog->directory().absolutePath();
+    dialog->reject();
+  });
+  EXPECT_EQ(host.RunFileDialog(request), std::nullopt);
+  EXPECT_EQ(shown, folder.Path(QStringLiteral("kept")));
+
+  QFileDialog gone;
+  request.initialFolder = folder.Path(QStringLiteral("gone")).toStdString();
+  fwqt::ConfigureFileDialog(gone, request);
+  EXPECT_EQ(gone.directory().absolutePath(), QDir::current().absolutePath());
+}
+
+TEST(QtHostSettings, KeepTextsUnderAKeyInTheApplicationsSettings) {
+  fwqt::QtHost host{res::HostResourceTable()};
+  EXPECT_TRUE(host.SettingTexts("RecentFiles/test").empty());
+  host.SetSettingTexts("RecentFiles/test", {"/a/b.txt", "/c/日本.txt"});
+  EXPECT_EQ(host.SettingTexts("RecentFiles/test"),
+            (std::vector<std::string>{"/a/b.txt", "/c/日本.txt"}));
+  EXPECT_EQ(QSettings().value(QStringLiteral("RecentFiles/test")).toStringList().size(), 2);
+  QSettings().remove(QStringLiteral("RecentFiles/test"));
+}
+
 struct OverwriteCase {
   bool open;
   unsigned flags;

@@ -143,3 +143,79 @@ TEST_F(CoeffPlot, LargeFullScaleLabelIsDrawnInFull) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace plottest;
+
+// Ctrl+wheel toward the user widens the screen from 100 slots to every tap:
+// 200 slots 2 units apart, then 400 one unit apart, and back.
+class CoeffWidening : public ViewTest {
+ protected:
+  void Load(int taps) {
+    for (int k = 0; k < taps; ++k) view.m_coeff[static_cast<std::size_t>(k)] = (k % 2) ? 0.5 : -0.5;
+    view.m_tapCount = taps;
+    view.m_coeffLoaded = 1;
+    view.m_displayMode = 1;
+  }
+  std::vector<Segment> Trace() {
+    surface.Clear();
+    view.DrawCoeff(surface, 100, 160);
+    return SegmentsIn(surface, kTrace);
+  }
+};
+
+TEST_F(CoeffWidening, WidensToEveryTapAndNoFurther) {
+  Load(301);
+  EXPECT_EQ(Trace().size(), 99u);
+  EXPECT_TRUE(view.OnMouseWheelAt(-1, 300, 160, fw::kControl));
+  std::vector<Segment> trace = Trace();
+  ASSERT_EQ(trace.size(), 199u);
+  EXPECT_EQ(trace[1].x1, 102);
+  EXPECT_EQ(trace.back().x2, 498);
+  EXPECT_EQ(TextAt(surface, 290, 270), "h[100]");
+  EXPECT_EQ(TextAt(surface, 490, 270), "h[199]");
+  EXPECT_EQ(view.ReadoutAt(102, 160), "h[1]=0.5");
+
+  EXPECT_TRUE(view.OnMouseWheelAt(-3, 300, 160, fw::kControl));
+  trace = Trace();
+  ASSERT_EQ(trace.size(), 399u);
+  EXPECT_EQ(trace.back().x2, 499);
+  EXPECT_EQ(TextAt(surface, 490, 270), "h[399]");
+  EXPECT_EQ(view.ReadoutAt(400, 160), "h[300]=-0.5");
+  // The offset of the ranges dialog is held within the table.
+  view.m_coeffXOffset = 300;
+  Trace();
+  EXPECT_EQ(TextAt(surface, 90, 270), "h[0]");
+
+  EXPECT_TRUE(view.OnMouseWheelAt(5, 300, 160, fw::kControl));
+  EXPECT_EQ(Trace().size(), 99u);
+  EXPECT_EQ(TextAt(surface, 90, 270), "h[300]");
+}
+
+TEST_F(CoeffWidening, AHundredTapsOrFewerStayAtTheDescribedWindow) {
+  Load(100);
+  EXPECT_TRUE(view.OnMouseWheelAt(-2, 300, 160, fw::kControl));
+  EXPECT_EQ(Trace().size(), 99u);
+  EXPECT_EQ(view.m_study.coeffShown, 100);
+  // On another screen the turn is that screen's.
+  Load(400);
+  view.m_displayMode = 5;
+  view.OnMouseWheelAt(-1, 300, 160, fw::kControl);
+  EXPECT_EQ(view.m_study.coeffShown, 100);
+}
+
+}  // namespace
+
+TEST(CoeffShownAfterWheel, DoublesAndHalvesWithinOneHundredAndTheTaps) {
+  EXPECT_EQ(plot::CoeffShownAfterWheel(100, -1, 400), 200);
+  EXPECT_EQ(plot::CoeffShownAfterWheel(100, -5, 400), 400);
+  EXPECT_EQ(plot::CoeffShownAfterWheel(100, -5, 150), 200);
+  EXPECT_EQ(plot::CoeffShownAfterWheel(100, -5, 100), 100);
+  EXPECT_EQ(plot::CoeffShownAfterWheel(400, 1, 400), 200);
+  EXPECT_EQ(plot::CoeffShownAfterWheel(400, 9, 400), 100);
+  EXPECT_EQ(plot::CoeffFirstShown(300, 100), 300);
+  EXPECT_EQ(plot::CoeffFirstShown(350, 100), 350);  // as the described window reads it
+  EXPECT_EQ(plot::CoeffFirstShown(300, 200), 200);
+  EXPECT_EQ(plot::CoeffFirstShown(-5, 400), 0);
+}

@@ -208,11 +208,27 @@ TEST_F(FreqZoom, TheAnalysisScreensShowTheZoomedRange) {
   EXPECT_EQ(view.AnalysisFreqs(2.0).size(), 360u);
 }
 
+TEST_F(FreqZoom, TheSpectrumScreensZoomAsTheOthers) {
+  for (int mode : {CTapwrightView::kModeSpectrum, CTapwrightView::kModeSpectrumWindow}) {
+    view.m_displayMode = mode;
+    view.ResetFreqZoom();
+    Drag(kX0 + 36, kX0 + 180);
+    EXPECT_DOUBLE_EQ(view.m_freqLo, 1102.5) << mode;
+    EXPECT_TRUE(view.OnKeyDown(fw::Key::Backspace));
+    EXPECT_EQ(view.m_freqHi, view.m_nyquist);
+  }
+}
+
 TEST_F(FreqZoom, TheWaveScreenKeepsItsOwnKeysAndButtons) {
   view.m_displayMode = 1;  // the coefficients: no frequency axis
   EXPECT_FALSE(view.OnButtonDown(fw::MouseButton::Left, kX0 + 10, kY0 + 10, fw::kNoModifier));
   EXPECT_FALSE(view.OnKeyDown(fw::Key::Backspace));
-  EXPECT_FALSE(view.OnMouseWheelAt(1, kX0 + 10, kY0 + 10, fw::kControl));
+  // Ctrl+wheel there is the coefficient screen's own (its widening), never
+  // a frequency zoom.
+  const plot::FreqRange before = view.FreqRangeNow();
+  EXPECT_TRUE(view.OnMouseWheelAt(1, kX0 + 10, kY0 + 10, fw::kControl));
+  EXPECT_EQ(view.FreqRangeNow().lo, before.lo);
+  EXPECT_EQ(view.FreqRangeNow().hi, before.hi);
 }
 
 }  // namespace

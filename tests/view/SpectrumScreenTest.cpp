@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "fw/scripted/RecordingSurface.h"
@@ -258,6 +259,42 @@ TEST_F(SpectrumScreen, WithoutAWindowThreadTheFirstPaintHasTheSpectra) {
   ASSERT_NE(view.CurrentSpectrum(), nullptr);
   EXPECT_EQ(view.ReadoutAt(kX500, kYInBox),
             "f=500.000 Hz  in=-6.02 dBFS  out=-6.02 dBFS  gain=0.000 dB");
+}
+
+// A kept reference: its output spectrum in grey under the output's, where
+// the output of the same taps is drawn, and its level in the read-out
+// (half the taps, half the amplitude: 6.02 dB below).
+TEST_F(SpectrumScreen, TheReferencesOutputSpectrumIsDrawnUnderTheOutputs) {
+  host.windowThread = false;
+  Load(1, {0.5});
+  view.OnFirKeepReference();
+  const double one[] = {1.0};
+  view.TakeCoefficients(one, "test");
+  view.OnCmdMsg(ID_DRAW_SPECTRUM);
+  const RecordingSurface withRef = Paint();
+  EXPECT_EQ(view.ReadoutAt(kX500, kYInBox),
+            "f=500.000 Hz  in=-6.02 dBFS  out=-6.02 dBFS  gain=0.000 dB  ref=-12.04 dBFS");
+  constexpr fw::Color kGrey = 10526880;
+  ASSERT_GT(SegmentsIn(withRef, kGrey), 100u);
+  // The grey curve is the red one of the reference drawn as the current
+  // filter on the same axis (the swap keeps the axis: both spectra are on it).
+  view.OnFirSwapReference();
+  const RecordingSurface swapped = Paint();
+  std::vector<std::tuple<int, int, int, int>> grey, red;
+  for (const auto& seg : withRef.Segments()) {
+    if (seg.pen.color == kGrey) grey.emplace_back(seg.x1, seg.y1, seg.x2, seg.y2);
+  }
+  for (const auto& seg : swapped.Segments()) {
+    if (seg.pen.color == kRed && seg.y1 >= 60 && seg.y2 >= 60) {  // not the legend
+      red.emplace_back(seg.x1, seg.y1, seg.x2, seg.y2);
+    }
+  }
+  ASSERT_EQ(grey.size(), red.size());
+  for (std::size_t i = 0; i < grey.size(); ++i) ASSERT_EQ(grey[i], red[i]) << "segment " << i;
+  view.OnFirDropReference();
+  const RecordingSurface dropped = Paint();
+  EXPECT_EQ(SegmentsIn(dropped, kGrey), 0u);
+  EXPECT_EQ(view.ReadoutAt(kX500, kYInBox)->find("ref="), std::string::npos);
 }
 
 }  // namespace

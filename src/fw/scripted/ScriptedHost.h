@@ -118,6 +118,9 @@ class ScriptedHost : public Host {
 
   std::vector<FileDialogRequest> fileRequests;
   std::vector<MessageRecord> messages;
+  // The user's settings, empty as in a first start; tests may fill them.
+  std::map<std::string, std::vector<std::string>> settings;
+
   std::vector<DialogRun> dialogRuns;
   std::vector<bool> invalidations;  // the erase flag of each request
   int printDialogsShown = 0;
@@ -162,6 +165,13 @@ class ScriptedHost : public Host {
   void RunPrintSetup() override { ++printSetups; }
   void SetMessageText(const std::optional<std::string>& text) override {
     messageTexts.push_back(text);
+  }
+  std::vector<std::string> SettingTexts(std::string_view key) override {
+    const auto it = settings.find(std::string(key));
+    return it == settings.end() ? std::vector<std::string>{} : it->second;
+  }
+  void SetSettingTexts(std::string_view key, const std::vector<std::string>& texts) override {
+    settings[std::string(key)] = texts;
   }
   void BeginWaitCursor() override;
   void EndWaitCursor() override { --waitCursorDepth; }
