@@ -52,10 +52,10 @@ for kind in "${kinds[@]}"; do
       echo "sanitize: AddressSanitizer and UndefinedBehaviorSanitizer in $dir"
       configure "$dir" -DTAPWRIGHT_SANITIZE=address,undefined
       cmake --build "$dir" -j "$jobs" > "$dir.build.log" 2>&1 || { cat "$dir.build.log"; exit 1; }
-      # Leaks inside the system's libraries (fontconfig's caches, which it
+      # Faults and leaks inside the system's libraries (fontconfig's caches, which it
       # keeps for the life of the process) are not ours to fix; the file
       # names them one by one.
-      ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1 \
+      ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:suppressions=$root/scripts/asan.supp \
       LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0 \
         run_ctest "$dir" -j "$jobs"
       ;;
