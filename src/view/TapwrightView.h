@@ -36,8 +36,8 @@
 #include "plot/Plots.h"
 #include "view/BackgroundRead.h"
 #include "view/CommandHistory.h"
+#include "view/PeriodogramJob.h"
 #include "view/Playback.h"
-#include "view/SpectrumJob.h"
 #include "view/ViewState.h"
 
 class CTapwrightDoc;
@@ -497,7 +497,7 @@ class CTapwrightView : public fw::View {
   // --- The spectrum screens ------------------------------------------------------
   // Display mode 8: the spectra of the input and of the output of the
   // channel shown, of the whole signal; 9: the same of the wave screen's
-  // window. Computed off the window's thread (view/SpectrumJob.h).
+  // window. Computed off the window's thread (view/PeriodogramJob.h).
   static constexpr int kModeSpectrum = 8, kModeSpectrumWindow = 9;
   static bool IsSpectrumMode(int mode) {
     return mode == kModeSpectrum || mode == kModeSpectrumWindow;

@@ -1,4 +1,4 @@
-#include "plot/SpectrumPlot.h"
+#include "plot/PeriodogramPlot.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 # the spectrum of the wave screen's window, and a 10-minute file while its
 # spectra are computed. Runs the window under its own Xvfb and drives it
 # with xdotool.
-#   bash docs/spectrum-shots.sh [DISPLAY_NUMBER] [OUT_DIR]
+#   bash docs/periodogram-shots.sh [DISPLAY_NUMBER] [OUT_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TAPWRIGHT_BUILD_DIR:-$root/build}
@@ -53,18 +53,18 @@ draw() {
 
 start lowpass400.txt tones16s.wav
 draw c                              # the right channel: 1 and 5 kHz
-draw f a; point 132 200; shot spectrum-passband.png
-point 263 200; shot spectrum-stopband.png
+draw f a; point 132 200; shot periodogram-passband.png
+point 263 200; shot periodogram-stopband.png
 # The left channel from 200 Hz to 4 kHz on the logarithmic axis.
 draw c
 xdotool mousemove 107 $((150 + menu)) mousedown 1; sleep 0.2
 xdotool mousemove 231 $((150 + menu)) mouseup 1; sleep 1
 draw l
-point 192 200; shot spectrum-zoomed-log.png
+point 192 200; shot periodogram-zoomed-log.png
 xdotool key Home; sleep 0.3
 draw l
 # The window of the wave screen alone: 500 samples, 23 ms.
-draw v a; point 117 200; shot spectrum-window.png
+draw v a; point 117 200; shot periodogram-window.png
 
 # Ten minutes of stereo: the screen while the spectra are computed.
 /usr/bin/python3 - "$work/long.wav" <<'PY'
@@ -80,4 +80,4 @@ open(sys.argv[1], "wb").write(b"RIFF" + struct.pack("<I", len(body)) + body)
 PY
 start lowpass400.txt "$work/long.wav"
 sleep 4                             # the read
-draw f a 0.3; shot spectrum-computing.png
+draw f a 0.3; shot periodogram-computing.png

@@ -7,7 +7,7 @@
 #include "dsp/Analysis.h"
 #include "io/PathName.h"
 #include "plot/AnalysisPlots.h"
-#include "plot/SpectrumPlot.h"
+#include "plot/PeriodogramPlot.h"
 #include "view/ScreenLayout.h"
 #include "view/TapwrightView.h"
 

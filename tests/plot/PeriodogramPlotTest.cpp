@@ -10,7 +10,7 @@
 
 #include "fw/scripted/RecordingSurface.h"
 #include "plot/AnalysisPlots.h"
-#include "plot/SpectrumPlot.h"
+#include "plot/PeriodogramPlot.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "view/SpectrumJob.h"
+#include "view/PeriodogramJob.h"
 
 #include <cmath>
 #include <memory>
