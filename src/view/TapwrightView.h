@@ -517,6 +517,10 @@ class CTapwrightView : public fw::View {
   const view::SpectrumScreen& Spectrum() const { return m_spectrum; }
   void DrawSpectrumScreen(fw::Surface& surface) const;
   std::optional<std::string> SpectrumReadoutAt(int x, int y) const;
+  // The lines the screen draws (those within its frequency range) as CSV in
+  // the columns of tapwright-cli spectrum --csv, with the filter's gain at
+  // each line; none while the spectra are computed or could not be.
+  std::optional<std::string> SpectrumValuesCsv() const;
 
   CTapwrightDoc* GetDocument() const;
 

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "dsp/Analysis.h"
+#include "fw/Format.h"
+#include "fw/Format.h"
 #include "io/PathName.h"
 #include "plot/AnalysisPlots.h"
 #include "plot/PeriodogramPlot.h"
@@ -133,6 +135,31 @@ void CTapwrightView::DrawSpectrumScreen(fw::Surface& surface) const {
     in.notice = view::SpectrumProgressText(*job);
   }
   plot::DrawSpectrum(surface, layout::kFreqX, layout::kFreqY, in);
+}
+
+std::optional<std::string> CTapwrightView::SpectrumValuesCsv() const {
+  const view::SpectrumLines* lines = CurrentSpectrum();
+  if (lines == nullptr || !lines->failure.empty()) return std::nullopt;
+  const std::vector<double> freqs = LineFreqs(lines->inputDb.size(), lines->key.nfft, m_fs);
+  const plot::FreqRange range = FreqRangeNow();
+  const double low = plot::DrawnLow(range);
+  const bool output = !lines->outputDb.empty();
+  const bool ref = !lines->refOutputDb.empty();
+  std::string text = "f_hz,input_dbfs";
+  if (output) text += ",output_dbfs";
+  text += ",gain_db";
+  if (ref) text += ",ref_output_dbfs";
+  text += '\n';
+  for (std::size_t i = 0; i < freqs.size(); ++i) {
+    if (freqs[i] < low || freqs[i] > range.hi) continue;
+    text += fw::FormatNumber("%.6f", freqs[i]);
+    text += ',' + fw::FormatNumber("%.9g", lines->inputDb[i]);
+    if (output) text += ',' + fw::FormatNumber("%.9g", lines->outputDb[i]);
+    text += ',' + fw::FormatNumber("%.9g", GainAt(Taps(), freqs[i], m_fs));
+    if (ref) text += ',' + fw::FormatNumber("%.9g", lines->refOutputDb[i]);
+    text += '\n';
+  }
+  return text;
 }
 
 std::optional<std::string> CTapwrightView::SpectrumReadoutAt(int x, int y) const {

@@ -131,6 +131,9 @@ std::optional<std::string> CTapwrightView::ShownValuesCsv() {
       for (const auto& z : ZerosOfTaps()) csv.Row({Num("%.17g", z.real()), Num("%.17g", z.imag())});
       return csv.text;
     }
+    case kModeSpectrum:
+    case kModeSpectrumWindow:
+      return SpectrumValuesCsv();
     default:
       break;
   }

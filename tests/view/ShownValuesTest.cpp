@@ -236,3 +236,41 @@ TEST_F(ShownValues, TheCommandSavesWhatTheScreenShows) {
 }
 
 }  // namespace
+
+// The spectrum screen: the lines it draws, in the spectrum command's columns
+// with the filter's gain. Line 0 is checked against Welch's definition worked
+// here: one Hann-windowed segment of 4096 holding the 800 samples.
+TEST_F(ShownValues, TheSpectrumScreenIsItsLinesWithTheGain) {
+  view.LoadFiles({Make("one.txt", "1\n"), Make("s.wav", Wav16(800))});
+  view.m_displayMode = CTapwrightView::kModeSpectrum;
+  fw::scripted::RecordingSurface surface;
+  view.OnDraw(surface);
+  ASSERT_NE(view.CurrentSpectrum(), nullptr);
+  auto rows = Shown();
+  ASSERT_EQ(rows.size(), 2050u);
+  EXPECT_EQ(rows[0],
+            (std::vector<std::string>{"f_hz", "input_dbfs", "output_dbfs", "gain_db"}));
+  long double sum = 0, wsum = 0;
+  for (int n = 0; n < 4096; ++n) {
+    const long double w = 0.5L - 0.5L * std::cos(2 * M_PIl * n / 4096);
+    wsum += w;
+    if (n < 800) sum += w * static_cast<std::int16_t>(3 * n - 500) / 32768.0L;
+  }
+  const long double a = std::fabs(sum) / wsum;
+  EXPECT_EQ(rows[1][0], "0.000000");
+  EXPECT_NEAR(std::stod(rows[1][1]), static_cast<double>(10 * std::log10(a * a)), 1e-6);
+  for (std::size_t k = 1; k < rows.size(); ++k) {
+    ASSERT_EQ(rows[k].size(), 4u);
+    EXPECT_EQ(rows[k][2], rows[k][1]);  // one tap of 1: the output is the input
+    EXPECT_EQ(rows[k][3], "0");
+  }
+  EXPECT_EQ(rows[2049][0], "4000.000000");
+
+  // Zoomed to 1000..2000 Hz: the lines k * 8000 / 4096 from k = 512 to 1024.
+  view.m_freqLo = 1000;
+  view.m_freqHi = 2000;
+  rows = Shown();
+  ASSERT_EQ(rows.size(), 514u);
+  EXPECT_EQ(rows[1][0], "1000.000000");
+  EXPECT_EQ(rows[513][0], "2000.000000");
+}
