@@ -21,17 +21,7 @@ constexpr double kDefaultFs = 22050.0;  // the window's sampling frequency befor
 constexpr int kDefaultPoints = 512;
 constexpr int kMaxPoints = 65536;
 
-// A number in `format`; NaN as "nan" whatever its sign bit, so that a zero
-// of the response never prints "-nan".
-// One snprintf into a buffer that holds any double in these formats (%.6f
-// of the largest double is 317 characters), as 65537 lines want it fast.
-std::string Num(const char* format, double v) {
-  if (std::isnan(v)) return "nan";
-  char buffer[512];
-  const int n = std::snprintf(buffer, sizeof buffer, format, v);
-  if (n < 0) return "nan";
-  return std::string(buffer, static_cast<std::size_t>(std::min<int>(n, sizeof buffer - 1)));
-}
+std::string Num(const char* format, double v) { return fw::FormatNumber(format, v); }
 
 struct Table {
   std::string text;

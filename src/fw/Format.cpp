@@ -1,5 +1,6 @@
 #include "fw/Format.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace fw {
@@ -24,6 +25,19 @@ std::string Format(const char* format, ...) {
   std::string text = FormatV(format, args);
   va_end(args);
   return text;
+}
+
+std::string FormatNumber(const char* format, double value) {
+  if (std::isnan(value)) return "nan";
+  // One call into a buffer that holds any double in the usual formats (%.6f of
+  // the largest double is 317 characters), as tables of 65537 lines want it
+  // fast; a longer text is measured and made whole.
+  char buffer[512];
+  const int n = std::snprintf(buffer, sizeof buffer, format, value);
+  if (n < 0) return "nan";
+  if (static_cast<std::size_t>(n) < sizeof buffer)
+    return std::string(buffer, static_cast<std::size_t>(n));
+  return Format(format, value);
 }
 
 }  // namespace fw

@@ -11,5 +11,8 @@ namespace fw {
 // The text printf would produce for `format` and its arguments.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string FormatV(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
+// One double in `format` ("%.6f", "%.9g" ...), NaN as "nan" whatever its sign
+// bit, so that a zero of the response never prints "-nan".
+std::string FormatNumber(const char* format, double value);
 
 }  // namespace fw

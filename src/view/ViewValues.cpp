@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dsp/Analysis.h"
+#include "fw/Format.h"
 #include "io/PathName.h"
 #include "io/SaveFile.h"
 #include "plot/AnalysisPlots.h"
@@ -23,15 +24,7 @@ constexpr const char* kValuesFilter = "CSV ファイル (*.csv)|*.csv|すべて�
 constexpr const char* kNoValues =
     "この画面には保存する値がありません。「FIRフィルタ」→「係数読み込み」を選択してください。";
 
-// A number in `format`; NaN as "nan" whatever its sign bit, as the command
-// line prints it.
-std::string Num(const char* format, double v) {
-  if (std::isnan(v)) return "nan";
-  char buffer[512];
-  const int n = std::snprintf(buffer, sizeof buffer, format, v);
-  if (n < 0) return "nan";
-  return std::string(buffer, static_cast<std::size_t>(std::min<int>(n, sizeof buffer - 1)));
-}
+std::string Num(const char* format, double v) { return fw::FormatNumber(format, v); }
 
 struct Csv {
   std::string text;

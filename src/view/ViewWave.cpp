@@ -15,6 +15,7 @@
 #include "io/WavOpen.h"
 #include "io/WavReader.h"
 #include "io/WavWriter.h"
+#include "pass/PeriodogramPass.h"
 #include "pass/StreamPass.h"
 #include "view/TapwrightView.h"
 #include "view/WaveNavigation.h"
@@ -60,23 +61,6 @@ int AmpFullScaleOf(io::SampleCoding coding) {
 
 double FloatFullScaleOf(io::SampleCoding coding) {
   return io::IsFloatCoding(coding) ? 10000.0 / 32768.0 : 0.0;
-}
-
-// The largest magnitude of the coding's samples, in their units.
-double FileFullScaleOf(io::SampleCoding coding) {
-  switch (coding) {
-    case io::SampleCoding::S16:
-      return 32768.0;
-    case io::SampleCoding::S24:
-      return 8388608.0;
-    case io::SampleCoding::S32:
-      return 2147483648.0;
-    case io::SampleCoding::F32:
-    case io::SampleCoding::F64:
-      return 1.0;
-    default:
-      return 128.0;
-  }
 }
 
 // What a read of a WAV file gives: the whole signal, or of a long one in a
@@ -153,7 +137,7 @@ std::optional<std::string> LoadWave(CTapwrightView& v, WaveRead&& wave) {
   v.m_bitsPerSample = static_cast<short>(f.bitsPerSample);
   v.m_ampFullScale = AmpFullScaleOf(layout.coding);
   v.m_waveFacts.floatFullScale = FloatFullScaleOf(layout.coding);
-  v.m_waveFacts.fileFullScale = FileFullScaleOf(layout.coding);
+  v.m_waveFacts.fileFullScale = pass::FullScaleUnit(layout.coding);
   v.m_waveFacts.formatTag = f.formatTag;
   v.m_waveFacts.subFormat = f.subFormat;
   v.m_waveFacts.channelMask = f.channelMask;
