@@ -90,10 +90,10 @@ SampleCoding DeviceCoding(SampleCoding written) {
 }
 
 bool PlaybackStream::HasSide(PlaybackSide side) const {
-  // A signal fed from its file has no reference output to play.
   if (m_signal.feed) {
     return side == PlaybackSide::Input ||
-           (side == PlaybackSide::Output && m_signal.feed->HasOutput());
+           (side == PlaybackSide::Output && m_signal.feed->HasOutput()) ||
+           (side == PlaybackSide::Reference && m_signal.feed->HasReference());
   }
   const WavSignal s = SideSignal(m_signal, side);
   return s.left != nullptr && (s.format.channels == 1 || s.right != nullptr);
@@ -209,7 +209,7 @@ void PlaybackStream::SetReference(const double* left, const double* right) {
 void PlaybackStream::SetFeed(std::shared_ptr<PlaybackFeed> feed) {
   std::lock_guard lock(m_mutex);
   m_signal.feed = std::move(feed);
-  if (m_side == PlaybackSide::Output && !HasSide(PlaybackSide::Output)) {
+  if (m_side != PlaybackSide::Input && !HasSide(m_side)) {
     m_playing = false;
     m_partialBytes = 0;
     m_partialOffset = 0;

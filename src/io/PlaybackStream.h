@@ -47,6 +47,8 @@ class PlaybackFeed {
   virtual ~PlaybackFeed() = default;
   // Whether the output side can be fetched.
   virtual bool HasOutput() const = 0;
+  // Whether the reference side can be fetched.
+  virtual bool HasReference() const { return false; }
   // Frames [first, first + frames) of `side` into left and right (right
   // unused for mono). False when they could not be had: the playback
   // then ends there.

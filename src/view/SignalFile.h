@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "io/PlaybackStream.h"
@@ -33,22 +34,33 @@ struct SignalWindow {
   std::uint64_t wholeSignalBytes = kWholeSignalBytes;
 };
 
-// The playback of a signal read where it is shown: the input and the
-// output through the taps it was given, fetched from the file as they
-// play.
+// A filter of a signal read where it is shown, kept with its taps: the
+// float taps h, or the fixed-point pass in their place.
+struct FileFilter {
+  std::vector<double> h;
+  std::optional<pass::FixedPass> fixed;
+  // The taps as the reader takes them (valid while this lives).
+  pass::PassTaps Taps() const;
+};
+
+// The playback of a signal read where it is shown: the input, the output
+// through the filter it was given and the reference filter's output,
+// fetched from the file as they play.
 class FileFeed final : public io::PlaybackFeed {
  public:
-  // `taps` h[0..n-1]; `hasOutput` false when only the input plays.
-  FileFeed(std::shared_ptr<const pass::PassReader> reader, std::vector<double> taps,
-           bool hasOutput);
-  bool HasOutput() const override { return m_hasOutput; }
+  // `output` empty when only the input plays (and the reference, when
+  // `reference` is given).
+  FileFeed(std::shared_ptr<const pass::PassReader> reader, std::optional<FileFilter> output,
+           std::optional<FileFilter> reference = std::nullopt);
+  bool HasOutput() const override { return m_output.has_value(); }
+  bool HasReference() const override { return m_reference.has_value(); }
   bool Fetch(io::PlaybackSide side, std::size_t first, std::size_t frames, double* left,
              double* right) override;
 
  private:
   std::shared_ptr<const pass::PassReader> m_reader;
-  std::vector<double> m_taps;
-  bool m_hasOutput;
+  std::optional<FileFilter> m_output;
+  std::optional<FileFilter> m_reference;
   std::vector<double> m_inL, m_inR;  // the input of an output fetched
 };
 

@@ -123,8 +123,13 @@ class CTapwrightView : public fw::View {
   void CalcFreqResponse(double* gainDb, double* phase);
   // Filters both input channels into the output buffers; sets m_filtered.
   void FilterWave();
-  // The taps in use as a pass over the file reads them.
-  pass::PassTaps PassTapsOf() const;
+  // The filter in use as a pass over the file reads it: the fixed-point
+  // pass with FixedPassActive, else the float taps.
+  view::FileFilter FileFilterOf() const;
+  // The playback feed of a signal read where it is shown: the input, the
+  // output while there is one, and the reference filter's output (float)
+  // while a reference is kept.
+  std::shared_ptr<view::FileFeed> FileFeedOf() const;
   // Of a signal read where it is shown: reads the stretch around the drawn
   // window into the sample buffers, with the filter's output when
   // `withOutput`. False (the buffers as they were) when the file could not

@@ -55,11 +55,20 @@ void CTapwrightView::CalcFreqResponse(double* gainDb, double* phase) {
                          phase);
 }
 
-pass::PassTaps CTapwrightView::PassTapsOf() const {
-  pass::PassTaps taps;
-  taps.h = m_coeff.data();
-  taps.tapCount = std::clamp(m_tapCount, 0, fw::kMaxTaps);
-  return taps;
+view::FileFilter CTapwrightView::FileFilterOf() const {
+  view::FileFilter filter;
+  filter.h.assign(m_coeff.begin(), m_coeff.begin() + std::clamp(m_tapCount, 0, fw::kMaxTaps));
+  if (FixedPassActive()) filter.fixed = FixedPassOfTaps();
+  return filter;
+}
+
+std::shared_ptr<view::FileFeed> CTapwrightView::FileFeedOf() const {
+  std::optional<view::FileFilter> output;
+  if (m_filtered) output = FileFilterOf();
+  std::optional<view::FileFilter> reference;
+  // The reference is always heard through the float pass.
+  if (m_reference) reference = view::FileFilter{m_reference->taps, std::nullopt};
+  return std::make_shared<view::FileFeed>(m_signal.reader, std::move(output), std::move(reference));
 }
 
 bool CTapwrightView::ReadSignalStretch(bool withOutput) {
@@ -76,7 +85,8 @@ bool CTapwrightView::ReadSignalStretch(bool withOutput) {
   SampleBuffer outL = AllocateSamples(static_cast<std::size_t>(count));
   SampleBuffer outR = AllocateSamples(static_cast<std::size_t>(count));
   if (!inL || !inR || !outL || !outR) return false;
-  const pass::PassTaps taps = PassTapsOf();
+  const view::FileFilter filter = FileFilterOf();
+  const pass::PassTaps taps = filter.Taps();
   long long counted = 0;
   const io::Outcome read = m_signal.reader->Read(
       static_cast<std::size_t>(first), static_cast<std::size_t>(count), inL.get(), inR.get(),
@@ -111,13 +121,23 @@ void CTapwrightView::FollowWaveWindow() {
 std::optional<long long> CTapwrightView::WholePassCount() const {
   if (!m_filtered) return std::nullopt;
   if (!m_signal.reader) return m_passFacts.clippedSamples;
-  const pass::CountResult count = pass::CountWholePass(*m_signal.reader, PassTapsOf());
+  const view::FileFilter filter = FileFilterOf();
+  const pass::CountResult count = pass::CountWholePass(*m_signal.reader, filter.Taps());
   if (!count.Ok()) return std::nullopt;
   return count.counted;
 }
 
 void CTapwrightView::FilterWave() {
   m_study.envelope.Clear();
+  const io::SampleCoding coding =
+      io::CodingOf(m_waveFacts.subFormat == io::kWaveFormatFloat, m_bitsPerSample);
+  if (m_passChoice.fixedPoint && m_coeffFacts.quantized && io::IsFloatCoding(coding)) {
+    // A float file read while the fixed-point pass is chosen: it is filtered
+    // in floating point, and the user is told that the choice is off.
+    m_passChoice.fixedPoint = false;
+    GetHost().MessageBox(pass::RefuseFixed(coding).value_or("") + kFixedOff,
+                         fw::MB_ICONEXCLAMATION);
+  }
   if (m_signal.reader) {
     // Only the stretch drawn is filtered; playing and writing read the
     // rest from the file as they go.
@@ -125,9 +145,7 @@ void CTapwrightView::FilterWave() {
     m_passFacts.clippedSamples = 0;
     m_passFacts.outOfMemoryShown = false;
     m_filtered = 1;
-    m_play.playback.SetFeed(std::make_shared<view::FileFeed>(
-        m_signal.reader,
-        std::vector<double>(m_coeff.begin(), m_coeff.begin() + PassTapsOf().tapCount), true));
+    m_play.playback.SetFeed(FileFeedOf());
     return;
   }
   const std::size_t frames = m_frameCount > 0 ? static_cast<std::size_t>(m_frameCount) : 0;
@@ -161,15 +179,6 @@ void CTapwrightView::FilterWave() {
       {m_inL.get(), m_outL.get()},
       {m_inR.get(), m_outR.get()},
   }};
-  const io::SampleCoding coding =
-      io::CodingOf(m_waveFacts.subFormat == io::kWaveFormatFloat, m_bitsPerSample);
-  if (m_passChoice.fixedPoint && m_coeffFacts.quantized && io::IsFloatCoding(coding)) {
-    // A float file read while the fixed-point pass is chosen: it is filtered
-    // in floating point, and the user is told that the choice is off.
-    m_passChoice.fixedPoint = false;
-    GetHost().MessageBox(pass::RefuseFixed(coding).value_or("") + kFixedOff,
-                         fw::MB_ICONEXCLAMATION);
-  }
   if (FixedPassActive()) {
     m_passFacts.clippedSamples =
         pass::FilterBuffersFixed(FixedPassOfTaps(), m_bitsPerSample, channels, frames);

@@ -25,9 +25,6 @@ constexpr const char* kQuantizeFirst =
     "。";
 constexpr const char* kIntegerFilesOnly =
     "\n8・16・24・32 ビットの整数（PCM）のWaveファイルで選択してください。";
-constexpr const char* kLongSignal =
-    "メモリに収まらない長いWaveファイルは、固定小数点では処理できません。\n"
-    "短いWaveファイルを読み込んでから選択してください。";
 constexpr const char* kUndoName = "固定小数点化";
 
 dsp::FixedFormat FormatOf(const CDlgQuantize::Settings& s) {
@@ -115,20 +112,14 @@ void CTapwrightView::OnFirQuantize() {
 }
 
 bool CTapwrightView::FixedPassActive() const {
-  // A signal read where it is shown is filtered from its file as it is
-  // drawn, played and written, in floating point only.
   return m_passChoice.fixedPoint && m_coeffFacts.quantized.has_value() &&
-         !(m_waveLoaded && (IsFloatFile(*this) || m_signal.reader));
+         !(m_waveLoaded && IsFloatFile(*this));
 }
 
 void CTapwrightView::OnWaveFixed() {
   if (!m_passChoice.fixedPoint) {
     if (!m_coeffFacts.quantized) {
       GetHost().MessageBox(kQuantizeFirst, fw::MB_ICONEXCLAMATION);
-      return;
-    }
-    if (m_waveLoaded && m_signal.reader) {
-      GetHost().MessageBox(kLongSignal, fw::MB_ICONEXCLAMATION);
       return;
     }
     if (m_waveLoaded && IsFloatFile(*this)) {

@@ -98,7 +98,8 @@ const view::WaveEnvelopeState& CTapwrightView::WaveEnvelope() {
     request.span = static_cast<std::size_t>(m_waveSpan);
     request.columns = columns;
     request.channel = channel;
-    const pass::PassTaps taps = PassTapsOf();
+    const view::FileFilter filter = FileFilterOf();
+    const pass::PassTaps taps = filter.Taps();
     if (withOutput) request.taps = &taps;
     const pass::EnvelopeResult found = pass::WaveEnvelope(*m_signal.reader, request);
     if (!found.Ok()) return env;  // drawn without a trace

@@ -34,10 +34,7 @@ io::PlaybackSignal CTapwrightView::PlaybackSignalOf() const {
   s.frameCount = m_frameCount > 0 ? static_cast<std::size_t>(m_frameCount) : 0;
   if (m_signal.reader) {
     // Fetched from the file as it plays.
-    const int taps = PassTapsOf().tapCount;
-    s.feed = std::make_shared<view::FileFeed>(
-        m_signal.reader, std::vector<double>(m_coeff.begin(), m_coeff.begin() + taps),
-        m_filtered != 0);
+    s.feed = FileFeedOf();
     return s;
   }
   s.inputLeft = m_inL.get();
@@ -100,7 +97,7 @@ void CTapwrightView::OnWavePlayOutput() {
 void CTapwrightView::OnWavePlayReference() {
   if (!m_waveLoaded || !m_reference) return;
   SyncReferenceOutput(true);
-  if (!m_refOutput.valid) {
+  if (!m_refOutput.valid && !m_signal.reader) {
     GetHost().MessageBox(kPlayNotFiltered, fw::MB_ICONEXCLAMATION);
     return;
   }
@@ -114,8 +111,21 @@ void CTapwrightView::OnWavePlayReference() {
 }
 
 void CTapwrightView::SyncReferenceOutput(bool force) {
-  // A signal read where it is shown has no whole input to filter here.
-  if (!m_reference || !m_waveLoaded || m_signal.reader) {
+  // A signal read where it is shown plays the reference through its feed,
+  // from the file, with the taps kept now.
+  if (m_signal.reader && m_waveLoaded) {
+    if (!m_reference && m_play.playback.Playing() &&
+        m_play.playback.Side() == io::PlaybackSide::Reference) {
+      StopPlayback();
+    }
+    if (m_play.playback.Playing()) m_play.playback.SetFeed(FileFeedOf());
+    if (m_refOutput.valid) {
+      m_play.playback.SetReference(nullptr, nullptr);
+      m_refOutput = {};
+    }
+    return;
+  }
+  if (!m_reference || !m_waveLoaded) {
     if (m_play.playback.Playing() && m_play.playback.Side() == io::PlaybackSide::Reference) {
       StopPlayback();
     }
@@ -207,7 +217,7 @@ std::optional<bool> CTapwrightView::PlayCommandEnabled(int id) const {
     case ID_WAVE_PLAY_OUTPUT:
       return m_waveLoaded != 0 && m_coeffLoaded != 0;
     case ID_WAVE_PLAY_REFERENCE:
-      return m_waveLoaded != 0 && m_reference.has_value() && !m_signal.reader;
+      return m_waveLoaded != 0 && m_reference.has_value();
     case ID_WAVE_PLAY_STOP:
       return m_play.playback.Playing() || ReadsRunning();
     default:

@@ -204,7 +204,8 @@ std::optional<std::pair<double, std::optional<double>>> CTapwrightView::WaveSamp
   const bool right = m_study.waveChannel == 2 && m_channels == 2;
   if (m_signal.reader) {
     double l = 0, r = 0, ol = 0, orr = 0;
-    const pass::PassTaps taps = PassTapsOf();
+    const view::FileFilter filter = FileFilterOf();
+    const pass::PassTaps taps = filter.Taps();
     if (!m_signal.reader
              ->Read(static_cast<std::size_t>(n), 1, &l, &r, m_filtered ? &taps : nullptr, &ol, &orr)
              .Ok()) {

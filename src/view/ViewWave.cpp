@@ -292,7 +292,11 @@ void CTapwrightView::WriteWaveFile() {
         streamed = input;
         return false;
       }
-      streamed = pass::FilterStream(input, m_coeff.data(), m_tapCount, sink);
+      const view::FileFilter filter = FileFilterOf();
+      pass::StreamOptions options;
+      if (filter.fixed) options.fixed = &*filter.fixed;
+      streamed = pass::FilterStream(input, filter.h.data(), static_cast<int>(filter.h.size()), sink,
+                                    options);
       return streamed.Ok();
     });
     if (written.Ok() && !streamed.Ok()) written = streamed;

@@ -4,12 +4,14 @@
 // position and channel, read out the same values, write the same bytes,
 // play the same bytes of either side from any frame, and count the same
 // clipped outputs; the one reading its file holds no more than the stretch
-// around the window.
+// around the window. With the taps quantised, the same holds of the
+// fixed-point pass, and the reference filter's output plays the same.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "dsp/FixedPoint.h"
 #include "fw/scripted/RecordingSurface.h"
 #include "fw/scripted/ScriptedHost.h"
 #include "io/WavBuilder.h"
@@ -38,6 +40,35 @@ struct Side {
     fw::scripted::RecordingSurface surface;
     view.OnDraw(surface);
     return surface;
+  }
+  // Plays the side of `id` from `start` to its end, pulled in pieces of
+  // odd sizes, as a device does.
+  Bytes Play(int id, long long start) {
+    view.SetWaveStart(start);
+    view.OnCmdMsg(id);
+    EXPECT_TRUE(host.audio.Active()) << "command " << id;
+    Bytes played;
+    for (Bytes piece; !(piece = host.audio.Pull(4093)).empty();) {
+      played.insert(played.end(), piece.begin(), piece.end());
+    }
+    view.OnCmdMsg(ID_WAVE_PLAY_STOP);
+    return played;
+  }
+  bool Enabled(int id) {
+    fw::CmdUi ui;
+    view.OnUpdateCmdUi(id, ui);
+    return ui.enabled;
+  }
+  // The taps made 12-bit integers (the float ones kept as the reference),
+  // and the fixed-point pass chosen.
+  void ChooseFixedPoint() {
+    view.QuantizeCurrent({12, 11, dsp::Rounding::Floor, dsp::Overflow::Saturate});
+    const std::size_t shown = host.messages.size();
+    view.OnWaveFixed();
+    EXPECT_EQ(host.messages.size(), shown) << "refused";
+    fw::CmdUi ui;
+    view.OnUpdateCmdUi(ID_WAVE_FIXED, ui);
+    EXPECT_TRUE(ui.checked);
   }
 };
 
@@ -155,6 +186,90 @@ TEST_P(SignalFile, NewCoefficientsFilterTheStretchAgain) {
   }
   EXPECT_EQ(whole.Paint().Log(), file.Paint().Log());
   EXPECT_EQ(whole.view.WholePassCount(), file.view.WholePassCount());
+}
+
+// The reference filter's output (the float taps kept when the current ones
+// were quantised) plays the same bytes from the file as from the whole
+// signal, started on its own and switched to while the output plays.
+TEST_P(SignalFile, PlaysTheReferenceOutputOfTheWholeSignal) {
+  for (Side* s : {&whole, &file}) {
+    s->view.QuantizeCurrent({6, 5, dsp::Rounding::Floor, dsp::Overflow::Saturate});
+    ASSERT_TRUE(s->view.m_reference.has_value());
+  }
+  EXPECT_TRUE(file.Enabled(ID_WAVE_PLAY_REFERENCE));
+  for (const long long start : {0LL, 3000LL}) {
+    const Bytes a = whole.Play(ID_WAVE_PLAY_REFERENCE, start);
+    const Bytes b = file.Play(ID_WAVE_PLAY_REFERENCE, start);
+    EXPECT_GT(a.size(), 0u);
+    EXPECT_TRUE(a == b) << "from " << start;
+    EXPECT_FALSE(a == whole.Play(ID_WAVE_PLAY_OUTPUT, start)) << "the reference is not the output";
+  }
+  Bytes a, b;
+  for (Side* s : {&whole, &file}) {
+    s->view.SetWaveStart(0);
+    s->view.OnCmdMsg(ID_WAVE_PLAY_OUTPUT);
+    ASSERT_TRUE(s->host.audio.Active());
+    Bytes& played = s == &whole ? a : b;
+    played = s->host.audio.Pull(4000);
+    s->view.OnCmdMsg(ID_WAVE_PLAY_REFERENCE);
+    for (Bytes piece; !(piece = s->host.audio.Pull(4093)).empty();) {
+      played.insert(played.end(), piece.begin(), piece.end());
+    }
+    s->view.OnCmdMsg(ID_WAVE_PLAY_STOP);
+  }
+  EXPECT_GT(a.size(), 4000u);
+  EXPECT_TRUE(a == b);
+  // Dropping the reference while it plays stops it, in both.
+  for (Side* s : {&whole, &file}) {
+    s->view.SetWaveStart(0);
+    s->view.OnCmdMsg(ID_WAVE_PLAY_REFERENCE);
+    ASSERT_TRUE(s->host.audio.Active());
+    s->view.OnCmdMsg(ID_FIR_REF_DROP);
+    EXPECT_FALSE(s->view.GetPlayback().Playing());
+    EXPECT_FALSE(s->Enabled(ID_WAVE_PLAY_REFERENCE));
+  }
+}
+
+// The fixed-point pass is chosen for a signal read from its file as for
+// one held whole, and draws, reads out, counts, writes and plays the same.
+TEST_P(SignalFile, TheFixedPointPassIsThatOfTheWholeSignal) {
+  file.host.AnswerFile(dir / "float.wav");
+  file.view.OnWaveWrite();
+  whole.ChooseFixedPoint();
+  file.ChooseFixedPoint();
+  for (const long long start : {0LL, 399LL, 4321LL, 1LL << 40}) {
+    whole.view.SetWaveStart(start);
+    file.view.SetWaveStart(start);
+    EXPECT_EQ(whole.Paint().Log(), file.Paint().Log()) << "start " << start;
+    for (int x = 70; x <= 590; x += 13) {
+      for (const int y : {120, 370}) {
+        EXPECT_EQ(whole.view.ReadoutAt(x, y), file.view.ReadoutAt(x, y))
+            << "x " << x << " y " << y << " start " << start;
+      }
+    }
+  }
+  for (const int span : {2000, whole.view.m_frameCount}) {
+    for (Side* s : {&whole, &file}) {
+      s->view.SetWaveStart(1234);
+      s->view.SetWaveSpan(span, 250);
+    }
+    EXPECT_EQ(whole.Paint().Log(), file.Paint().Log()) << "span " << span;
+  }
+  EXPECT_EQ(whole.view.WholePassCount(), file.view.WholePassCount());
+
+  whole.host.AnswerFile(dir / "whole.wav");
+  whole.view.OnWaveWrite();
+  file.host.AnswerFile(dir / "file.wav");
+  file.view.OnWaveWrite();
+  const Bytes a = wavtest::ReadBytes(dir / "whole.wav");
+  ASSERT_GT(a.size(), 44u);
+  EXPECT_TRUE(a == wavtest::ReadBytes(dir / "file.wav"));
+  EXPECT_FALSE(a == wavtest::ReadBytes(dir / "float.wav")) << "written through the float pass";
+
+  for (const long long start : {0LL, 3000LL}) {
+    EXPECT_TRUE(whole.Play(ID_WAVE_PLAY_OUTPUT, start) == file.Play(ID_WAVE_PLAY_OUTPUT, start))
+        << "from " << start;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, SignalFile,
