@@ -164,7 +164,7 @@ int RunAnalyze(const Options& options) {
     }
     points = *n;
   }
-  dsp::MeasureSpec request;
+  dsp::MeasureRequest request;
   request.fs = fs;
   if (measure) {
     if (!a.band || !dsp::ParseMeasureBand(*a.band, request.band)) {
@@ -175,7 +175,8 @@ int RunAnalyze(const Options& options) {
     std::optional<std::vector<double>> edges = fw::ParseDoubleList(*a.edges, &bad);
     if (!edges) return UsageFailure("--edges: give numbers, not '" + std::string(bad) + "'");
     request.edges = std::move(*edges);
-    if (auto problem = dsp::CheckMeasureSpec(request)) return UsageFailure("--edges: " + *problem);
+    if (auto problem = dsp::CheckMeasureRequest(request))
+      return UsageFailure("--edges: " + *problem);
   }
 
   Workspace ws;

@@ -408,8 +408,9 @@ bool ParseMeasureBand(const std::string& word, MeasureBand& band) {
   return true;
 }
 
-std::optional<std::string> CheckMeasureSpec(const MeasureSpec& request) {
-  if (!(request.fs > 0.0) || !std::isfinite(request.fs)) return "the sampling frequency must be above 0";
+std::optional<std::string> CheckMeasureRequest(const MeasureRequest& request) {
+  if (!(request.fs > 0.0) || !std::isfinite(request.fs))
+    return "the sampling frequency must be above 0";
   const bool two = request.band == MeasureBand::Lowpass || request.band == MeasureBand::Highpass;
   const std::size_t want = two ? 2 : 4;
   if (request.edges.size() != want) {
@@ -479,7 +480,7 @@ std::optional<double> Crossing(std::span<const double> h, double fs, const Trans
 
 }  // namespace
 
-Measurement Measure(std::span<const double> h, const MeasureSpec& request) {
+Measurement Measure(std::span<const double> h, const MeasureRequest& request) {
   const double nyq = request.fs / 2;
   const auto& e = request.edges;
   std::vector<Interval> pass, stop;

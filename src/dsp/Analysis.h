@@ -97,7 +97,7 @@ enum class MeasureBand { Lowpass, Highpass, Bandpass, Bandstop };
 //   lowpass  pass, stop          highpass  stop, pass
 //   bandpass stop1, pass1, pass2, stop2
 //   bandstop pass1, stop1, stop2, pass2
-struct MeasureSpec {
+struct MeasureRequest {
   MeasureBand band = MeasureBand::Lowpass;
   std::vector<double> edges;  // [Hz], 2 or 4, strictly increasing in (0, fs/2)
   double fs = 0.0;            // [Hz], > 0
@@ -117,14 +117,14 @@ struct Measurement {
 
 // Checks the request: empty when it can be measured, else a one-line reason in
 // English for the command line ("needs 2 edges", ...).
-std::optional<std::string> CheckMeasureSpec(const MeasureSpec& request);
+std::optional<std::string> CheckMeasureRequest(const MeasureRequest& request);
 
 // Measures on the grid of kMeasureIntervals intervals from 0 to fs / 2 with
 // the band edges added, each band inclusive of its edges; the crossings are
 // found between grid points and refined by bisection on the response to
-// better than 1e-6 Hz. The request must pass CheckMeasureSpec.
+// better than 1e-6 Hz. The request must pass CheckMeasureRequest.
 inline constexpr int kMeasureIntervals = 8192;
-Measurement Measure(std::span<const double> h, const MeasureSpec& request);
+Measurement Measure(std::span<const double> h, const MeasureRequest& request);
 
 bool ParseMeasureBand(const std::string& word, MeasureBand& band);
 

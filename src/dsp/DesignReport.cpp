@@ -5,8 +5,8 @@
 
 namespace dsp {
 
-std::optional<MeasureSpec> DesignMeasureSpec(const FirDesignParams& params, int taps) {
-  MeasureSpec request;
+std::optional<MeasureRequest> DesignMeasureRequest(const FirDesignParams& params, int taps) {
+  MeasureRequest request;
   request.band = static_cast<MeasureBand>(static_cast<int>(params.band));
   request.fs = params.fs;
   if (params.method != FirMethod::Window) {
@@ -20,7 +20,7 @@ std::optional<MeasureSpec> DesignMeasureSpec(const FirDesignParams& params, int 
       request.edges.push_back(cutoff + width / 2.0);
     }
   }
-  if (CheckMeasureSpec(request)) return std::nullopt;
+  if (CheckMeasureRequest(request)) return std::nullopt;
   return request;
 }
 
@@ -32,7 +32,7 @@ std::string DesignReport(const FirDesignParams& params, const FirDesignResult& r
     std::snprintf(buffer, sizeof buffer, "%.9g", result.beta);
     text += std::string("\nbeta=") + buffer;
   }
-  if (const std::optional<MeasureSpec> request = DesignMeasureSpec(params, taps)) {
+  if (const std::optional<MeasureRequest> request = DesignMeasureRequest(params, taps)) {
     // Measured as the window holds the taps, and a coefficient file keeps them: in float.
     std::vector<double> held(result.taps.begin(), result.taps.end());
     for (double& v : held) v = static_cast<float>(v);

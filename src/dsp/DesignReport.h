@@ -15,10 +15,10 @@ namespace dsp {
 // as they are; for the window method each cutoff +- width / 2, width being
 // Kaiser's transition width where it was given, else 2 fs / taps. None where
 // those edges leave (0, fs / 2) or overlap.
-std::optional<MeasureSpec> DesignMeasureSpec(const FirDesignParams& params, int taps);
+std::optional<MeasureRequest> DesignMeasureRequest(const FirDesignParams& params, int taps);
 
 // name=value lines without a final line break: taps=N, beta= (%.9g, Kaiser
-// window only), then MeasurementText of DesignMeasureSpec where there is one,
+// window only), then MeasurementText of DesignMeasureRequest where there is one,
 // measured on the taps rounded to float as the window holds them.
 // result must be Ok.
 std::string DesignReport(const FirDesignParams& params, const FirDesignResult& result);

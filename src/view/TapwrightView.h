@@ -277,7 +277,7 @@ class CTapwrightView : public fw::View {
   pass::FixedPass FixedPassOfTaps() const;
   // The bands the taps in use are measured in: a design's own, else those
   // the measure dialog was left with; none when neither is known.
-  std::optional<dsp::MeasureSpec> MeasureSpecOfTaps() const;
+  std::optional<dsp::MeasureRequest> MeasureRequestOfTaps() const;
 
   // --- The folders and files used last ---------------------------------------
   // Runs the chooser of `kind` in the folder last used for that kind (kept

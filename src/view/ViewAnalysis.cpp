@@ -72,7 +72,7 @@ std::span<const double> RefTaps(const CTapwrightView& view) {
   return view.m_reference->taps;
 }
 
-dsp::MeasureSpec SpecOf(int band, const std::vector<double>& edges, double fs) {
+dsp::MeasureRequest RequestOf(int band, const std::vector<double>& edges, double fs) {
   return {static_cast<dsp::MeasureBand>(band), edges, fs};
 }
 
@@ -236,12 +236,12 @@ std::optional<std::string> CTapwrightView::AnalysisReadoutAt(int x, int y) const
   }
 }
 
-std::optional<dsp::MeasureSpec> CTapwrightView::MeasureSpecOfTaps() const {
-  dsp::MeasureSpec spec = Designed(m_coeffFacts)
-                              ? SpecOf(m_designSettings.band, DesignEdges(m_designSettings), m_fs)
-                              : SpecOf(m_measure.band, m_measure.edges, m_fs);
-  if (dsp::CheckMeasureSpec(spec)) return std::nullopt;
-  return spec;
+std::optional<dsp::MeasureRequest> CTapwrightView::MeasureRequestOfTaps() const {
+  dsp::MeasureRequest request =
+      Designed(m_coeffFacts) ? RequestOf(m_designSettings.band, DesignEdges(m_designSettings), m_fs)
+                             : RequestOf(m_measure.band, m_measure.edges, m_fs);
+  if (dsp::CheckMeasureRequest(request)) return std::nullopt;
+  return request;
 }
 
 void CTapwrightView::OnDrawPhase() {
@@ -289,12 +289,12 @@ void CTapwrightView::OnDrawMeasure() {
   }
   const double fs = m_fs;
   dlg.m_check = [fs](const CDlgMeasure& d) -> std::optional<std::string> {
-    if (dsp::CheckMeasureSpec(SpecOf(d.m_band, d.m_editEdges, fs))) return kBadEdges;
+    if (dsp::CheckMeasureRequest(RequestOf(d.m_band, d.m_editEdges, fs))) return kBadEdges;
     return std::nullopt;
   };
   if (dlg.DoModal(GetHost()) != fw::IDOK) return;
   m_measure.band = dlg.m_band;
   m_measure.edges = dlg.m_editEdges;
-  const dsp::Measurement m = dsp::Measure(Taps(), SpecOf(dlg.m_band, dlg.m_editEdges, fs));
+  const dsp::Measurement m = dsp::Measure(Taps(), RequestOf(dlg.m_band, dlg.m_editEdges, fs));
   GetHost().MessageBox(dsp::MeasurementText(m), fw::MB_ICONINFORMATION);
 }

@@ -83,9 +83,9 @@ std::string CTapwrightView::QuantizeCurrent(const dsp::FixedFormat& format) {
                        "元の係数は比較用に保持しています。\n\n";
   report += fw::Format("係数の最大誤差: %.6g\n", quantized.largestError);
   report += fw::Format("オーバーフローした係数: %d 個", quantized.overflowed);
-  if (const std::optional<dsp::MeasureSpec> spec = MeasureSpecOfTaps()) {
-    const dsp::Measurement before = dsp::Measure(floatTaps, *spec);
-    const dsp::Measurement after = dsp::Measure(quantized.values, *spec);
+  if (const std::optional<dsp::MeasureRequest> request = MeasureRequestOfTaps()) {
+    const dsp::Measurement before = dsp::Measure(floatTaps, *request);
+    const dsp::Measurement after = dsp::Measure(quantized.values, *request);
     report += fw::Format("\n阻止域減衰の低下: %.3f dB（%.3f dB → %.3f dB）",
                          before.attenuationDb - after.attenuationDb, before.attenuationDb,
                          after.attenuationDb);

@@ -26,7 +26,7 @@ struct GoldenPoint {
 };
 
 struct GoldenMeasure {
-  dsp::MeasureSpec request;
+  dsp::MeasureRequest request;
   double passMax, passMin, stopMax;
   std::vector<std::optional<double>> e3, e6;
 };
@@ -276,7 +276,7 @@ TEST_P(AnalysisGolden, MeasuredFiguresAreScipys) {
   const GoldenCase& c = GetParam();
   if (!c.measure) GTEST_SKIP() << "no bands for this filter";
   const GoldenMeasure& g = *c.measure;
-  ASSERT_FALSE(dsp::CheckMeasureSpec(g.request));
+  ASSERT_FALSE(dsp::CheckMeasureRequest(g.request));
   const dsp::Measurement m = dsp::Measure(c.taps, g.request);
   EXPECT_NEAR(m.passMaxDb, g.passMax, 1e-6);
   EXPECT_NEAR(m.passMinDb, g.passMin, 1e-6);
@@ -423,11 +423,11 @@ TEST(Zeros, OfFourHundredTapsAreAllFound) {
 
 struct BadSpec {
   const char* name;
-  dsp::MeasureSpec request;
+  dsp::MeasureRequest request;
 };
 void PrintTo(const BadSpec& c, std::ostream* os) { *os << c.name; }
 class MeasureRefuses : public ::testing::TestWithParam<BadSpec> {};
-TEST_P(MeasureRefuses, WithAReason) { EXPECT_TRUE(dsp::CheckMeasureSpec(GetParam().request)); }
+TEST_P(MeasureRefuses, WithAReason) { EXPECT_TRUE(dsp::CheckMeasureRequest(GetParam().request)); }
 INSTANTIATE_TEST_SUITE_P(
     Requests, MeasureRefuses,
     ::testing::Values(BadSpec{"three_edges_lowpass", {dsp::MeasureBand::Lowpass, {1, 2, 3}, 100}},

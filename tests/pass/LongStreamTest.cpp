@@ -206,8 +206,8 @@ TEST(LongStreamRefusals, AnRf64FileWithoutItsSizesIsRefused) {
   EXPECT_EQ(cut.reason, "「ds64」チャンクが短すぎます（16 バイト）。");
 }
 
-// The RF64 header of `frames` 16-bit stereo frames at 8000 Hz, as the
-// specification of RF64 lays it out.
+// The RF64 header of `frames` 16-bit stereo frames at 8000 Hz, as EBU Tech
+// 3306 lays it out.
 Bytes Rf64Header(std::uint64_t frames) {
   const std::uint64_t data = 4 * frames;
   Bytes b;
