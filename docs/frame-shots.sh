@@ -9,20 +9,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TAPWRIGHT_BUILD_DIR:-$root/build}
 out=$(mkdir -p "$1" && cd "$1" && pwd)
 display=:${2:-73}
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$root/docs/xvfb-session.sh"
 
-Xvfb "$display" -screen 0 1600x1200x24 >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display HOME=$work XDG_CONFIG_HOME=$work/.config
-sleep 1
+xvfb_session 1600x1200
 menu=19  # the client area starts below the menu bar
 
 shot() { import -window "$win" "$out/$1"; }

@@ -12,20 +12,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TAPWRIGHT_BUILD_DIR:-$root/build}
 display=:${1:-72}
 out=${2:-$root/docs}
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$root/docs/xvfb-session.sh"
 
-Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display HOME=$work XDG_CONFIG_HOME=$work/.config
-sleep 1
+xvfb_session 1024x768
 menu=19  # the client area starts below the menu bar
 win=
 

@@ -8,15 +8,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TAPWRIGHT_BUILD_DIR:-$root/build}
 display=:${1:-67}
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$root/docs/xvfb-session.sh"
 
 # Thirty seconds of 16-bit stereo at 22050 Hz: a rising chirp on the left,
 # 440 Hz and 3 kHz on the right.
@@ -34,10 +26,7 @@ w.writeframes(bytes(frames))
 w.close()
 PY
 
-Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=$display HOME=$work XDG_CONFIG_HOME=$work/.config
-sleep 1
+xvfb_session 1024x768
 (cd "$root/examples" && exec "$build/tapwright" coeff0.txt "$work/long.wav") >/dev/null 2>&1 &
 app_pid=$!
 sleep 2
