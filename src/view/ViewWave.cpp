@@ -147,6 +147,7 @@ std::optional<std::string> LoadWave(CTapwrightView& v, WaveRead&& wave) {
   v.m_frameCount = layout.frameCount;
   v.m_signal.reader = std::move(wave.reader);
   v.m_study.envelope.Clear();
+  v.m_envelopeSummaries.Reset();
   v.m_signal.first = 0;
   v.m_signal.held = 0;
 
