@@ -1,6 +1,5 @@
 // The WAV read and write commands: thin handlers around the reader and the
 // writer. A file that is refused leaves the workspace exactly as it was.
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <optional>
@@ -106,17 +105,7 @@ WaveRead ReadWaveOf(const std::string& path, std::uint64_t wholeSignalBytes, vie
   if (job != nullptr) cancelled = [job] { return job->Cancelled(); };
   io::WavOpenOptions open;
   open.cancelled = cancelled;
-  // What is opened decides the reading, whatever the name was a moment
-  // ago.
-  io::WavInput input;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) {
-    input = io::OpenWav(path, open);
-  } else {
-    struct stat opened {};
-    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) open.sizes = io::DataSizes::AnyLength;
-    input = io::OpenWav(fd, true, open);
-  }
+  io::WavInput input = io::OpenWavFileAnyLength(path, open);
   if (input.Ok()) {
     if (io::Outcome fits = io::CheckWorkspaceFrames(input.layout); !fits.Ok()) {
       static_cast<io::Outcome&>(result.read) = std::move(fits);
