@@ -71,15 +71,19 @@ struct WaveRead {
   std::shared_ptr<const pass::PassReader> reader;
 };
 
-// A regular file whose four whole-signal buffers would take more than
-// `wholeSignalBytes` is read where it is shown; any other input whole, as
-// it always was. `watch` follows and cancels the whole read.
+// A signal whose four whole-signal buffers would take more than
+// `wholeSignalBytes` is read where it is shown: a regular file from
+// itself, a stream (a pipe, a FIFO, a device) from a copy in a scratch
+// file, made as it is read. Where no scratch file can be had, and for
+// shorter signals, the signal is read whole, as it always was. `job`, when
+// given, follows and cancels the whole read.
 WaveRead ReadWaveOf(const std::string& path, std::uint64_t wholeSignalBytes, view::ReadJob* job) {
   WaveRead result;
   struct stat st {};
   // Only a regular file is looked at twice: a FIFO opened and closed
   // would lose its writer.
-  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+  const bool regular = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (regular) {
     pass::PassReader::OpenResult opened = pass::PassReader::Open(path);
     if (opened.Ok() && io::WavBufferBytes(opened.reader->Layout().frameCount) > wholeSignalBytes) {
       result.read.audio.layout = opened.reader->Layout();
@@ -87,22 +91,38 @@ WaveRead ReadWaveOf(const std::string& path, std::uint64_t wholeSignalBytes, vie
       return result;
     }
   }
-  if (job == nullptr) {
+  if (job == nullptr && regular) {
     result.read = io::ReadWavFile(path);
     return result;
   }
   // Esc ends the wait for a stream's header and the silence that pads a
   // short one as it ends the read of the samples.
-  const auto cancelled = [job] { return job->Cancelled(); };
+  const auto cancelled = [job] { return job != nullptr && job->Cancelled(); };
   io::WavOpenOptions open;
-  open.cancelled = cancelled;
+  if (job != nullptr) open.cancelled = cancelled;
+  open.keepHead = !regular;
   io::WavInput input = io::OpenWav(path, open);
-  if (input.Ok() && !job->Cancelled()) {
+  if (input.Ok() && job != nullptr && !job->Cancelled()) {
     job->SetTotal(input.samplesToRead * static_cast<std::uint64_t>(input.layout.bytesPerSample));
+  }
+  if (!regular && input.Ok() && !cancelled() &&
+      io::WavBufferBytes(input.layout.frameCount) > wholeSignalBytes) {
+    pass::PassReader::OpenResult spooled = pass::PassReader::Spool(input, job);
+    if (spooled.Ok()) {
+      result.read.audio.layout = spooled.reader->Layout();
+      result.reader = std::move(spooled.reader);
+      return result;
+    }
+    if (spooled.status != io::Status::Unsupported) {
+      static_cast<io::Outcome&>(result.read) = std::move(spooled);
+      return result;
+    }
+  }
+  if (input.Ok() && job != nullptr && !job->Cancelled()) {
     input.source = std::make_unique<io::WatchedSource>(std::move(input.source), *job);
   }
   io::WavReadOptions read;
-  read.cancelled = cancelled;
+  if (job != nullptr) read.cancelled = cancelled;
   result.read = io::ReadWav(std::move(input), read);
   return result;
 }
