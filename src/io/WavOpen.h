@@ -20,7 +20,8 @@
 //
 // A streamed pass opens with DataSizes::AnyLength instead (WavReader.h):
 // then nothing is copied for an open size, and the samples are read as
-// they come, to the end of the stream, however long it is.
+// they come, to the end of the stream, however long it is. The window
+// opens a regular file so too.
 #pragma once
 
 #include <cstdint>

@@ -20,6 +20,12 @@ using io::Status;
 
 constexpr const char* kChanged = "ファイルが読み込んだ後に変わったため、読めませんでした。";
 constexpr const char* kNoMemory = "フィルタ処理のメモリを確保できませんでした。";
+// The header's sizes as the streamed filter takes them: any length.
+io::WavOpenOptions AnyLength() {
+  io::WavOpenOptions options;
+  options.sizes = io::DataSizes::AnyLength;
+  return options;
+}
 
 io::Outcome Failure(Status status, std::string reason) { return {status, std::move(reason)}; }
 
@@ -135,7 +141,7 @@ PassReader::OpenResult PassReader::Open(int fd, bool owned) {
     result.reason = io::CannotOpenReason(errno);
     return result;
   }
-  io::WavInput input = io::OpenWav(probe, true);
+  io::WavInput input = io::OpenWav(probe, true, AnyLength());
   if (!input.Ok()) {
     ::close(own);
     static_cast<io::Outcome&>(result) = std::move(input);
@@ -148,7 +154,7 @@ PassReader::OpenResult PassReader::Open(int fd, bool owned) {
 PassReader::PassReader(int fd, const io::WavLayout& layout, std::uint64_t samplesToRead)
     : m_fd(fd),
       m_layout(layout),
-      m_frames(static_cast<std::size_t>(std::max(layout.frameCount, 0))),
+      m_frames(static_cast<std::size_t>(io::SignalFrames(layout))),
       m_samplesToRead(samplesToRead) {}
 
 PassReader::~PassReader() { ::close(m_fd); }
@@ -161,7 +167,7 @@ io::WavInput PassReader::OpenInput() const {
     refused.reason = io::CannotOpenReason(errno);
     return refused;
   }
-  return io::OpenWav(fd, true);
+  return io::OpenWav(fd, true, AnyLength());
 }
 
 io::Outcome PassReader::Stream(std::size_t first, std::size_t count, const PassTaps* taps,

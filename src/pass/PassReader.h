@@ -11,6 +11,9 @@
 // pads them; the output behind the last frame is 0.0, as the zeros behind
 // the output buffers of the whole-signal pass.
 //
+// The header is read for any length (io::DataSizes::AnyLength: sizes of
+// 2^31 bytes and more, open sizes, RF64), as the streamed filter reads it.
+//
 // The file is read through io::OpenWav on a descriptor of its own for each
 // stretch (pread: the reads of several threads do not meet), so a reader
 // may be used from any number of threads at once.
@@ -75,7 +78,8 @@ class PassReader {
 
   // The header as read when the reader was opened.
   const io::WavLayout& Layout() const { return m_layout; }
-  // Frames of the signal: those of the header (Layout().frameCount).
+  // Frames of the signal: those of the header (io::SignalFrames), of
+  // any count.
   std::size_t FrameCount() const { return m_frames; }
   // Whole samples the file holds of the data (over both channels).
   std::uint64_t SamplesToRead() const { return m_samplesToRead; }

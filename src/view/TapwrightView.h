@@ -65,7 +65,7 @@ class CTapwrightView : public fw::View {
   short m_channels;                           // from the WAV header
   int m_sampleRate;                           // [Hz], from the WAV header
   short m_bitsPerSample;                      // from the WAV header
-  int m_dataBytes;                            // data chunk size [bytes]
+  std::int64_t m_dataBytes;                   // data chunk size [bytes], any length
   short m_blockAlign;                         // [bytes per frame]
   short m_bytesPerSample;                     // m_bitsPerSample / 8
   int m_byteRate;                             // [bytes per second]
