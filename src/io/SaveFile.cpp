@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -265,17 +266,61 @@ sigset_t ExitSignalSet() {
   return set;
 }
 
-// While it lives, the exit signals wait: a temporary file is registered
-// as soon as it exists, a file written in place is written whole, and an
-// unnamed temporary linked in is renamed over its target before they come.
+// The sections of the saves that an exit signal waits for, over all the
+// threads of the process: a signal taken on any thread ends the program
+// only once none is held (RemoveTemporariesAndExit).
+constinit std::atomic<int> gHeldSections{0};
+// Set by the handler of an exit signal before it waits for the sections:
+// no section starts after it.
+constinit std::atomic<bool> gExitTaken{false};
+// Set by that handler once it has seen a section held and waits.
+constinit std::atomic<bool> gExitWaits{false};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "the signal handler reads them");
+// The sections this thread holds, one inside the other.
+thread_local int tHeldDepth = 0;
+
+constinit const SaveTestHooks* gTestHooks = nullptr;
+
+void AtHeldStep(HeldStep step) {
+  if (gTestHooks && gTestHooks->atHeldStep) gTestHooks->atHeldStep(step);
+}
+
+// While it lives, the exit signals wait, on whatever thread they are
+// taken: a temporary file is registered as soon as it exists, a file
+// written in place is written whole, and an unnamed temporary linked in is
+// renamed over its target before they end the program. On this thread
+// they are blocked; a handler that takes one on another thread waits for
+// the count of held sections to come to 0. A section that would start
+// after such a signal was taken never starts: the thread waits for the end
+// of the program instead.
+//
+// Nothing inside a held section allocates memory: a handler waiting on
+// another thread may have been interrupted inside the allocator.
 class ExitSignalsHeld {
  public:
   ExitSignalsHeld() {
+    if (tHeldDepth++ > 0) return;
     const sigset_t set = ExitSignalSet();
+    // Only a thread that blocks the signals may count: a handler taking one
+    // here would wait for its own section.
     m_active = pthread_sigmask(SIG_BLOCK, &set, &m_old) == 0;
+    if (!m_active) return;
+    gHeldSections.fetch_add(1);
+    if (gExitTaken.load()) {
+      gHeldSections.fetch_sub(1);
+      for (;;) {
+        const timespec second{1, 0};
+        ::nanosleep(&second, nullptr);
+      }
+    }
   }
   ~ExitSignalsHeld() {
-    if (m_active) pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+    if (--tHeldDepth > 0 || !m_active) return;
+    // The count goes first: a signal waiting for this thread is taken as
+    // soon as the mask comes back, and must not wait for this section.
+    gHeldSections.fetch_sub(1);
+    pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
   }
   ExitSignalsHeld(const ExitSignalsHeld&) = delete;
   ExitSignalsHeld& operator=(const ExitSignalsHeld&) = delete;
@@ -332,11 +377,27 @@ class TemporaryRegistry {
 
 constinit TemporaryRegistry gTemporaries;
 
+// The handler of the exit signals, on whatever thread takes one: it waits
+// until no save holds a section (ExitSignalsHeld), removes the named
+// temporaries, and ends the program with the signal's default action.
+// Only atomics, nanosleep, unlink, sigaction and raise: all of them may be
+// called in a signal handler.
 void RemoveTemporariesAndExit(int sig) {
   const int savedErrno = errno;
+  gExitTaken.store(true);
+  while (gHeldSections.load() > 0) {
+    gExitWaits.store(true);
+    const timespec millisecond{0, 1000000};
+    ::nanosleep(&millisecond, nullptr);
+  }
   gTemporaries.RemoveAll();
-  // The handler was installed with SA_RESETHAND and SA_NODEFER: the signal
-  // now has its default action, which this raise takes at once.
+  // A second signal of the kind taken meanwhile on another thread waits in
+  // this handler too; this one now gets the default action, which the
+  // raise takes at once (the handler runs with SA_NODEFER).
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  ::sigaction(sig, &fallback, nullptr);
   ::raise(sig);
   errno = savedErrno;
 }
@@ -354,8 +415,9 @@ std::string ProcPathOf(int fd) {
   return {};
 }
 
-// Six letters for a temporary name that no other save picks.
-std::string RandomLetters() {
+// Six letters for a temporary name that no other save picks, written to
+// `letters` (no allocation: a held section calls it).
+void FillRandomLetters(char* letters) {
   static constexpr char kLetters[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::uint64_t bits = 0;
@@ -367,12 +429,10 @@ std::string RandomLetters() {
            (static_cast<std::uint64_t>(::getpid()) << 32) ^
            (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
   }
-  std::string letters(6, 'X');
-  for (char& letter : letters) {
-    letter = kLetters[bits % 62];
+  for (int i = 0; i < 6; ++i) {
+    letters[i] = kLetters[bits % 62];
     bits /= 62;
   }
-  return letters;
 }
 
 // A temporary file beside the target. Where the file system allows, it has
@@ -393,7 +453,8 @@ class Temporary {
   int Create(const std::string& dir, const std::string& name) {
     m_dir = dir == "/" ? "" : dir;
     m_name = name;
-    const int unnamed = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    const bool named = gTestHooks && gTestHooks->namedTemporaries;
+    const int unnamed = named ? -1 : ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (unnamed >= 0) {
       // Linked in through /proc's name of it: without /proc, it could not be.
       if (!ProcPathOf(unnamed).empty()) {
@@ -409,6 +470,7 @@ class Temporary {
       m_path.clear();
       return -1;
     }
+    AtHeldStep(HeldStep::NamedTemporaryCreated);
     m_slot = gTemporaries.Add(m_path);
     return fd;
   }
@@ -430,13 +492,16 @@ class Temporary {
     }
     const std::string from = ProcPathOf(fd);
     if (from.empty()) return ENOENT;
+    std::string name = m_dir + "/." + m_name + ".XXXXXX";
+    char* const letters = name.data() + name.size() - 6;
     ExitSignalsHeld held;
     for (int tries = 0; tries < 100; ++tries) {
-      const std::string name = m_dir + "/." + m_name + "." + RandomLetters();
+      FillRandomLetters(letters);
       if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
         if (errno == EEXIST) continue;
         return errno;
       }
+      AtHeldStep(HeldStep::UnnamedLinkedIn);
       if (::rename(name.c_str(), target.c_str()) != 0) {
         const int error = errno;
         ::unlink(name.c_str());
@@ -599,22 +664,19 @@ std::uint64_t FileLength(int fd) {
   return ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
 }
 
-// Copies `count` bytes at `offset` from `from` to the same offset of `to`;
-// 0, or the errno of the failure.
-int CopyRange(int from, int to, std::uint64_t offset, std::uint64_t count) {
-  constexpr std::size_t kBlock = 256 * 1024;
-  const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, count));
-  if (size == 0) return 0;
-  const auto block = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+// Copies `count` bytes at `offset` from `from` to the same offset of `to`
+// through `block` (`blockSize` bytes); 0, or the errno of the failure.
+int CopyRange(int from, int to, std::uint64_t offset, std::uint64_t count, std::uint8_t* block,
+              std::size_t blockSize) {
   while (count > 0) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, count));
-    const ssize_t got = ::pread(from, block.get(), want, static_cast<off_t>(offset));
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, count));
+    const ssize_t got = ::pread(from, block, want, static_cast<off_t>(offset));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return errno;
     if (got == 0) return EIO;  // the staged bytes are shorter than they were
     std::size_t done = 0;
     while (done < static_cast<std::size_t>(got)) {
-      const ssize_t put = ::pwrite(to, block.get() + done, static_cast<std::size_t>(got) - done,
+      const ssize_t put = ::pwrite(to, block + done, static_cast<std::size_t>(got) - done,
                                    static_cast<off_t>(offset + done));
       if (put < 0 && errno == EINTR) continue;
       if (put < 0) return errno;
@@ -625,6 +687,46 @@ int CopyRange(int from, int to, std::uint64_t offset, std::uint64_t count) {
     count -= done;
   }
   return 0;
+}
+
+// The steps of an in-place write, for the reason of the one that failed.
+enum class InPlaceStep { Done, Grow, GrowLeftTail, Overwrite, Cut, Sync, Close };
+
+struct InPlaceEnd {
+  InPlaceStep step = InPlaceStep::Done;
+  int error = 0;
+};
+
+// The in-place write itself, with the exit signals held: the bytes beyond
+// the old end, flushed; the old bytes overwritten; the cut, the flush and
+// the close. It allocates nothing.
+InPlaceEnd OverwriteHeld(int staged, FileHandle& file, std::uint64_t oldLength,
+                         std::uint64_t newLength, std::uint8_t* block, std::size_t blockSize) {
+  ExitSignalsHeld held;
+  if (newLength > oldLength) {
+    int error = CopyRange(staged, file.Get(), oldLength, newLength - oldLength, block, blockSize);
+    if (error == 0 && ::fsync(file.Get()) != 0) error = errno;
+    if (error != 0) {
+      // The old bytes are untouched; only the part added behind them goes.
+      // Should even that cut fail, the user learns that a tail is left.
+      if (::ftruncate(file.Get(), static_cast<off_t>(oldLength)) != 0) {
+        return {InPlaceStep::GrowLeftTail, error};
+      }
+      return {InPlaceStep::Grow, error};
+    }
+    AtHeldStep(HeldStep::InPlaceHalfWritten);
+  }
+  if (const int error =
+          CopyRange(staged, file.Get(), 0, std::min(oldLength, newLength), block, blockSize);
+      error != 0) {
+    return {InPlaceStep::Overwrite, error};
+  }
+  if (newLength < oldLength && ::ftruncate(file.Get(), static_cast<off_t>(newLength)) != 0) {
+    return {InPlaceStep::Cut, errno};
+  }
+  if (::fsync(file.Get()) != 0) return {InPlaceStep::Sync, errno};
+  if (const int error = file.Close(); error != 0) return {InPlaceStep::Close, error};
+  return {};
 }
 
 // Writes the bytes staged in `staged` over the existing regular file
@@ -658,34 +760,35 @@ Outcome WriteInPlace(const std::string& target, const struct stat& existing, int
   const int flags = ::fcntl(file.Get(), F_GETFL);
   if (flags >= 0) ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK);
 
-  ExitSignalsHeld held;
   const std::uint64_t oldLength = now.st_size > 0 ? static_cast<std::uint64_t>(now.st_size) : 0;
   const std::uint64_t newLength = FileLength(staged);
-  if (newLength > oldLength) {
-    int error = CopyRange(staged, file.Get(), oldLength, newLength - oldLength);
-    if (error == 0 && ::fsync(file.Get()) != 0) error = errno;
-    if (error != 0) {
-      // The old bytes are untouched; only the part added behind them goes.
-      // Should even that cut fail, the user learns that a tail is left.
-      if (::ftruncate(file.Get(), static_cast<off_t>(oldLength)) != 0) {
-        return WriteFailed(WithError("ファイルに書き込めませんでした", error) +
-                           "ファイルの末尾に書きかけのデータが残っています。");
-      }
-      return WriteFailed(WithError("ファイルに書き込めませんでした", error));
-    }
+  constexpr std::size_t kBlock = 256 * 1024;
+  const std::size_t blockSize =
+      static_cast<std::size_t>(std::clamp<std::uint64_t>(newLength, 1, kBlock));
+  std::unique_ptr<std::uint8_t[]> block;
+  try {
+    block = std::make_unique_for_overwrite<std::uint8_t[]>(blockSize);
+  } catch (const std::bad_alloc&) {
+    return WriteFailed(WithError("ファイルに書き込めませんでした", ENOMEM));
   }
-  if (const int error = CopyRange(staged, file.Get(), 0, std::min(oldLength, newLength));
-      error != 0) {
-    return WriteFailed(WithError("ファイルを書き換えている途中で書き込めなくなりました", error));
-  }
-  if (newLength < oldLength && ::ftruncate(file.Get(), static_cast<off_t>(newLength)) != 0) {
-    return WriteFailed(WithError("ファイルを新しい長さに切り詰められませんでした", errno));
-  }
-  if (::fsync(file.Get()) != 0) {
-    return WriteFailed(WithError("ファイルをディスクに書き出せませんでした", errno));
-  }
-  if (const int error = file.Close(); error != 0) {
-    return WriteFailed(WithError("ファイルを閉じられませんでした", error));
+  const InPlaceEnd end = OverwriteHeld(staged, file, oldLength, newLength, block.get(), blockSize);
+  switch (end.step) {
+    case InPlaceStep::Done:
+      return {};
+    case InPlaceStep::GrowLeftTail:
+      return WriteFailed(WithError("ファイルに書き込めませんでした", end.error) +
+                         "ファイルの末尾に書きかけのデータが残っています。");
+    case InPlaceStep::Grow:
+      return WriteFailed(WithError("ファイルに書き込めませんでした", end.error));
+    case InPlaceStep::Overwrite:
+      return WriteFailed(
+          WithError("ファイルを書き換えている途中で書き込めなくなりました", end.error));
+    case InPlaceStep::Cut:
+      return WriteFailed(WithError("ファイルを新しい長さに切り詰められませんでした", end.error));
+    case InPlaceStep::Sync:
+      return WriteFailed(WithError("ファイルをディスクに書き出せませんでした", end.error));
+    case InPlaceStep::Close:
+      return WriteFailed(WithError("ファイルを閉じられませんでした", end.error));
   }
   return {};
 }
@@ -953,10 +1056,21 @@ void RemoveTemporariesOnSignals() {
       struct sigaction action {};
       action.sa_handler = RemoveTemporariesAndExit;
       sigemptyset(&action.sa_mask);
-      action.sa_flags = SA_RESETHAND | SA_NODEFER;
+      action.sa_flags = SA_NODEFER;
       ::sigaction(sig, &action, nullptr);
     }
+    // A child forked while another thread held a section has only the
+    // thread that forked: it counts that one's section alone.
+    ::pthread_atfork(nullptr, nullptr, [] {
+      gHeldSections.store(tHeldDepth > 0 ? 1 : 0);
+      gExitTaken.store(false);
+      gExitWaits.store(false);
+    });
   });
 }
+
+void SetSaveTestHooks(const SaveTestHooks* hooks) { gTestHooks = hooks; }
+
+bool ExitSignalWaiting() { return gExitWaits.load(); }
 
 }  // namespace io

@@ -93,9 +93,31 @@ Outcome WriteToDescriptorFrom(int fd, const FileProducer& produce);
 // SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL,
 // SIGPWR, SIGSTKFLT and the real-time signals) first remove the named
 // temporary files of the saves in progress, then end the program as the
-// signal would have. A signal that the program ignores or handles itself is
-// left alone. The first save does it; a program may do it at its start.
-// Calling it again does nothing more.
+// signal would have. A save's steps that must not be cut (a named
+// temporary file from its creation to its registration, a file written in
+// place, an unnamed temporary from its link to its rename) hold these
+// signals for the whole process: a signal taken meanwhile, on whatever
+// thread, ends the program as soon as the step is done. A signal that the
+// program ignores or handles itself is left alone. The first save does it;
+// a program may do it at its start. Calling it again does nothing more.
 void RemoveTemporariesOnSignals();
+
+// For tests of the held steps.
+enum class HeldStep {
+  NamedTemporaryCreated,  // created and not yet registered
+  UnnamedLinkedIn,        // linked in under its temporary name, not yet renamed
+  InPlaceHalfWritten,     // the new tail behind the old bytes, which are still there
+};
+struct SaveTestHooks {
+  // Called inside the held step, on the saving thread.
+  void (*atHeldStep)(HeldStep step) = nullptr;
+  // The temporary files are named, as on a file system without O_TMPFILE.
+  bool namedTemporaries = false;
+};
+// Null (the default) for none; the hooks must outlive the saves.
+void SetSaveTestHooks(const SaveTestHooks* hooks);
+// True once the handler of an exit signal, taken on another thread, waits
+// for a held step to end.
+bool ExitSignalWaiting();
 
 }  // namespace io

@@ -385,6 +385,13 @@ Outcome ReadDs64Chunk(ByteSource& source, const ChunkHeader& chunk, ScanState& s
   return {};
 }
 
+Outcome TooManyFrames(std::uint64_t frames) {
+  return Problem(
+      Status::TooLarge,
+      Format("サンプル数が多すぎます（1 チャンネルあたり %llu、読み込めるのは %lld まで）。",
+             static_cast<unsigned long long>(frames), static_cast<long long>(kMaxWavFrames)));
+}
+
 // The data size of an AnyLength reading, taken as DataSizes says; `inFile`
 // is what the source holds from the first sample on.
 Outcome TakeAnyLength(const ChunkHeader& chunk, const ScanState& scan, std::uint64_t inFile,
@@ -437,12 +444,7 @@ Outcome ReadDataChunk(ByteSource& source, const ChunkHeader& chunk, const ScanSt
   const std::uint64_t frameBytes =
       std::uint64_t{layout.format.channels} * static_cast<std::uint64_t>(layout.bytesPerSample);
   const std::uint64_t frames = taken / frameBytes;
-  if (frames > static_cast<std::uint64_t>(kMaxWavFrames)) {
-    return Problem(
-        Status::TooLarge,
-        Format("サンプル数が多すぎます（1 チャンネルあたり %llu、読み込めるのは %lld まで）。",
-               static_cast<unsigned long long>(frames), static_cast<long long>(kMaxWavFrames)));
-  }
+  if (frames > static_cast<std::uint64_t>(kMaxWavFrames)) return TooManyFrames(frames);
   layout.dataBytes = static_cast<std::int32_t>(taken);
   layout.frameCount = static_cast<int>(frames);
   layout.storedBytes = std::min(taken, inFile);
@@ -547,6 +549,12 @@ std::uint64_t SignalFrames(const WavLayout& layout) {
 }
 
 bool SignalFramesKnown(const WavLayout& layout) { return layout.padded || layout.lengthKnown; }
+
+Outcome CheckWorkspaceFrames(const WavLayout& layout) {
+  const std::uint64_t frames = SignalFrames(layout);
+  if (frames > static_cast<std::uint64_t>(kMaxWavFrames)) return TooManyFrames(frames);
+  return {};
+}
 
 WavHeaderResult ParseWavHeader(ByteSource& source, DataSizes sizes) {
   WavHeaderResult result;

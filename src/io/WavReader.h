@@ -17,7 +17,7 @@
 //   compared exactly, and a chunk tagged "DATA" is passed over.
 //
 // Refused, each with a one-line reason in Japanese: files that are not
-// RIFF/WAVE, RIFX, RF64 (read only for a streamed pass: DataSizes), BW64
+// RIFF/WAVE, RIFX, RF64 (read only with DataSizes::AnyLength), BW64
 // and Wave64; formats other than PCM and IEEE
 // float (named where the code is one that writers use); channel counts
 // other than 1 and 2; sample rates of 0 and of 2^31 Hz and more; sample widths other than 8, 16,
@@ -64,11 +64,14 @@ bool DataSizeIsOpen(std::uint32_t declared);
 
 // How a header's data size is taken.
 enum class DataSizes {
-  // For a signal held whole (the window, and every reader that does not
-  // ask for more): as DataSizeIsOpen says, at most 2^31 - 1 bytes and
-  // kMaxWavFrames frames; RF64 is refused.
+  // For a signal held whole from a stream (the window's and the command
+  // line's read of a pipe, and every reader that does not ask for more):
+  // as DataSizeIsOpen says, at most 2^31 - 1 bytes and kMaxWavFrames
+  // frames; RF64 is refused.
   Whole,
-  // For a pass that streams the samples (the filter command), any length.
+  // For a pass that streams the samples (the filter command) and for a
+  // regular file the window reads (CheckWorkspaceFrames holds its frames
+  // to the workspace's count), any length.
   // A size below 2^31 is taken as it is, and a data chunk that ends before
   // it reads as silence up to it (padded, as Whole reads it); a size from
   // 2^31 to 0xFFFFFFFE holds where the data is there, and an earlier end
@@ -149,6 +152,10 @@ struct WavLayout {
 std::uint64_t SignalFrames(const WavLayout& layout);
 // True when SignalFrames is exact before the samples are read.
 bool SignalFramesKnown(const WavLayout& layout);
+// Ok when the frames of the signal (SignalFrames) fit the workspace's
+// count, kMaxWavFrames; TooLarge with the count otherwise, as a reading
+// with DataSizes::Whole refuses them.
+Outcome CheckWorkspaceFrames(const WavLayout& layout);
 
 struct WavHeaderResult : Outcome {
   WavLayout layout;

@@ -19,6 +19,14 @@ std::vector<double> Levels(const std::vector<double>& power) {
   return levels;
 }
 
+// The file of a signal read as the window reads a regular file: for any
+// length.
+io::WavInput OpenFile(const std::string& path) {
+  io::WavOpenOptions options;
+  options.sizes = io::DataSizes::AnyLength;
+  return io::OpenWav(path, options);
+}
+
 SpectrumLines Failed(const SpectrumKey& key, std::string reason) {
   SpectrumLines lines;
   lines.key = key;
@@ -38,7 +46,7 @@ SpectrumLines ComputeSpectrum(const SpectrumKey& key, ReadJob* job) {
   if (io::StampOf(key.path) != key.stamp) {
     return Failed(key, "「" + name + "」は読み込んだ後に変わりました。読み込み直してください。");
   }
-  io::WavInput input = io::OpenWav(key.path);
+  io::WavInput input = OpenFile(key.path);
   if (!input.Ok()) return Failed(key, "「" + name + "」を読み込めませんでした。" + input.reason);
   if (job != nullptr) {
     job->SetTotal(input.samplesToRead * static_cast<std::uint64_t>(input.layout.bytesPerSample));
@@ -62,7 +70,7 @@ SpectrumLines ComputeSpectrum(const SpectrumKey& key, ReadJob* job) {
   if (!key.refTaps.empty()) {
     // The reference's output: the file read once more through its taps.
     if (job != nullptr && job->Cancelled()) return Failed(key, "スペクトルの計算を中止しました。");
-    io::WavInput again = io::OpenWav(key.path);
+    io::WavInput again = OpenFile(key.path);
     if (!again.Ok()) return Failed(key, "「" + name + "」を読み込めませんでした。" + again.reason);
     request.taps = key.refTaps.data();
     request.tapCount = static_cast<int>(key.refTaps.size());

@@ -41,6 +41,7 @@ struct FileFilter {
   std::optional<pass::FixedPass> fixed;
   // The taps as the reader takes them (valid while this lives).
   pass::PassTaps Taps() const;
+  bool operator==(const FileFilter&) const = default;
 };
 
 // The playback of a signal read where it is shown: the input, the output

@@ -36,6 +36,7 @@
 #include "plot/Plots.h"
 #include "view/BackgroundRead.h"
 #include "view/CommandHistory.h"
+#include "view/EnvelopeJob.h"
 #include "view/PeriodogramJob.h"
 #include "view/Playback.h"
 #include "view/ViewState.h"
@@ -64,7 +65,7 @@ class CTapwrightView : public fw::View {
   short m_channels;                           // from the WAV header
   int m_sampleRate;                           // [Hz], from the WAV header
   short m_bitsPerSample;                      // from the WAV header
-  int m_dataBytes;                            // data chunk size [bytes]
+  std::int64_t m_dataBytes;                   // data chunk size [bytes], any length
   short m_blockAlign;                         // [bytes per frame]
   short m_bytesPerSample;                     // m_bitsPerSample / 8
   int m_byteRate;                             // [bytes per second]
@@ -345,6 +346,23 @@ class CTapwrightView : public fw::View {
   // through the file's reader for a signal read where it is shown, from
   // the buffers of one held whole.
   const view::WaveEnvelopeState& WaveEnvelope();
+  // The block summaries of a signal read where it is shown
+  // (view/EnvelopeJob.h): what the input's and the output's through the
+  // current filter are of.
+  view::SummaryKey InputSummaryKey() const;
+  view::SummaryKey OutputSummaryKey() const;
+  // Starts, on a window with a thread of its own, the computation of the
+  // first summary the window lacks (the input's, then with `withOutput`
+  // the output's) once it is zoomed out beyond view::kSummaryStartSpan;
+  // not while that one is computed or Esc stopped it.
+  void UpdateEnvelopeSummary(bool withOutput);
+  // Esc while a summary is computed: it stops, and is not started again
+  // until the window's span changes. False when none was computed.
+  bool StopEnvelopeSummary();
+  // The line a wave plot waiting for its summary shows: the progress, the
+  // stop, or why it could not be computed.
+  std::string EnvelopeNotice() const;
+  view::EnvelopeSummaries m_envelopeSummaries;
   // The input and output values of signal sample n of the channel shown
   // (the output while it is up to date).
   std::optional<std::pair<double, std::optional<double>>> WaveSampleValues(long long n) const;

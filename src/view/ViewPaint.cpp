@@ -91,6 +91,7 @@ const view::WaveEnvelopeState& CTapwrightView::WaveEnvelope() {
   env.span = m_waveSpan;
   env.channel = m_study.waveChannel;
   env.withOutput = withOutput;
+  env.inWaiting = env.outWaiting = false;
   const int channel = m_study.waveChannel == 2 && m_channels == 2 ? 2 : 1;
   if (m_signal.reader) {
     pass::EnvelopeRequest request;
@@ -101,12 +102,33 @@ const view::WaveEnvelopeState& CTapwrightView::WaveEnvelope() {
     const view::FileFilter filter = FileFilterOf();
     const pass::PassTaps taps = filter.Taps();
     if (withOutput) request.taps = &taps;
+    if (GetHost().Tasks()) {
+      // A window with a thread of its own: the summaries are computed
+      // there, and a window too wide to read whole here waits for them,
+      // drawing what has come.
+      UpdateEnvelopeSummary(withOutput);
+      request.inputSummary = m_envelopeSummaries.Of(InputSummaryKey());
+      if (withOutput) request.outputSummary = m_envelopeSummaries.Of(OutputSummaryKey());
+      if (m_waveSpan > m_envelopeSummaries.directSpan) {
+        if (request.inputSummary == nullptr) {
+          env.inWaiting = true;
+          env.outWaiting = withOutput;
+          return env;
+        }
+        if (withOutput && request.outputSummary == nullptr) {
+          request.taps = nullptr;
+          env.outWaiting = true;
+        }
+      }
+    }
     const pass::EnvelopeResult found = pass::WaveEnvelope(*m_signal.reader, request);
     if (!found.Ok()) return env;  // drawn without a trace
     for (std::size_t c = 0; c < columns; ++c) {
       const pass::EnvelopeColumn& col = found.columns[c];
       env.in[c] = {col.inMin, col.inMax, col.inCount > 0 && col.inMin <= col.inMax};
-      env.out[c] = {col.outMin, col.outMax, col.outCount > 0 && col.outMin <= col.outMax};
+      if (request.taps) {
+        env.out[c] = {col.outMin, col.outMax, col.outCount > 0 && col.outMin <= col.outMax};
+      }
     }
     return env;
   }
@@ -142,6 +164,11 @@ void CTapwrightView::DrawWave(fw::Surface& surface, int a, int b, const double* 
     const view::WaveEnvelopeState& env = WaveEnvelope();
     in.columns = isOutput ? std::span<const plot::WaveColumn>(env.out)
                           : std::span<const plot::WaveColumn>(env.in);
+    if (isOutput ? env.outWaiting : env.inWaiting) {
+      plot::DrawWave(surface, a, b, in);
+      surface.TextOut(a + 10, b - 40, EnvelopeNotice());
+      return;
+    }
   }
   plot::DrawWave(surface, a, b, in);
 }

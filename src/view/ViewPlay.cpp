@@ -171,12 +171,14 @@ void CTapwrightView::SyncReferenceOutput(bool force) {
   m_play.playback.SetReference(m_refOutput.left.get(), m_refOutput.right.get());
 }
 
-// Esc: a read that runs is cancelled first, and what plays goes on.
+// Esc: a read that runs is cancelled first, then the wave envelope's
+// summary computed, and what plays goes on.
 void CTapwrightView::OnWavePlayStop() {
   if (ReadsRunning()) {
     CancelReads();
     return;
   }
+  if (StopEnvelopeSummary()) return;
   StopPlayback();
 }
 
@@ -219,7 +221,7 @@ std::optional<bool> CTapwrightView::PlayCommandEnabled(int id) const {
     case ID_WAVE_PLAY_REFERENCE:
       return m_waveLoaded != 0 && m_reference.has_value();
     case ID_WAVE_PLAY_STOP:
-      return m_play.playback.Playing() || ReadsRunning();
+      return m_play.playback.Playing() || ReadsRunning() || m_envelopeSummaries.slot.Running();
     default:
       return std::nullopt;
   }

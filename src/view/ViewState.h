@@ -158,6 +158,8 @@ struct WaveEnvelopeState {
   int channel = 0;
   bool withOutput = false;
   std::vector<plot::WaveColumn> in, out;
+  // The plot waits for its summary: no trace, the notice in its place.
+  bool inWaiting = false, outWaiting = false;
   void Clear() { first = -1; }
 };
 

@@ -183,6 +183,8 @@ void CTapwrightView::SetWaveSpan(int span, int dx) {
   const int next = view::ZoomWaveSpan(span, 0, m_frameCount);
   const long long start = view::ZoomWaveStart(m_study.waveStart, m_waveSpan, next, dx);
   if (next == m_waveSpan && start == m_study.waveStart) return;
+  // A summary Esc stopped is computed again at a new span.
+  if (next != m_waveSpan) m_envelopeSummaries.stopped.reset();
   m_waveSpan = next;
   m_waveXStep = view::WaveXStepOf(next);
   m_study.waveStart = static_cast<int>(view::ClampWaveStart(start, m_frameCount, m_waveSpan));

@@ -5,8 +5,11 @@
 // left behind by a failure or by the signals that end a program, and the
 // writes to a descriptor as it stands.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -427,6 +430,101 @@ TEST(SaveFile, ASignalTheProgramIgnoresStaysIgnored) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(ReadBytes(dir / "out.wav"), kNew);
 }
+
+// A signal taken by another thread of the program while the saving thread
+// is inside a step that must not be cut waits for the step to end: then
+// no temporary file is left, and the target is either the old file or the
+// new one, whole. The hook sends SIGTERM to the second thread inside the
+// step and lets the save go on only once that thread's handler waits for
+// it (where the handler would not wait, the program ends inside the step).
+struct HeldCase {
+  const char* name;
+  io::HeldStep step;
+  bool namedTemporaries;
+  bool readOnlyFolder;  // the save writes in place
+  // The target once the signal has ended the program: the new file, or
+  // either file whole (the save may or may not get to its rename first).
+  bool endsNew;
+};
+
+std::ostream& operator<<(std::ostream& out, const HeldCase& c) { return out << c.name; }
+
+class SignalOnAnotherThread : public ::testing::TestWithParam<HeldCase> {};
+
+pthread_t gSignalledThread;
+io::HeldStep gSignalledStep;
+
+void SignalTheOtherThread(io::HeldStep step) {
+  if (step != gSignalledStep) return;
+  if (::pthread_kill(gSignalledThread, SIGTERM) != 0) _exit(6);
+  while (!io::ExitSignalWaiting()) ::sched_yield();
+}
+
+TEST_P(SignalOnAnotherThread, WaitsForTheHeldStep) {
+  const HeldCase& c = GetParam();
+  wavtest::TempDir dir;
+  if (!c.namedTemporaries && !c.readOnlyFolder && !MakesUnnamedFiles(dir.Path())) {
+    GTEST_SKIP() << "the file system makes no unnamed files";
+  }
+  const std::string box = dir / "box";
+  const std::string file = box + "/out.wav";
+  const Bytes old(10, 'o');
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir(box.c_str(), 0755), 0);
+  WriteBytes(file, old);
+  ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+  if (c.readOnlyFolder) {
+    ASSERT_EQ(::chmod(box.c_str(), 0555), 0);
+  }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Root may write into any folder: the save runs as "nobody".
+    if (c.readOnlyFolder && ::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(wavtest::kNobody) != 0 ||
+         ::setuid(wavtest::kNobody) != 0)) {
+      _exit(7);
+    }
+    io::RemoveTemporariesOnSignals();
+    std::thread other([] {
+      for (;;) ::pause();
+    });
+    gSignalledThread = other.native_handle();
+    gSignalledStep = c.step;
+    static io::SaveTestHooks hooks;
+    hooks.atHeldStep = SignalTheOtherThread;
+    hooks.namedTemporaries = c.namedTemporaries;
+    io::SetSaveTestHooks(&hooks);
+    (void)SaveBytes(file, kNew);
+    // The signal ends the program as soon as the step is done, on the other
+    // thread; a save that comes back before it was taken never met it.
+    if (!io::ExitSignalWaiting()) _exit(0);
+    for (;;) ::pause();
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ::chmod(box.c_str(), 0755);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  EXPECT_EQ(Listing(box), std::vector<std::string>{"out.wav"});
+  const Bytes after = ReadBytes(file);
+  if (c.endsNew) {
+    EXPECT_TRUE(after == kNew) << "the new file, whole";
+  } else {
+    EXPECT_TRUE(after == old || after == kNew)
+        << "neither file whole: " << after.size() << " bytes";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SignalOnAnotherThread,
+    ::testing::Values(HeldCase{"NamedTemporaryBeforeItsRegistration",
+                               io::HeldStep::NamedTemporaryCreated, true, false, false},
+                      HeldCase{"UnnamedTemporaryLinkedInBeforeItsRename",
+                               io::HeldStep::UnnamedLinkedIn, false, false, true},
+                      HeldCase{"FileHalfWrittenInPlace", io::HeldStep::InPlaceHalfWritten, false,
+                               true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- shared folders
 

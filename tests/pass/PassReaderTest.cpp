@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -100,6 +101,7 @@ Bytes FileOf(const Layout& l, int frames, unsigned seed) {
 class PassReaderTest : public ::testing::TestWithParam<std::tuple<Layout, int>> {};
 
 constexpr int kFrames = 2500;
+constexpr Layout kStopLayout{"stereo16", 2, 16, false, false};
 
 TEST_P(PassReaderTest, StretchesHaveTheBitsOfTheWholePass) {
   const auto& [layout, tapCount] = GetParam();
@@ -282,6 +284,166 @@ TEST_P(PassReaderTest, EnvelopeHoldsTheExtremesOfEachColumn) {
                                 frames);
   }
   EXPECT_EQ(count.counted, want);
+}
+
+// The envelope read through block summaries (whole blocks from the
+// summary, the samples of the blocks a column cuts read) against the
+// envelope read sample by sample: the same doubles bit for bit, the same
+// counts, for blocks of several sizes, windows inside the signal, over its
+// end and wider than it, both channels, the input alone, the float taps
+// and the fixed-point pass; a float file's NaNs, infinities and signed
+// zeros included. A summary of another signal changes the columns, so the
+// summaries are read.
+TEST_P(PassReaderTest, SummarisedEnvelopeIsTheEnvelopeOfEverySample) {
+  const auto& [layout, tapCount] = GetParam();
+  wavtest::TempDir dir;
+  const std::string path = dir / "in.wav";
+  Bytes file = FileOf(layout, kFrames, 21u);
+  if (layout.isFloat) {
+    // Samples from the data chunk's start: NaNs (a run of them longer than
+    // a small block), infinities and zeros of both signs.
+    std::size_t data = 0;
+    for (std::size_t i = 12; i + 8 <= file.size(); ++i) {
+      if (std::memcmp(&file[i], "data", 4) == 0) {
+        data = i + 8;
+        break;
+      }
+    }
+    ASSERT_GT(data, 0u);
+    const std::size_t bytes = static_cast<std::size_t>(layout.bits / 8);
+    const auto put = [&](std::size_t sample, double v) {
+      const Bytes b =
+          layout.bits == 32 ? wavtest::Floats({static_cast<float>(v)}) : wavtest::Doubles({v});
+      std::copy(b.begin(), b.end(),
+                file.begin() + static_cast<std::ptrdiff_t>(data + sample * bytes));
+    };
+    for (std::size_t k = 100; k < 140; ++k) put(k, NAN);
+    put(900, INFINITY);
+    put(901, -INFINITY);
+    for (std::size_t k = 1500; k < 1600; ++k) put(k, k % 2 ? 0.0 : -0.0);
+  }
+  wavtest::WriteBytes(path, file);
+  pass::PassReader::OpenResult opened = pass::PassReader::Open(path);
+  ASSERT_TRUE(opened.Ok()) << opened.reason;
+  const pass::PassReader& reader = *opened.reader;
+  const std::size_t frames = reader.FrameCount();
+  const std::vector<double> h = MakeTaps(tapCount, 5u);
+  pass::FixedPass fixed;
+  for (const double v : h) fixed.q.push_back(static_cast<std::int64_t>(std::lround(v * 2048.0)));
+  fixed.frac = 11;
+  pass::PassTaps floatTaps{h.data(), tapCount, nullptr};
+  pass::PassTaps fixedTaps{nullptr, 0, &fixed};
+  std::vector<const pass::PassTaps*> filters{nullptr, &floatTaps};
+  if (!layout.isFloat) filters.push_back(&fixedTaps);
+
+  const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  struct Window {
+    std::size_t first, span, columns;
+  };
+  for (const std::size_t block : {std::size_t{7}, std::size_t{16}, std::size_t{1024}}) {
+    pass::SummaryRequest in;
+    in.blockFrames = block;
+    in.threads = 3;
+    const pass::SummaryResult input = pass::SummariseSignal(reader, in);
+    ASSERT_TRUE(input.Ok()) << input.reason;
+    ASSERT_FALSE(input.stopped);
+    EXPECT_EQ(input.summary.Frames(), frames);
+    for (const pass::PassTaps* taps : filters) {
+      pass::SummaryResult output;
+      if (taps) {
+        pass::SummaryRequest out = in;
+        out.taps = taps;
+        output = pass::SummariseSignal(reader, out);
+        ASSERT_TRUE(output.Ok()) << output.reason;
+      }
+      for (const Window w :
+           {Window{0, frames, 500}, Window{0, frames + 2000, 37}, Window{123, 977, 50},
+            Window{frames - 600, 1300, 50}, Window{5, frames - 10, 7}, Window{1, frames, 3},
+            Window{0, 4 * frames, 500}}) {
+        for (const int channel : {1, 2}) {
+          pass::EnvelopeRequest request;
+          request.first = w.first;
+          request.span = w.span;
+          request.columns = w.columns;
+          request.channel = channel;
+          request.taps = taps;
+          request.threads = 3;
+          const pass::EnvelopeResult want = pass::WaveEnvelope(reader, request);
+          ASSERT_TRUE(want.Ok()) << want.reason;
+          request.inputSummary = &input.summary;
+          request.outputSummary = taps ? &output.summary : nullptr;
+          const pass::EnvelopeResult got = pass::WaveEnvelope(reader, request);
+          ASSERT_TRUE(got.Ok()) << got.reason;
+          ASSERT_EQ(got.columns.size(), w.columns);
+          for (std::size_t c = 0; c < w.columns; ++c) {
+            const pass::EnvelopeColumn& a = want.columns[c];
+            const pass::EnvelopeColumn& b = got.columns[c];
+            const std::string where = "block " + std::to_string(block) + " first " +
+                                      std::to_string(w.first) + " span " + std::to_string(w.span) +
+                                      " channel " + std::to_string(channel) + " column " +
+                                      std::to_string(c) + (taps ? " with taps" : "");
+            ASSERT_EQ(a.inCount, b.inCount) << where;
+            ASSERT_EQ(a.outCount, b.outCount) << where;
+            ASSERT_TRUE(same(a.inMin, b.inMin) && same(a.inMax, b.inMax))
+                << where << ": " << a.inMin << " " << a.inMax << " / " << b.inMin << " " << b.inMax;
+            ASSERT_TRUE(same(a.outMin, b.outMin) && same(a.outMax, b.outMax))
+                << where << ": " << a.outMin << " " << a.outMax << " / " << b.outMin << " "
+                << b.outMax;
+          }
+        }
+      }
+    }
+  }
+
+  // Another signal's summary, taken for this one's, shows in the columns.
+  const std::string other = dir / "other.wav";
+  wavtest::WriteBytes(other, FileOf(layout, kFrames, 22u));
+  pass::PassReader::OpenResult otherOpened = pass::PassReader::Open(other);
+  ASSERT_TRUE(otherOpened.Ok());
+  pass::SummaryRequest in;
+  in.blockFrames = 16;
+  const pass::SummaryResult foreign = pass::SummariseSignal(*otherOpened.reader, in);
+  ASSERT_TRUE(foreign.Ok());
+  pass::EnvelopeRequest request;
+  request.span = frames;
+  request.columns = 5;
+  const pass::EnvelopeResult want = pass::WaveEnvelope(reader, request);
+  request.inputSummary = &foreign.summary;
+  const pass::EnvelopeResult got = pass::WaveEnvelope(reader, request);
+  bool differs = false;
+  for (std::size_t c = 0; c < 5; ++c) {
+    differs = differs || want.columns[c].inMin != got.columns[c].inMin ||
+              want.columns[c].inMax != got.columns[c].inMax;
+  }
+  EXPECT_TRUE(differs);
+}
+
+// The summary's work stops when it is told to, and says so.
+TEST(SummariseSignal, StopsWhenTold) {
+  wavtest::TempDir dir;
+  const std::string path = dir / "in.wav";
+  wavtest::WriteBytes(path, FileOf(kStopLayout, 300000, 3u));
+  pass::PassReader::OpenResult opened = pass::PassReader::Open(path);
+  ASSERT_TRUE(opened.Ok());
+  std::atomic<std::size_t> seen{0};
+  pass::SummaryRequest request;
+  request.threads = 2;
+  request.advanced = [&](std::size_t frames) {
+    seen += frames;
+    return false;
+  };
+  const pass::SummaryResult result = pass::SummariseSignal(*opened.reader, request);
+  EXPECT_TRUE(result.Ok());
+  EXPECT_TRUE(result.stopped);
+  EXPECT_LT(seen.load(), std::size_t{300000});
+  request.advanced = [&](std::size_t frames) {
+    seen += frames;
+    return true;
+  };
+  seen = 0;
+  const pass::SummaryResult whole = pass::SummariseSignal(*opened.reader, request);
+  EXPECT_FALSE(whole.stopped);
+  EXPECT_EQ(seen.load(), std::size_t{300000});
 }
 
 const Layout kLayouts[] = {

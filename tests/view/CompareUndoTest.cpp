@@ -48,11 +48,11 @@ struct Workspace {
       bits.push_back(Bits(d));
     }
     for (int i : {v.m_coeffXOffset, v.m_inAllocated, v.m_outAllocated, v.m_waveSpan, v.m_waveXStep,
-                  v.m_waveStartPct, v.m_ampFullScale, v.m_sampleRate, v.m_dataBytes, v.m_byteRate,
-                  v.m_frameCount, v.m_displayMode, v.m_coeffLoaded, v.m_waveLoaded, v.m_filtered,
-                  v.m_tapCount}) {
+                  v.m_waveStartPct, v.m_ampFullScale, v.m_sampleRate, v.m_byteRate, v.m_frameCount,
+                  v.m_displayMode, v.m_coeffLoaded, v.m_waveLoaded, v.m_filtered, v.m_tapCount}) {
       bits.push_back(static_cast<std::uint32_t>(i));
     }
+    bits.push_back(static_cast<std::uint64_t>(v.m_dataBytes));
     for (short s : {v.m_channels, v.m_bitsPerSample, v.m_blockAlign, v.m_bytesPerSample}) {
       bits.push_back(static_cast<std::uint16_t>(s));
     }

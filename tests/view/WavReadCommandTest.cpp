@@ -347,7 +347,6 @@ std::vector<RefusedCase> RefusedCases() {
   Bytes wave64 = {'r',  'i',  'f',  'f',  0x2E, 0x91, 0xCF, 0x11,
                   0xA5, 0xD6, 0x28, 0xDB, 0x04, 0xC1, 0,    0};
   wave64.resize(64, 0);
-  Bytes ds64(28, 0);
   Bytes floatFact;
   wavtest::PutLE32(floatFact, 2);
   return {
@@ -358,11 +357,6 @@ std::vector<RefusedCase> RefusedCases() {
       {"Text", Bytes(text.begin(), text.end()), S::Malformed, "WAV ファイルではありません"},
       {"Rifx", Riff(Cat({Chunk("fmt ", Fmt(1, 8000, 16)), Chunk("data", data)}), "RIFX"),
        S::Unsupported, "RIFX"},
-      {"Rf64",
-       Riff(Cat({Chunk("ds64", ds64), Chunk("fmt ", Fmt(2, 44100, 16)),
-                 Chunk("data", data, 0xFFFFFFFFu)}),
-            "RF64", "WAVE", 0xFFFFFFFFu),
-       S::Unsupported, "RF64 形式の WAV ファイルには対応していません。"},
       {"Wave64", wave64, S::Unsupported, "Wave64"},
       {"NotWave", Riff(Cat({Chunk("avih", Bytes(56, 0))}), "RIFF", "AVI "), S::Malformed,
        "形式「AVI 」"},
