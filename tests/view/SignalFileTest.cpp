@@ -4,11 +4,17 @@
 // position and channel, read out the same values, write the same bytes,
 // play the same bytes of either side from any frame, and count the same
 // clipped outputs; the one reading its file holds no more than the stretch
-// around the window. With the taps quantised, the same holds of the
+// around the window. The same holds of a view that reads the file's bytes
+// from a named pipe, which it copies as it reads. With the taps quantised, the same holds of the
 // fixed-point pass, and the reference filter's output plays the same.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dsp/FixedPoint.h"
@@ -72,19 +78,66 @@ struct Side {
   }
 };
 
-class SignalFile : public ::testing::TestWithParam<const char*> {
+// A named pipe in a folder of the test, whose writer, on a thread of its
+// own, sends the bytes of a file once the reader has opened it.
+class FifoOf {
+ public:
+  bool Start(const std::string& path, const Bytes& bytes) {
+    if (::mkfifo(path.c_str(), 0600) != 0) return false;
+    m_path = path;
+    m_writer = std::thread([path, bytes] {
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+      if (fd < 0) return;
+      for (std::size_t at = 0; at < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+        if (n <= 0) break;
+        at += static_cast<std::size_t>(n);
+      }
+      ::close(fd);
+    });
+    return true;
+  }
+  ~FifoOf() {
+    if (!m_writer.joinable()) return;
+    // A reader that never came: one of its own ends the writer's wait.
+    const int reader = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    m_writer.join();
+    if (reader >= 0) ::close(reader);
+  }
+
+ private:
+  std::string m_path;
+  std::thread m_writer;
+};
+
+// An example file, read from the file itself or from a named pipe of the
+// same name that sends its bytes: a stream, which is read from a copy
+// where it is shown.
+struct SignalCase {
+  const char* file;
+  bool stream;
+};
+
+class SignalFile : public ::testing::TestWithParam<SignalCase> {
  protected:
   void SetUp() override {
-    whole.Load("lowpass400.txt", kExamples + GetParam());
-    file.Load("lowpass400.txt", kExamples + GetParam());
+    const SignalCase& c = GetParam();
+    whole.Load("lowpass400.txt", kExamples + c.file);
+    std::string path = kExamples + c.file;
+    if (c.stream) {
+      path = dir / c.file;
+      ASSERT_TRUE(fifo.Start(path, wavtest::ReadBytes(kExamples + c.file)));
+    }
+    file.Load("lowpass400.txt", path);
     whole.view.m_displayMode = 2;
     file.view.m_displayMode = 2;
     ASSERT_TRUE(file.view.m_signal.reader != nullptr);
     ASSERT_TRUE(whole.view.m_signal.reader == nullptr);
   }
+  wavtest::TempDir dir;
+  FifoOf fifo;
   Side whole{UINT64_MAX};
   Side file{0};
-  wavtest::TempDir dir;
 };
 
 TEST_P(SignalFile, PaintsAndReadsOutWhatTheWholeSignalShows) {
@@ -272,11 +325,32 @@ TEST_P(SignalFile, TheFixedPointPassIsThatOfTheWholeSignal) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, SignalFile,
-                         ::testing::Values("tones16s.wav", "chirp16.wav", "chirp8.wav"),
-                         [](const auto& info) {
-                           std::string name = info.param;
-                           return name.substr(0, name.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Examples, SignalFile,
+    ::testing::Values(SignalCase{"tones16s.wav", false}, SignalCase{"chirp16.wav", false},
+                      SignalCase{"chirp8.wav", false}, SignalCase{"tones16s.wav", true},
+                      SignalCase{"chirp16.wav", true}, SignalCase{"chirp8.wav", true}),
+    [](const auto& info) {
+      const std::string name = info.param.file;
+      return name.substr(0, name.find('.')) + (info.param.stream ? "FromAPipe" : "");
+    });
+
+// A stream whose buffers stay within the bound is held whole, as it always
+// was, and reads as the file does.
+TEST(SignalStream, AShortOneIsHeldWhole) {
+  wavtest::TempDir dir;
+  FifoOf fifo;
+  ASSERT_TRUE(fifo.Start(dir / "chirp16.wav", wavtest::ReadBytes(kExamples + "chirp16.wav")));
+  Side stream{view::kWholeSignalBytes};
+  Side whole{UINT64_MAX};
+  stream.Load("lowpass400.txt", dir / "chirp16.wav");
+  whole.Load("lowpass400.txt", kExamples + "chirp16.wav");
+  ASSERT_EQ(stream.view.m_waveLoaded, 1);
+  EXPECT_EQ(stream.view.m_signal.reader, nullptr);
+  ASSERT_EQ(stream.view.m_frameCount, whole.view.m_frameCount);
+  EXPECT_TRUE(std::equal(stream.view.m_inL.get(), stream.view.m_inL.get() + whole.view.m_frameCount,
+                         whole.view.m_inL.get()));
+  EXPECT_EQ(stream.Paint().Log(), whole.Paint().Log());
+}
 
 }  // namespace
