@@ -17,6 +17,10 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr int kGridDensity = 16;
 constexpr int kMaxIterations = 100;
+// The exchange between the grid's points: levellings, and golden-section
+// steps of each node's climb.
+constexpr int kRefineRounds = 4;
+constexpr int kClimbSteps = 10;
 
 std::string Format(const char* format, double value) {
   char buffer[64];
@@ -239,6 +243,36 @@ std::vector<double> WindowDesign(const FirDesignParams& params, int taps, double
   return h;
 }
 
+// A product of many factors (each of magnitude below 4, and not so small
+// that `every` of them underflow) kept as a mantissa in [0.5, 1) and a
+// binary exponent. The mantissa is brought back into range every `every`
+// factors rather than after each: a power of two scales exactly, so it is
+// the same mantissa, at a fraction of the calls.
+template <typename Real, int every>
+class RunningProduct {
+ public:
+  void Multiply(Real factor) {
+    m_value *= factor;
+    if (++m_count == every) Normalise();
+  }
+  Real Mantissa(long& exponent) {
+    Normalise();
+    exponent = m_exponent;
+    return m_value;
+  }
+
+ private:
+  void Normalise() {
+    int e = 0;
+    m_value = std::frexp(m_value, &e);
+    m_exponent += e;
+    m_count = 0;
+  }
+  Real m_value = 1;
+  long m_exponent = 0;
+  int m_count = 0;
+};
+
 // The Remez exchange on a dense grid of frequencies f (cycles per sample,
 // 0..0.5), approximating des(f) by a sum of `nfcns` cosines in x = cos(2 pi f)
 // with the weights wt(f).
@@ -260,14 +294,21 @@ std::vector<double> WindowDesign(const FirDesignParams& params, int taps, double
 // past them.
 class Remez {
  public:
+  // bandDes and bandWt: each band's desired gain and weight as the taps
+  // are judged; even: an even tap count, whose problem is one for
+  // cos(pi f) times cosines (des and wt on the grid already so changed).
   Remez(std::vector<double> grid, std::vector<double> des, std::vector<double> wt,
-        std::vector<int> bandEnds, int nfcns)
+        std::vector<int> bandEnds, int nfcns, std::vector<double> bandDes,
+        std::vector<double> bandWt, bool even)
       : m_grid(std::move(grid)),
         m_des(std::move(des)),
         m_wt(std::move(wt)),
         m_bandEnds(std::move(bandEnds)),
         m_nfcns(nfcns),
-        m_nz(nfcns + 1) {}
+        m_nz(nfcns + 1),
+        m_bandDes(std::move(bandDes)),
+        m_bandWt(std::move(bandWt)),
+        m_even(even) {}
 
   enum class Kind { Global, Local };
 
@@ -299,6 +340,10 @@ class Remez {
         m_bestX = m_x;
         m_bestAd = m_ad;
         m_bestY = m_y;
+        m_bestSigns = m_signs;
+        m_bestDes = m_nodeDes;
+        m_bestWt = m_nodeWt;
+        m_bestExt = m_ext;
         m_bestDev = m_dev;
         m_bestScale = m_scale;
         stale = 0;
@@ -313,9 +358,81 @@ class Remez {
     m_x = m_bestX;
     m_ad = m_bestAd;
     m_y = m_bestY;
+    m_signs = m_bestSigns;
+    m_nodeDes = m_bestDes;
+    m_nodeWt = m_bestWt;
+    m_ext = m_bestExt;
     m_dev = m_bestDev;
     m_scale = m_bestScale;
   }
+
+  // After the exchange: the grid sees the error only at its points, and
+  // between them it rises above the level, most near the nodes. So the kept
+  // step's nodes move off the grid onto the peaks of its error (each climbs
+  // within a grid step of where it was, never past a neighbour), and the
+  // error is levelled again there, a few times: the exchange on the bands
+  // themselves rather than on the grid. False where nothing moved; Peaks()
+  // then holds where the first and the last climbs ended.
+  bool Refine() {
+    m_peaks.clear();
+    if (m_x.empty() || m_grid.size() < 2) return false;
+    const std::size_t nz = m_x.size();
+    const double delf = m_grid[1] - m_grid[0];
+    std::vector<double> f(nz), lo(nz), hi(nz);
+    std::vector<std::size_t> band(nz);
+    std::size_t b = 0;
+    int begin = 0;
+    for (std::size_t j = 0; j < nz; ++j) {
+      while (m_ext[j] >= m_bandEnds[b]) begin = m_bandEnds[b++];
+      band[j] = b;
+      lo[j] = m_grid[static_cast<std::size_t>(begin)];
+      hi[j] = m_grid[static_cast<std::size_t>(m_bandEnds[b] - 1)];
+      f[j] = m_grid[static_cast<std::size_t>(m_ext[j])];
+    }
+    double reach = delf;
+    std::vector<double> next(nz);
+    bool moved = false;
+    for (int round = 0;; ++round) {
+      double peak = 0.0;
+      for (std::size_t j = 0; j < nz; ++j) {
+        double a = std::max(lo[j], f[j] - reach);
+        double c = std::min(hi[j], f[j] + reach);
+        if (j > 0 && band[j - 1] == band[j]) a = std::max(a, 0.5 * (next[j - 1] + f[j]));
+        if (j + 1 < nz && band[j + 1] == band[j]) c = std::min(c, 0.5 * (f[j] + f[j + 1]));
+        double value = 0.0;
+        next[j] = Climb(a, c, band[j], m_signs[j], f[j], value);
+        peak = std::max(peak, value);
+      }
+      if (round == 0 || round == kRefineRounds || !(peak > m_dev * (1.0 + 1e-5))) {
+        for (std::size_t j = 0; j < nz; ++j) m_peaks.push_back({next[j], band[j]});
+      }
+      if (!std::isfinite(peak) || round == kRefineRounds || !(peak > m_dev * (1.0 + 1e-5))) break;
+      f = next;
+      for (std::size_t j = 0; j < nz; ++j) {
+        m_x[j] = std::cos(kTwoPi * f[j]);
+        m_nodeDes[j] = m_bandDes[band[j]];
+        m_nodeWt[j] = m_bandWt[band[j]];
+        if (m_even) {
+          const double change = std::cos(kPi * f[j]);
+          m_nodeDes[j] /= change;
+          m_nodeWt[j] *= change;
+        }
+      }
+      if (!LevelNodes()) {
+        m_x.clear();
+        return false;
+      }
+      moved = true;
+      reach = 0.25 * delf;
+    }
+    return moved;
+  }
+
+  struct Peak {
+    double f;
+    std::size_t band;
+  };
+  const std::vector<Peak>& Peaks() const { return m_peaks; }
 
   double BestLargest() const { return m_bestLargest; }
   bool HasResult() const { return !m_x.empty(); }
@@ -342,14 +459,13 @@ class Remez {
     std::vector<long> adExponent(nz);
     long largest = std::numeric_limits<long>::min();
     for (std::size_t j = 0; j < nz; ++j) {
-      long double mantissa = 1.0L;
-      long exponent = 0;
+      RunningProduct<long double, 64> product;
       for (std::size_t k = 0; k < nz; ++k) {
         if (k == j) continue;
-        int e = 0;
-        mantissa = std::frexp(mantissa * (2.0L * (static_cast<long double>(m_x[j]) - m_x[k])), &e);
-        exponent += e;
+        product.Multiply(2.0L * (static_cast<long double>(m_x[j]) - m_x[k]));
       }
+      long exponent = 0;
+      const long double mantissa = product.Mantissa(exponent);
       ad[j] = 1.0L / mantissa;
       adExponent[j] = -exponent;
       largest = std::max(largest, -exponent);
@@ -362,16 +478,15 @@ class Remez {
     // binary exponent kept apart.
     const auto evaluate = [&](long double xf) -> long double {
       long double sum = 0.0L;
-      long double mantissa = 1.0L;
-      long exponent = 0;
+      RunningProduct<long double, 64> product;
       for (std::size_t j = 0; j < nz; ++j) {
         const long double diff = 2.0L * (xf - static_cast<long double>(m_x[j]));
         if (diff == 0.0L) return m_y[j];
         sum += ad[j] * static_cast<long double>(m_y[j]) / diff;
-        int e = 0;
-        mantissa = std::frexp(mantissa * diff, &e);
-        exponent += e;
+        product.Multiply(diff);
       }
+      long exponent = 0;
+      const long double mantissa = product.Mantissa(exponent);
       int e = 0;
       const long double s = std::frexp(sum, &e);
       return std::ldexp(s * mantissa, static_cast<int>(exponent + e + largest));
@@ -405,9 +520,22 @@ class Remez {
   bool Level() {
     const std::size_t nz = static_cast<std::size_t>(m_nz);
     m_x.resize(nz);
+    m_nodeDes.resize(nz);
+    m_nodeWt.resize(nz);
+    for (std::size_t j = 0; j < nz; ++j) {
+      const std::size_t l = static_cast<std::size_t>(m_ext[j]);
+      m_x[j] = m_xgrid[l];
+      m_nodeDes[j] = m_des[l];
+      m_nodeWt[j] = m_wt[l];
+    }
+    return LevelNodes();
+  }
+
+  // The same on the nodes m_x with their desired values and weights.
+  bool LevelNodes() {
+    const std::size_t nz = m_x.size();
     m_ad.resize(nz);
     m_y.resize(nz);
-    for (std::size_t j = 0; j < nz; ++j) m_x[j] = m_xgrid[static_cast<std::size_t>(m_ext[j])];
     // The barycentric weights 1 / prod 2 (x_j - x_k), each product kept as
     // a mantissa and a binary exponent so that it neither overflows nor
     // underflows for long filters, then all scaled by one power of two
@@ -416,14 +544,13 @@ class Remez {
     std::vector<long> exponents(nz);
     long largestExponent = std::numeric_limits<long>::min();
     for (std::size_t j = 0; j < nz; ++j) {
-      double mantissa = 1.0;
-      long exponent = 0;
+      RunningProduct<double, 8> product;
       for (std::size_t k = 0; k < nz; ++k) {
         if (k == j) continue;
-        int e = 0;
-        mantissa = std::frexp(mantissa * (2.0 * (m_x[j] - m_x[k])), &e);
-        exponent += e;
+        product.Multiply(2.0 * (m_x[j] - m_x[k]));
       }
+      long exponent = 0;
+      const double mantissa = product.Mantissa(exponent);
       if (mantissa == 0.0) return false;
       m_ad[j] = 1.0 / mantissa;
       exponents[j] = -exponent;
@@ -438,9 +565,8 @@ class Remez {
     double dden = 0.0;
     double sign = 1.0;
     for (std::size_t j = 0; j < nz; ++j) {
-      const std::size_t l = static_cast<std::size_t>(m_ext[j]);
-      dnum += m_ad[j] * m_des[l];
-      dden += sign * m_ad[j] / m_wt[l];
+      dnum += m_ad[j] * m_nodeDes[j];
+      dden += sign * m_ad[j] / m_nodeWt[j];
       sign = -sign;
     }
     const double dev = dnum / dden;
@@ -449,12 +575,65 @@ class Remez {
     m_dev = std::abs(dev);
     m_signs.resize(nz);
     for (std::size_t j = 0; j < nz; ++j) {
-      const std::size_t l = static_cast<std::size_t>(m_ext[j]);
-      m_y[j] = m_des[l] + sign * m_dev / m_wt[l];
+      m_y[j] = m_nodeDes[j] + sign * m_dev / m_nodeWt[j];
       m_signs[j] = sign;
       sign = -sign;
     }
     return true;
+  }
+
+  // The weighted error at f (cycles per sample) in the band of that index.
+  double ErrorAt(double f, std::size_t band) const {
+    double d = m_bandDes[band];
+    double w = m_bandWt[band];
+    if (m_even) {
+      const double change = std::cos(kPi * f);
+      d /= change;
+      w *= change;
+    }
+    return (Evaluate(std::cos(kTwoPi * f)) - d) * w;
+  }
+
+  // The largest of s times the error on [a, c] by golden-section search from
+  // f0 (its ends tried too: a band's edge can be the peak); the frequency,
+  // and the value in `best`.
+  double Climb(double a, double c, std::size_t band, double s, double f0, double& best) const {
+    const auto g = [&](double f) { return s * ErrorAt(f, band); };
+    double bestF = f0;
+    best = g(f0);
+    const auto consider = [&](double f, double v) {
+      if (v > best) {
+        best = v;
+        bestF = f;
+      }
+    };
+    consider(a, g(a));
+    consider(c, g(c));
+    const double r = 0.5 * (std::sqrt(5.0) - 1.0);
+    double x1 = c - r * (c - a);
+    double x2 = a + r * (c - a);
+    double v1 = g(x1);
+    double v2 = g(x2);
+    consider(x1, v1);
+    consider(x2, v2);
+    for (int k = 0; k < kClimbSteps; ++k) {
+      if (v1 > v2) {
+        c = x2;
+        x2 = x1;
+        v2 = v1;
+        x1 = c - r * (c - a);
+        v1 = g(x1);
+        consider(x1, v1);
+      } else {
+        a = x1;
+        x1 = x2;
+        v1 = v2;
+        x2 = a + r * (c - a);
+        v2 = g(x2);
+        consider(x2, v2);
+      }
+    }
+    return bestF;
   }
 
   // The approximation at x = cos(2 pi f), in barycentric form.
@@ -583,13 +762,17 @@ class Remez {
   int m_nfcns;
   int m_nz;
   std::vector<int> m_ext;
-  std::vector<double> m_x, m_ad, m_y, m_signs;
+  std::vector<double> m_x, m_ad, m_y, m_signs, m_nodeDes, m_nodeWt;
   double m_dev = 0.0;
   long m_scale = 0;  // the binary exponent taken out of m_ad
   int m_iterations = 0;
   double m_lower = 0.0;
   double m_bestLargest = INFINITY;
-  std::vector<double> m_bestX, m_bestAd, m_bestY;
+  std::vector<double> m_bestX, m_bestAd, m_bestY, m_bestSigns, m_bestDes, m_bestWt;
+  std::vector<int> m_bestExt;
+  std::vector<double> m_bandDes, m_bandWt;
+  bool m_even = false;
+  std::vector<Peak> m_peaks;
   double m_bestDev = 0.0;
   long m_bestScale = 0;
 };
@@ -629,28 +812,44 @@ Bands EquirippleBands(const FirDesignParams& params) {
   return bands;
 }
 
-// The amplitude of the symmetric taps h at f (cycles per sample): the
-// cosine series of the linear-phase response summed by Clenshaw's
-// recurrence. An odd count is sum c_k cos(k w) with c_0 = h[M], c_k = 2 h[M-k];
-// an even one has only odd harmonics of w / 2.
-double Amplitude(const std::vector<double>& h, double f) {
+// The amplitudes of the symmetric taps h at the frequencies f (cycles per
+// sample): the cosine series of the linear-phase response summed by
+// Clenshaw's recurrence. An odd count is sum c_k cos(k w) with c_0 = h[M],
+// c_k = 2 h[M-k]; an even one has only odd harmonics of w / 2. Eight
+// frequencies go through the recurrence side by side, each with its own
+// arithmetic, so that their chains overlap.
+std::vector<double> Amplitudes(const std::vector<double>& h, const std::vector<double>& f) {
   const std::size_t n = h.size();
   const bool odd = n % 2 == 1;
-  const double theta = odd ? kTwoPi * f : kPi * f;
   const std::size_t terms = odd ? n / 2 + 1 : n;
-  const auto coefficient = [&](std::size_t k) {
-    if (odd) return k == 0 ? h[n / 2] : 2.0 * h[n / 2 - k];
-    return k % 2 == 1 ? 2.0 * h[n / 2 - 1 - k / 2] : 0.0;
-  };
-  const double twoCos = 2.0 * std::cos(theta);
-  double b1 = 0.0;
-  double b2 = 0.0;
-  for (std::size_t k = terms; k-- > 1;) {
-    const double b0 = coefficient(k) + twoCos * b1 - b2;
-    b2 = b1;
-    b1 = b0;
+  std::vector<double> c(terms, 0.0);
+  for (std::size_t k = 0; k < terms; ++k) {
+    if (odd) {
+      c[k] = k == 0 ? h[n / 2] : 2.0 * h[n / 2 - k];
+    } else if (k % 2 == 1) {
+      c[k] = 2.0 * h[n / 2 - 1 - k / 2];
+    }
   }
-  return coefficient(0) + 0.5 * twoCos * b1 - b2;
+  constexpr std::size_t kLanes = 8;
+  std::vector<double> out(f.size());
+  for (std::size_t i = 0; i < f.size(); i += kLanes) {
+    const std::size_t lanes = std::min(kLanes, f.size() - i);
+    double twoCos[kLanes] = {};
+    double b1[kLanes] = {};
+    double b2[kLanes] = {};
+    for (std::size_t l = 0; l < lanes; ++l) {
+      twoCos[l] = 2.0 * std::cos(odd ? kTwoPi * f[i + l] : kPi * f[i + l]);
+    }
+    for (std::size_t k = terms; k-- > 1;) {
+      for (std::size_t l = 0; l < kLanes; ++l) {
+        const double b0 = c[k] + twoCos[l] * b1[l] - b2[l];
+        b2[l] = b1[l];
+        b1[l] = b0;
+      }
+    }
+    for (std::size_t l = 0; l < lanes; ++l) out[i + l] = c[0] + 0.5 * twoCos[l] * b1[l] - b2[l];
+  }
+  return out;
 }
 
 // The worst passband deviation and stopband gain on a grid 4 times as dense
@@ -664,9 +863,11 @@ void MeasureBands(const Bands& bands, const std::vector<double>& h, int nfcns, d
     const double lo = bands.edges[2 * b];
     const double hi = bands.edges[2 * b + 1];
     const int points = static_cast<int>(std::ceil((hi - lo) / step)) + 1;
-    for (int i = 0; i < points; ++i) {
-      const double f = i + 1 == points ? hi : lo + i * step;
-      const double m = std::abs(Amplitude(h, f));
+    std::vector<double> f(static_cast<std::size_t>(points));
+    for (int i = 0; i < points; ++i)
+      f[static_cast<std::size_t>(i)] = i + 1 == points ? hi : lo + i * step;
+    for (double a : Amplitudes(h, f)) {
+      const double m = std::abs(a);
       if (bands.desired[b] == 1.0) {
         passDev = std::max(passDev, std::abs(m - 1.0));
       } else {
@@ -674,6 +875,32 @@ void MeasureBands(const Bands& bands, const std::vector<double>& h, int nfcns, d
       }
     }
   }
+}
+
+// The impulse response from the exchange's cosine coefficients (1-based
+// as in the derivation: h[1..nfcns], mirrored); zeros without a result.
+std::vector<double> TapsOf(const Remez& remez, int taps) {
+  const bool odd = taps % 2 == 1;
+  const int nfcns = taps / 2 + (odd ? 1 : 0);
+  std::vector<double> h(static_cast<std::size_t>(taps) + 1, 0.0);
+  if (remez.HasResult()) {
+    const std::vector<double> alpha = remez.Coefficients();
+    const auto at = [&](int j) { return alpha[static_cast<std::size_t>(j - 1)]; };
+    const int nz = nfcns + 1;
+    if (odd) {
+      for (int j = 1; j <= nfcns - 1; ++j) h[static_cast<std::size_t>(j)] = 0.5 * at(nz - j);
+      h[static_cast<std::size_t>(nfcns)] = at(1);
+    } else {
+      h[1] = 0.25 * at(nfcns);
+      for (int j = 2; j <= nfcns - 1; ++j) {
+        h[static_cast<std::size_t>(j)] = 0.25 * (at(nz - j) + at(nfcns + 2 - j));
+      }
+      h[static_cast<std::size_t>(nfcns)] = 0.5 * at(1) + 0.25 * at(2);
+    }
+    for (int j = 1; j <= nfcns; ++j)
+      h[static_cast<std::size_t>(taps + 1 - j)] = h[static_cast<std::size_t>(j)];
+  }
+  return std::vector<double>(h.begin() + 1, h.end());
 }
 
 FirDesignResult EquirippleDesign(const FirDesignParams& params) {
@@ -730,44 +957,49 @@ FirDesignResult EquirippleDesign(const FirDesignParams& params) {
                 "帯域が狭すぎて等リップル設計ができません。");
   }
 
-  Remez global(grid, des, wt, bandEnds, nfcns);
+  Remez global(grid, des, wt, bandEnds, nfcns, bands.desired, bands.weight, !odd);
   global.Run(Remez::Kind::Global);
   // Where the global exchange leaves its bounds apart, the local one runs
   // too; each bound is the filter's, so the better result and the higher
   // lower bound are kept.
-  Remez local(grid, des, wt, bandEnds, nfcns);
+  Remez local(grid, des, wt, bandEnds, nfcns, bands.desired, bands.weight, !odd);
   double lowerBound = global.LowerBound();
   if (!global.HasResult() || !(global.BestLargest() <= global.LowerBound() * (1.0 + 1e-4))) {
     local.Run(Remez::Kind::Local);
     lowerBound = std::max(lowerBound, local.LowerBound());
   }
-  const Remez& remez =
+  Remez& remez =
       local.HasResult() && !(global.HasResult() && global.BestLargest() <= local.BestLargest())
           ? local
           : global;
   FirDesignResult result;
   result.iterations = remez.Iterations();
-  std::vector<double> h(static_cast<std::size_t>(taps) + 1, 0.0);
-  if (remez.HasResult()) {
-    const std::vector<double> alpha = remez.Coefficients();
-    const auto at = [&](int j) { return alpha[static_cast<std::size_t>(j - 1)]; };
-    // The impulse response from the cosine coefficients (1-based as in the
-    // derivation: h[1..nfcns], mirrored).
-    const int nz = nfcns + 1;
-    if (odd) {
-      for (int j = 1; j <= nfcns - 1; ++j) h[static_cast<std::size_t>(j)] = 0.5 * at(nz - j);
-      h[static_cast<std::size_t>(nfcns)] = at(1);
-    } else {
-      h[1] = 0.25 * at(nfcns);
-      for (int j = 2; j <= nfcns - 1; ++j) {
-        h[static_cast<std::size_t>(j)] = 0.25 * (at(nz - j) + at(nfcns + 2 - j));
+  result.taps = TapsOf(remez, taps);
+  if (remez.HasResult() && remez.BestLargest() <= lowerBound * 1.005) {
+    // The exchange between the grid's points; its taps are kept where they
+    // are the better on the grid and at the peaks of both: where the error
+    // nears what doubles resolve, rebuilding the taps can lose more than
+    // the peaks gain.
+    Remez refined = remez;
+    if (refined.Refine()) {
+      std::vector<double> taps2 = TapsOf(refined, taps);
+      std::vector<double> f = grid, d = plainDes, w = plainWt;
+      for (const Remez::Peak& peak : refined.Peaks()) {
+        f.push_back(peak.f);
+        d.push_back(bands.desired[peak.band]);
+        w.push_back(bands.weight[peak.band]);
       }
-      h[static_cast<std::size_t>(nfcns)] = 0.5 * at(1) + 0.25 * at(2);
+      const std::vector<double> now = Amplitudes(result.taps, f);
+      const std::vector<double> then = Amplitudes(taps2, f);
+      double nowLargest = 0.0;
+      double thenLargest = 0.0;
+      for (std::size_t i = 0; i < f.size(); ++i) {
+        nowLargest = std::max(nowLargest, std::abs(now[i] - d[i]) * w[i]);
+        thenLargest = std::max(thenLargest, std::abs(then[i] - d[i]) * w[i]);
+      }
+      if (thenLargest < nowLargest) result.taps = std::move(taps2);
     }
-    for (int j = 1; j <= nfcns; ++j)
-      h[static_cast<std::size_t>(taps + 1 - j)] = h[static_cast<std::size_t>(j)];
   }
-  result.taps.assign(h.begin() + 1, h.end());
 
   // The finished taps judged on the grid: their largest weighted error
   // must come within 0.5 % of the lower bound, or the exchange has not
@@ -782,11 +1014,12 @@ FirDesignResult EquirippleDesign(const FirDesignParams& params) {
   double largest = 0.0;
   double largestRounded = 0.0;
   double heaviest = 0.0;
+  const std::vector<double> amplitudes = Amplitudes(result.taps, grid);
+  const std::vector<double> amplitudesRounded = Amplitudes(rounded, grid);
   for (std::size_t i = 0; i < grid.size(); ++i) {
-    largest =
-        std::max(largest, std::abs(Amplitude(result.taps, grid[i]) - plainDes[i]) * plainWt[i]);
+    largest = std::max(largest, std::abs(amplitudes[i] - plainDes[i]) * plainWt[i]);
     largestRounded =
-        std::max(largestRounded, std::abs(Amplitude(rounded, grid[i]) - plainDes[i]) * plainWt[i]);
+        std::max(largestRounded, std::abs(amplitudesRounded[i] - plainDes[i]) * plainWt[i]);
     heaviest = std::max(heaviest, plainWt[i]);
   }
   if (!remez.HasResult() || !std::isfinite(largest)) largest = INFINITY;

@@ -17,8 +17,10 @@
 //
 // The equiripple design is the Remez exchange on a dense grid of
 // 16 points per cosine (grid density 16), the same grid, initial guess and
-// final inverse transform as SciPy's remez: the taps minimise the largest
-// weighted error over the bands. Its weights come from the passband ripple
+// final inverse transform as SciPy's remez; once it has settled, the
+// extremal frequencies climb off the grid to the peaks of the error between
+// its points and the error is levelled there, so that the taps minimise the
+// largest weighted error over the bands themselves. Its weights come from the passband ripple
 // and the stopband attenuation (a stopband weighs ripple / stop deviation
 // times a passband), or are all 1 without them.
 //

@@ -109,6 +109,8 @@ class FileSource final : public ByteSource {
   void Skip(std::uint64_t count) override;
   bool Failed() const override { return m_failed; }
   std::string FailureReason() const override { return m_failureReason; }
+  // The file's descriptor, open while the source lives.
+  int Descriptor() const { return m_fd; }
 
  private:
   FileSource(int fd, bool owned) : m_fd(fd), m_owned(owned) {}

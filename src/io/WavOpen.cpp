@@ -72,15 +72,7 @@ std::string SpoolFailure(int error) {
 // has no name, and reads the input from there.
 WavInput Spool(StreamSource& stream, DataSizes sizes) {
   const std::uint64_t limit = sizes == DataSizes::AnyLength ? UINT64_MAX : kMaxSpoolBytes;
-  const char* tmp = std::getenv("TMPDIR");
-  const std::string dir = tmp && *tmp ? tmp : "/tmp";
-  int file = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (file < 0) {
-    // File systems without unnamed files: a named one, removed at once.
-    std::string name = dir + "/.tapwright-pipe-XXXXXX";
-    file = ::mkostemp(name.data(), O_CLOEXEC);
-    if (file >= 0) ::unlink(name.c_str());
-  }
+  const int file = OpenScratchFile();
   if (file < 0) return Refusal(Status::ReadError, SpoolFailure(errno));
   // Owned by the file source from here on, or closed on a failure.
   struct Closer {
@@ -120,6 +112,19 @@ WavInput Spool(StreamSource& stream, DataSizes sizes) {
 
 }  // namespace
 
+int OpenScratchFile() {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string dir = tmp && *tmp ? tmp : "/tmp";
+  int file = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (file < 0) {
+    // File systems without unnamed files: a named one, removed at once.
+    std::string name = dir + "/.tapwright-pipe-XXXXXX";
+    file = ::mkostemp(name.data(), O_CLOEXEC);
+    if (file >= 0) ::unlink(name.c_str());
+  }
+  return file;
+}
+
 WavInput OpenWav(std::unique_ptr<ByteSource> source, DataSizes sizes) {
   WavInput input;
   WavHeaderResult header = ParseWavHeader(*source, sizes);
@@ -132,7 +137,7 @@ WavInput OpenWav(std::unique_ptr<ByteSource> source, DataSizes sizes) {
   return input;
 }
 
-WavInput OpenWav(std::unique_ptr<StreamSource> stream, DataSizes sizes) {
+WavInput OpenWav(std::unique_ptr<StreamSource> stream, DataSizes sizes, bool keepHead) {
   std::size_t want = kFirstPrefix;
   bool ended = false;
   WavHeaderResult header;
@@ -170,6 +175,10 @@ WavInput OpenWav(std::unique_ptr<StreamSource> stream, DataSizes sizes) {
   WavInput input;
   input.layout = layout;
   input.samplesToRead = SamplesToRead(layout, layout.storedBytes);
+  if (keepHead) {
+    const std::span<const std::uint8_t> head = stream->Ahead(layout.dataOffset);
+    input.head.assign(head.begin(), head.end());
+  }
   stream->Skip(layout.dataOffset);
   input.source = std::move(stream);
   return input;
@@ -181,7 +190,7 @@ WavInput OpenWav(int fd, bool owned, const WavOpenOptions& options) {
   if (opened.stream) {
     if (options.cancelled) opened.stream->SetCancel(options.cancelled);
     opened.source.release();
-    return OpenWav(std::unique_ptr<StreamSource>(opened.stream), options.sizes);
+    return OpenWav(std::unique_ptr<StreamSource>(opened.stream), options.sizes, options.keepHead);
   }
   return OpenWav(std::move(opened.source), options.sizes);
 }

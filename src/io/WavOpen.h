@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "io/ByteSource.h"
 #include "io/StreamSource.h"
@@ -46,6 +47,8 @@ struct WavOpenOptions {
   // Asked while a stream's reads wait: true ends the wait at once with
   // io::kReadCancelled's reason (a read that the user cancelled).
   std::function<bool()> cancelled = {};
+  // A stream's bytes before its first sample are kept in WavInput::head.
+  bool keepHead = false;
 };
 
 // Ok, CannotOpen (the one wording of io/SystemError.h), a ReadError of the
@@ -60,7 +63,17 @@ struct WavInput : Outcome {
   // whole frames stored). A stream may end before; one whose size is open
   // reads to its end.
   std::uint64_t samplesToRead = 0;
+  // With WavOpenOptions::keepHead, of a stream read as it comes: its bytes
+  // before the first sample (layout.dataOffset of them), as they came.
+  std::vector<std::uint8_t> head;
 };
+
+// A file of this process alone in the temporary folder (TMPDIR, else
+// /tmp), for a stream's bytes: it has no name where the file system allows
+// (O_TMPFILE), else it is named and removed at once, so that it goes with
+// the process. The descriptor, open for reading and writing, or -1 with
+// errno.
+int OpenScratchFile();
 
 // Opens `path` (UTF-8) without blocking, so that a FIFO without a writer
 // opens at once and its reads wait with the patience.
@@ -78,7 +91,9 @@ WavInput OpenWav(int fd, bool owned, const WavOpenOptions& options = {});
 // The same for a source of known length standing at its start.
 WavInput OpenWav(std::unique_ptr<ByteSource> source, DataSizes sizes = DataSizes::Whole);
 // The same for a stream standing at its start.
-WavInput OpenWav(std::unique_ptr<StreamSource> stream, DataSizes sizes = DataSizes::Whole);
+// With `keepHead`, its bytes before the first sample are kept (WavInput::head).
+WavInput OpenWav(std::unique_ptr<StreamSource> stream, DataSizes sizes = DataSizes::Whole,
+                 bool keepHead = false);
 
 // The whole signal of an opened input: memory check, allocation and
 // samples; the input's refusal when it was refused.

@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <new>
+#include <utility>
 
 #include "io/SystemError.h"
 #include "io/WavSamples.h"
@@ -100,6 +101,34 @@ class Cursor {
   std::string m_reason;
 };
 
+std::string CopyFailure(int error) {
+  return "パイプの内容を一時ファイルに書き出せませんでした（" + io::SystemErrorText(error) + "）。";
+}
+
+bool WriteAll(int fd, const std::uint8_t* data, std::size_t count) {
+  while (count > 0) {
+    const ssize_t n = ::write(fd, data, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
+    data += n;
+    count -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// A descriptor closed when it goes out of scope, unless released.
+struct ScratchCloser {
+  int fd;
+  ~ScratchCloser() {
+    if (fd >= 0) ::close(fd);
+  }
+  int Release() { return std::exchange(fd, -1); }
+};
+
 }  // namespace
 
 std::size_t PassTaps::Reach() const {
@@ -149,6 +178,58 @@ PassReader::OpenResult PassReader::Open(int fd, bool owned) {
   }
   result.reader.reset(new PassReader(own, input.layout, input.samplesToRead));
   return result;
+}
+
+PassReader::OpenResult PassReader::Spool(io::WavInput& input, io::ReadWatch* watch) {
+  OpenResult result;
+  if (!input.Ok() || !input.source) {
+    static_cast<io::Outcome&>(result) = input;
+    if (result.Ok()) result.status = Status::ReadError;
+    return result;
+  }
+  // A stream whose data size is open, or whose header was long, is in a
+  // file of OpenWav's already.
+  if (const auto* file = dynamic_cast<const io::FileSource*>(input.source.get())) {
+    return Open(file->Descriptor(), false);
+  }
+  // No scratch file, or no room for the header: nothing of the stream has
+  // been read yet, and the caller reads it as it would without one.
+  ScratchCloser scratch{io::OpenScratchFile()};
+  int error = scratch.fd < 0 ? errno : 0;
+  if (error == 0 && input.head.size() != input.layout.dataOffset) error = EINVAL;
+  if (error == 0 && !WriteAll(scratch.fd, input.head.data(), input.head.size())) error = errno;
+  if (error != 0) {
+    result.status = Status::Unsupported;
+    result.reason = CopyFailure(error);
+    return result;
+  }
+  // From here on the stream is being read: a failure is the read's.
+  if (watch) input.source = std::make_unique<io::WatchedSource>(std::move(input.source), *watch);
+  io::ByteSource& source = *input.source;
+  // The data the stream may hold, as its whole read takes it.
+  const std::uint64_t dataBytes = input.layout.storedBytes;
+  std::vector<std::uint8_t> block;
+  try {
+    block.resize(static_cast<std::size_t>(std::min<std::uint64_t>(dataBytes, 1 << 20)));
+  } catch (const std::bad_alloc&) {
+    return {Failure(Status::NoResources, kNoMemory), nullptr};
+  }
+  for (std::uint64_t copied = 0; copied < dataBytes;) {
+    const auto want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), dataBytes - copied));
+    const std::size_t got = source.Read(std::span(block.data(), want));
+    if (source.Failed()) return {Failure(Status::ReadError, source.FailureReason()), nullptr};
+    if (!WriteAll(scratch.fd, block.data(), got)) {
+      return {Failure(Status::ReadError, CopyFailure(errno)), nullptr};
+    }
+    copied += got;
+    if (got < want) break;  // the stream ended before its data size
+  }
+  // The reader's doors read from where the descriptor stands.
+  if (::lseek(scratch.fd, 0, SEEK_SET) != 0) {
+    return {Failure(Status::ReadError, CopyFailure(errno)), nullptr};
+  }
+  return Open(scratch.Release(), true);
 }
 
 PassReader::PassReader(int fd, const io::WavLayout& layout, std::uint64_t samplesToRead)

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "io/Outcome.h"
+#include "io/WatchedSource.h"
 #include "io/WavOpen.h"
 #include "pass/FilterPass.h"
 
@@ -71,6 +72,19 @@ class PassReader {
   // The same for a descriptor of a regular file, read from where it stands;
   // closed with the reader when `owned` (also when refused).
   static OpenResult Open(int fd, bool owned);
+  // The signal of a stream whose header has been read (`input`, opened
+  // with WavOpenOptions::keepHead), read from a copy: its bytes before the
+  // samples and the data it holds go into a scratch file of this process
+  // (io::OpenScratchFile) as they are read from input.source, which
+  // `watch`, when given, follows and may cancel; a stream that OpenWav has
+  // already copied to a file is read from that file. The reader then gives
+  // what the whole read of the stream gives. Ok with the reader;
+  // Unsupported, with `input` as it was, when no scratch file can be had
+  // for it (none can be made in the temporary folder, or it has no room
+  // for the data): the caller reads the stream another way; ReadError with
+  // the reason when the stream or the copy failed after the copy began
+  // (also when it was cancelled), and `input` is spent.
+  static OpenResult Spool(io::WavInput& input, io::ReadWatch* watch = nullptr);
 
   ~PassReader();
   PassReader(const PassReader&) = delete;

@@ -1,5 +1,6 @@
 // The WAV read and write commands: thin handlers around the reader and the
 // writer. A file that is refused leaves the workspace exactly as it was.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <optional>
@@ -71,13 +72,15 @@ struct WaveRead {
   std::shared_ptr<const pass::PassReader> reader;
 };
 
-// A regular file whose four whole-signal buffers would take more than
-// `wholeSignalBytes` is read where it is shown; any other input whole, as
-// it always was. A regular file's header is read for any length
-// (io::DataSizes::AnyLength: 2 GB of samples and more, open sizes, RF64),
-// as long as its frames fit the workspace's count; other inputs keep the
-// reading of a signal held whole. `job` follows and cancels the whole
-// read.
+// A signal whose four whole-signal buffers would take more than
+// `wholeSignalBytes` is read where it is shown: a regular file from
+// itself, a stream (a pipe, a FIFO, a device) from a copy in a scratch
+// file, made as it is read. Where no scratch file can be had, and for
+// shorter signals, the signal is read whole, as it always was. A regular
+// file's header is read for any length (io::DataSizes::AnyLength: 2 GB of
+// samples and more, open sizes, RF64), as long as its frames fit the
+// workspace's count; a stream keeps the reading of a signal held whole.
+// `job` follows and cancels the whole read.
 WaveRead ReadWaveOf(const std::string& path, std::uint64_t wholeSignalBytes, view::ReadJob* job) {
   WaveRead result;
   struct stat st {};
@@ -105,15 +108,47 @@ WaveRead ReadWaveOf(const std::string& path, std::uint64_t wholeSignalBytes, vie
   if (job != nullptr) cancelled = [job] { return job->Cancelled(); };
   io::WavOpenOptions open;
   open.cancelled = cancelled;
-  io::WavInput input = io::OpenWavFileAnyLength(path, open);
+  // What is opened decides the reading, whatever the name was a moment
+  // ago.
+  io::WavInput input;
+  bool stream = false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    input = io::OpenWav(path, open);
+  } else {
+    struct stat opened {};
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) {
+      open.sizes = io::DataSizes::AnyLength;
+    } else {
+      // Its bytes before the samples go into the copy, if one is made.
+      stream = true;
+      open.keepHead = true;
+    }
+    input = io::OpenWav(fd, true, open);
+  }
   if (input.Ok()) {
     if (io::Outcome fits = io::CheckWorkspaceFrames(input.layout); !fits.Ok()) {
       static_cast<io::Outcome&>(result.read) = std::move(fits);
       return result;
     }
   }
-  if (input.Ok() && job != nullptr && !job->Cancelled()) {
+  const bool goOn = input.Ok() && (job == nullptr || !job->Cancelled());
+  if (goOn && job != nullptr) {
     job->SetTotal(input.samplesToRead * static_cast<std::uint64_t>(input.layout.bytesPerSample));
+  }
+  if (goOn && stream && io::WavBufferBytes(input.layout.frameCount) > wholeSignalBytes) {
+    pass::PassReader::OpenResult spooled = pass::PassReader::Spool(input, job);
+    if (spooled.Ok()) {
+      result.read.audio.layout = spooled.reader->Layout();
+      result.reader = std::move(spooled.reader);
+      return result;
+    }
+    if (spooled.status != io::Status::Unsupported) {
+      static_cast<io::Outcome&>(result.read) = std::move(spooled);
+      return result;
+    }
+  }
+  if (goOn && job != nullptr) {
     input.source = std::make_unique<io::WatchedSource>(std::move(input.source), *job);
   }
   io::WavReadOptions read;

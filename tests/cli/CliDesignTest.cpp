@@ -210,7 +210,7 @@ TEST_F(CliDesignTest, RefusesWithTheReasonAndItsExitStatus) {
       {with({"--taps", "31", "--edges", "3000,3100", "--method", "remez", "--ripple", "0.5",
              "--atten", "60"}),
        1,
-       "design: タップ数 31 ではこの帯域を満たせません（通過域リップル 24.5 dB、阻止域減衰 "
+       "design: タップ数 31 ではこの帯域を満たせません（通過域リップル 24.4 dB、阻止域減衰 "
        "30.2 dB まで）。タップ数を増やすか遷移幅を広げてください。"},
       {with({"--edges", "3000", "--window", "kaiser", "--atten", "80", "--width", "50"}), 1,
        "design: この減衰量と遷移幅には 2215 タップが要ります（400 "

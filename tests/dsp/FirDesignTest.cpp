@@ -499,6 +499,93 @@ TEST(FirDesignTest, EquirippleErrorIsLevelled) {
   }
 }
 
+// The signed amplitude of symmetric taps about their centre by the literal
+// cosine sum, f in Hz.
+double SignedAmplitude(const std::vector<double>& h, double f, double fs) {
+  const double centre = (static_cast<double>(h.size()) - 1.0) / 2.0;
+  double sum = 0.0;
+  for (std::size_t n = 0; n < h.size(); ++n) {
+    sum += h[n] * std::cos(2.0 * std::numbers::pi * f / fs * (static_cast<double>(n) - centre));
+  }
+  return sum;
+}
+
+struct LevelCase {
+  const char* name;
+  dsp::FirBand band;
+  int taps;
+  double fs;
+  std::vector<double> edges;
+  double rippleDb, attenDb;
+};
+
+void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.name; }
+
+class EquirippleLevelTest : public ::testing::TestWithParam<LevelCase> {};
+
+// The best filter on the bands themselves, not only on the design grid: the
+// weighted error, sampled far more densely than the grid, peaks at the same
+// height in each of its (taps + 1) / 2 + 1 alternations. The best filter on the
+// grid alone lets the peaks between its points differ by 0.5 to 30 %.
+TEST_P(EquirippleLevelTest, PeaksBetweenTheGridPointsAreLevel) {
+  const LevelCase& c = GetParam();
+  dsp::FirDesignParams params;
+  params.band = c.band;
+  params.method = dsp::FirMethod::Equiripple;
+  params.taps = c.taps;
+  params.fs = c.fs;
+  params.edges = c.edges;
+  params.rippleDb = c.rippleDb;
+  params.attenDb = c.attenDb;
+  const dsp::FirDesignResult r = dsp::DesignFir(params);
+  ASSERT_TRUE(r.Ok()) << r.reason;
+  // The largest weighted error of each run of one sign.
+  std::vector<double> peaks;
+  for (const Band& b : BandsOf(params)) {
+    constexpr int kPoints = 20000;
+    int sign = 0;
+    for (int i = 0; i < kPoints; ++i) {
+      const double f = b.lo + (b.hi - b.lo) * i / (kPoints - 1);
+      const double error = b.weight * (SignedAmplitude(r.taps, f, params.fs) - b.desired);
+      const int s = error > 0.0 ? 1 : -1;
+      if (s != sign) {
+        peaks.push_back(0.0);
+        sign = s;
+      }
+      peaks.back() = std::max(peaks.back(), std::abs(error));
+    }
+  }
+  const std::size_t alternations = static_cast<std::size_t>((c.taps + 1) / 2 + 1);
+  ASSERT_GE(peaks.size(), alternations);
+  std::sort(peaks.rbegin(), peaks.rend());
+  EXPECT_NEAR(peaks[alternations - 1], peaks[0], peaks[0] * 1e-4);
+  // The design's own figure is that peak.
+  EXPECT_NEAR(r.deviation, peaks[0], peaks[0] * 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Designs, EquirippleLevelTest,
+    ::testing::Values(
+        LevelCase{"LowpassOdd", dsp::FirBand::Lowpass, 61, 22050.0, {4000.0, 5000.0}, 0.0, 0.0},
+        LevelCase{"LowpassEven", dsp::FirBand::Lowpass, 60, 22050.0, {4000.0, 5000.0}, 0.0, 0.0},
+        LevelCase{
+            "HighpassWeighted", dsp::FirBand::Highpass, 45, 8000.0, {1500.0, 2000.0}, 1.0, 50.0},
+        LevelCase{"BandpassEvenWeighted",
+                  dsp::FirBand::Bandpass,
+                  80,
+                  48000.0,
+                  {4000.0, 6000.0, 12000.0, 14000.0},
+                  0.5,
+                  60.0},
+        LevelCase{"BandstopWeighted",
+                  dsp::FirBand::Bandstop,
+                  91,
+                  22050.0,
+                  {2238.213, 3494.959, 4600.306, 6991.675},
+                  1.57,
+                  75.5}),
+    [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.name); });
+
 TEST(FirDesignTest, WindowThatLeavesNoTapIsRefusedByName) {
   // Hann is zero at both ends: of 2 taps nothing is left.
   {

@@ -80,24 +80,10 @@ double WeightedError(const std::vector<double>& h, const dsp::FirDesignParams& p
   return worst;
 }
 
-// Designs where ours is the better filter on the design grid (its largest
-// error at every grid point below that of SciPy's taps) and yet, measured
-// between the grid's points, 1.1 to 1.4 % above SciPy's error: there the
-// grid leaves SciPy's taps the luckier. They are run and reported as skipped
-// so that they stay in sight.
-const char* const kOpen[] = {
-    "bandpass 163 48000.0 4547.011,7205.773,16631.071,20176.683 0.0 0.0",
-    "lowpass 148 22050.0 5754.363,7466.781 0.0 0.0",
-    "bandstop 91 22050.0 2238.213,3494.959,4600.306,6991.675 1.57 75.5",
-};
-
 class RemezGoldenTest : public ::testing::TestWithParam<RemezCase> {};
 
 TEST_P(RemezGoldenTest, MeetsWhereSciPyMeetsAndNeverPassesBrokenTaps) {
   const RemezCase& c = GetParam();
-  for (const char* open : kOpen) {
-    if (c.line.rfind(open, 0) == 0) GTEST_SKIP() << "still short of SciPy: " << c.line;
-  }
   const dsp::FirDesignResult r = dsp::DesignFir(c.params);
   if (c.scipy == "meets") {
     ASSERT_TRUE(r.Ok()) << r.reason;

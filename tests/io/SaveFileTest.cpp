@@ -442,7 +442,9 @@ struct HeldCase {
   io::HeldStep step;
   bool namedTemporaries;
   bool readOnlyFolder;  // the save writes in place
-  bool endsNew;         // the target is the new file once the signal has ended the program
+  // The target once the signal has ended the program: the new file, or
+  // either file whole (the save may or may not get to its rename first).
+  bool endsNew;
 };
 
 std::ostream& operator<<(std::ostream& out, const HeldCase& c) { return out << c.name; }
@@ -505,7 +507,13 @@ TEST_P(SignalOnAnotherThread, WaitsForTheHeldStep) {
   ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
   EXPECT_EQ(Listing(box), std::vector<std::string>{"out.wav"});
-  EXPECT_EQ(ReadBytes(file), c.endsNew ? kNew : old);
+  const Bytes after = ReadBytes(file);
+  if (c.endsNew) {
+    EXPECT_TRUE(after == kNew) << "the new file, whole";
+  } else {
+    EXPECT_TRUE(after == old || after == kNew)
+        << "neither file whole: " << after.size() << " bytes";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -7,12 +7,14 @@
 // nothing changes, and a newer read cancels the one before.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -170,6 +172,93 @@ TEST_F(BackgroundRead, ASlowPipeKeepsTheWindowAnsweringAndEscCancelsWithNothingC
   EXPECT_TRUE(host.messages.empty());
   EXPECT_EQ(host.invalidations.size(), invalidations);
   EXPECT_EQ(LastStatus(), "");
+}
+
+// The temporary folder (TMPDIR) while it lives.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(const std::string& path) : m_path(path) {
+    ::mkdir(path.c_str(), 0700);
+    if (const char* old = std::getenv("TMPDIR")) m_old = old;
+    ::setenv("TMPDIR", path.c_str(), 1);
+  }
+  ~ScratchFolder() {
+    if (m_old) {
+      ::setenv("TMPDIR", m_old->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+  std::vector<std::string> Listing() const { return wavtest::Listing(m_path); }
+
+ private:
+  std::string m_path;
+  std::optional<std::string> m_old;
+};
+
+// A long signal from a slow pipe (the bound for holding a signal whole set
+// to 0 here) is copied to a scratch file as it comes, off the window's
+// thread: the window answers meanwhile, and Esc cancels with nothing
+// changed and nothing left in the temporary folder. Read to its end, the
+// signal is read from the copy where it is shown, and the copy has no name.
+TEST_F(BackgroundRead, ALongSlowPipeIsCopiedWhileTheWindowAnswersAndEscCancelsIt) {
+  const ScratchFolder scratch(dir / "scratch");
+  view.m_signal.wholeSignalBytes = 0;
+  const Bytes wave = Wave(100, 40000);
+  const std::string before = wavtest::Describe(view);
+  {
+    Fifo fifo(dir / "slow.wav");
+    ASSERT_TRUE(fifo.Ok());
+    host.AnswerFile(fifo.Path());
+    view.OnWaveRead();
+    ASSERT_TRUE(view.ReadsRunning());
+    const std::shared_ptr<const view::ReadJob> job = view.Reads().wave.Job();
+    ASSERT_TRUE(fifo.Send(wave, 0, 44 + 70000));
+    ASSERT_TRUE(host.tasks->RunUntil(
+        [&] { return EndsWith(LastStatus(), " バイト / 80000 バイト（Esc で中止）"); }));
+    fw::scripted::RecordingSurface surface;
+    view.OnDraw(surface);
+    EXPECT_FALSE(surface.Log().empty());
+    EXPECT_TRUE(Enabled(view, ID_WAVE_READ));
+    EXPECT_EQ(wavtest::Describe(view), before);
+    EXPECT_TRUE(scratch.Listing().empty());
+
+    EXPECT_TRUE(view.OnCmdMsg(ID_WAVE_PLAY_STOP));
+    EXPECT_FALSE(view.ReadsRunning());
+    EXPECT_EQ(LastStatus(), "");
+    ASSERT_TRUE(fifo.Send(wave, 44 + 70000, wave.size()));
+    fifo.Close();
+    RunUntilDelivered(job);
+    EXPECT_EQ(wavtest::Describe(view), before);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(scratch.Listing().empty());
+  }
+
+  Fifo fifo(dir / "again.wav");
+  ASSERT_TRUE(fifo.Ok());
+  host.AnswerFile(fifo.Path());
+  view.OnWaveRead();
+  const std::shared_ptr<const view::ReadJob> job = view.Reads().wave.Job();
+  ASSERT_TRUE(fifo.Send(wave, 0, wave.size()));
+  fifo.Close();
+  RunUntilDelivered(job);
+  EXPECT_TRUE(host.messages.empty());
+  ASSERT_EQ(view.m_waveLoaded, 1);
+  ASSERT_NE(view.m_signal.reader, nullptr);
+  EXPECT_EQ(view.m_frameCount, 40000);
+  EXPECT_EQ(view.m_signal.first, 0);
+  ASSERT_GT(view.m_signal.held, 0);
+  EXPECT_LE(view.m_signal.held, 3 * view.m_waveSpan + 1);
+  for (long long k = 0; k < view.m_signal.held; ++k) {
+    ASSERT_EQ(view.m_inL[k], 100.0 + static_cast<double>(k % 1000)) << k;
+  }
+  view.SetWaveStart(39000);
+  for (long long k = 0; k < view.m_signal.held; ++k) {
+    const long long frame = view.m_signal.first + k;
+    ASSERT_EQ(view.m_inL[k], frame < 40000 ? 100.0 + static_cast<double>(frame % 1000) : 0.0)
+        << frame;
+  }
+  EXPECT_TRUE(scratch.Listing().empty());
 }
 
 TEST_F(BackgroundRead, WhatWasReadIsCommittedAllAtOnceOnTheWindowsThread) {

@@ -4,16 +4,19 @@
 // position and channel, read out the same values, write the same bytes,
 // play the same bytes of either side from any frame, and count the same
 // clipped outputs; the one reading its file holds no more than the stretch
-// around the window. With the taps quantised, the same holds of the
+// around the window. The same holds of a view that reads the file's bytes
+// from a named pipe, which it copies as it reads. With the taps quantised, the same holds of the
 // fixed-point pass, and the reference filter's output plays the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "dsp/FixedPoint.h"
 #include "fw/scripted/RecordingSurface.h"
 #include "fw/scripted/ScriptedHost.h"
+#include "io/PipeFeeder.h"
 #include "io/WavBuilder.h"
 #include "res/Resources.h"
 #include "res/resource.h"
@@ -72,19 +75,34 @@ struct Side {
   }
 };
 
-class SignalFile : public ::testing::TestWithParam<const char*> {
+// An example file, read from the file itself or from a named pipe of the
+// same name that sends its bytes: a stream, which is read from a copy
+// where it is shown.
+struct SignalCase {
+  const char* file;
+  bool stream;
+};
+
+class SignalFile : public ::testing::TestWithParam<SignalCase> {
  protected:
   void SetUp() override {
-    whole.Load("lowpass400.txt", kExamples + GetParam());
-    file.Load("lowpass400.txt", kExamples + GetParam());
+    const SignalCase& c = GetParam();
+    whole.Load("lowpass400.txt", kExamples + c.file);
+    std::string path = kExamples + c.file;
+    if (c.stream) {
+      path = dir / c.file;
+      ASSERT_TRUE(fifo.Start(path, wavtest::ReadBytes(kExamples + c.file)));
+    }
+    file.Load("lowpass400.txt", path);
     whole.view.m_displayMode = 2;
     file.view.m_displayMode = 2;
     ASSERT_TRUE(file.view.m_signal.reader != nullptr);
     ASSERT_TRUE(whole.view.m_signal.reader == nullptr);
   }
+  wavtest::TempDir dir;
+  wavtest::FifoFeeder fifo;
   Side whole{UINT64_MAX};
   Side file{0};
-  wavtest::TempDir dir;
 };
 
 TEST_P(SignalFile, PaintsAndReadsOutWhatTheWholeSignalShows) {
@@ -272,11 +290,32 @@ TEST_P(SignalFile, TheFixedPointPassIsThatOfTheWholeSignal) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, SignalFile,
-                         ::testing::Values("tones16s.wav", "chirp16.wav", "chirp8.wav"),
-                         [](const auto& info) {
-                           std::string name = info.param;
-                           return name.substr(0, name.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Examples, SignalFile,
+    ::testing::Values(SignalCase{"tones16s.wav", false}, SignalCase{"chirp16.wav", false},
+                      SignalCase{"chirp8.wav", false}, SignalCase{"tones16s.wav", true},
+                      SignalCase{"chirp16.wav", true}, SignalCase{"chirp8.wav", true}),
+    [](const auto& info) {
+      const std::string name = info.param.file;
+      return name.substr(0, name.find('.')) + (info.param.stream ? "FromAPipe" : "");
+    });
+
+// A stream whose buffers stay within the bound is held whole, as it always
+// was, and reads as the file does.
+TEST(SignalStream, AShortOneIsHeldWhole) {
+  wavtest::TempDir dir;
+  wavtest::FifoFeeder fifo;
+  ASSERT_TRUE(fifo.Start(dir / "chirp16.wav", wavtest::ReadBytes(kExamples + "chirp16.wav")));
+  Side stream{view::kWholeSignalBytes};
+  Side whole{UINT64_MAX};
+  stream.Load("lowpass400.txt", dir / "chirp16.wav");
+  whole.Load("lowpass400.txt", kExamples + "chirp16.wav");
+  ASSERT_EQ(stream.view.m_waveLoaded, 1);
+  EXPECT_EQ(stream.view.m_signal.reader, nullptr);
+  ASSERT_EQ(stream.view.m_frameCount, whole.view.m_frameCount);
+  EXPECT_TRUE(std::equal(stream.view.m_inL.get(), stream.view.m_inL.get() + whole.view.m_frameCount,
+                         whole.view.m_inL.get()));
+  EXPECT_EQ(stream.Paint().Log(), whole.Paint().Log());
+}
 
 }  // namespace
