@@ -2,7 +2,8 @@
 # The window's cost for a 2-hour float32 stereo file at 44.1 kHz (2.54 GB of
 # samples, a real file, not sparse): open to paint of the wave screen with
 # 400 taps (render --mode 2, the whole process) and play --from one second
-# before its end (the whole process: start, one second of sound, exit), each
+# before its end and 50 ms before it (the whole process: start, the sound,
+# exit), each
 # with its time and peak memory from /usr/bin/time -v. The file is written
 # under a folder of its own (TMPDIR, default /tmp) and removed at the end.
 #
@@ -55,5 +56,10 @@ pulse_server_start "$work/pulse"
 for _ in $(seq "$runs"); do
   measure "play --from 7199 (1 s)" "$cli" play --coeff lowpass400.txt \
     --wave "$work/2h-f32.wav" --from 7199
+done
+# The last 50 ms: what remains is the time to start and to end.
+for _ in $(seq "$runs"); do
+  measure "play --from 7199.95 (50 ms)" "$cli" play --coeff lowpass400.txt \
+    --wave "$work/2h-f32.wav" --from 7199.95
 done
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg)"

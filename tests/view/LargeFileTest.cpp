@@ -479,3 +479,29 @@ INSTANTIATE_TEST_SUITE_P(Headers, LargeFile, ::testing::ValuesIn(LargeCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A short RF64 file is held whole, as any short file is, with the sizes of
+// its "ds64" chunk.
+TEST(SmallRf64, IsHeldWhole) {
+  const LargeCase c{"Small", Coding::S16, 2, true, 0xFFFFFFFFu, 400, 400, 100, 400};
+  wavtest::TempDir dir;
+  const std::string path = dir / "small.wav";
+  // Behind the data a chunk that the ds64 size leaves out.
+  wavtest::WriteBytes(path, wavtest::Cat({Header(c), Frames(0, 100, c), Chunk("LIST", Bytes(8))}));
+  Side side;
+  side.Load(path, false);
+  ASSERT_TRUE(side.host.messages.empty()) << side.host.messages.front().text;
+  EXPECT_TRUE(side.view.m_signal.reader == nullptr);
+  ASSERT_EQ(side.view.m_frameCount, 100);
+  EXPECT_EQ(side.view.m_dataBytes, 400);
+  for (int f = 0; f < 100; ++f) {
+    EXPECT_EQ(side.view.m_inL[static_cast<std::size_t>(f)],
+              Value(static_cast<std::uint64_t>(f), 0, c.coding));
+    EXPECT_EQ(side.view.m_inR[static_cast<std::size_t>(f)],
+              Value(static_cast<std::uint64_t>(f), 1, c.coding));
+  }
+}
+
+}  // namespace
