@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The window's cost for a 2-hour float32 stereo file at 44.1 kHz (2.54 GB of
 # samples, a real file, not sparse): open to paint of the wave screen with
-# 400 taps (render --mode 2, the whole process) and play --from one second
-# before its end and 50 ms before it (the whole process: start, the sound,
-# exit), each
-# with its time and peak memory from /usr/bin/time -v. The file is written
-# under a folder of its own (TMPDIR, default /tmp) and removed at the end.
+# 400 taps (render --mode 2, the whole process), the wave screen zoomed out
+# to the whole signal, and play --from one second and 50 ms before its end
+# (the whole process: start, the sound, exit), each with its time and peak
+# memory from /usr/bin/time -v. The file is written under a folder of its
+# own (TMPDIR, default /tmp) and removed at the end.
 #
 #   bench/large_window.sh CLI [RUNS]    (numpy, pulseaudio, pactl)
 set -euo pipefail
@@ -51,6 +51,8 @@ for _ in $(seq "$runs"); do
     --mode 2 "$work/out.png"
 done
 measure "info" "$cli" info --wave "$work/2h-f32.wav"
+measure "render, the whole signal" "$cli" render --coeff lowpass400.txt \
+  --wave "$work/2h-f32.wav" --mode 2 --wave-span 317520000 "$work/whole.png"
 
 pulse_server_start "$work/pulse"
 for _ in $(seq "$runs"); do
