@@ -126,6 +126,13 @@ class EnvelopeSummary : public ::testing::TestWithParam<FileCase> {
     s.startSpan = 1000;
     s.blockFrames = 64;
   }
+  void TearDown() override {
+    // A computation still running ends and what it posts is run, so that
+    // nothing of it is left in the queue.
+    if (const auto job = file.view.m_envelopeSummaries.slot.Job()) {
+      EXPECT_TRUE(file.host.tasks->RunUntil([&] { return job->Delivered(); }));
+    }
+  }
   void Zoom(int span, long long start) {
     for (Side* s : {&whole, &file}) {
       s->view.SetWaveStart(start);
