@@ -38,15 +38,18 @@ SpectrumLines Failed(const SpectrumKey& key, std::string reason) {
 
 SpectrumLines ComputeSpectrum(const SpectrumKey& key, ReadJob* job) {
   const std::string name = io::NameOf(key.path);
-  if (!key.stamp) {
+  const auto open = [&key] { return key.copy ? key.copy->OpenInput() : OpenFile(key.path); };
+  // A stream's copy is read again as often as it takes, and does not
+  // change; a file read again must be the one read.
+  if (!key.copy && !key.stamp) {
     return Failed(
         key,
         "「" + name + "」はもう一度読めない（パイプや装置の）ため、スペクトルを計算できません。");
   }
-  if (io::StampOf(key.path) != key.stamp) {
+  if (!key.copy && io::StampOf(key.path) != key.stamp) {
     return Failed(key, "「" + name + "」は読み込んだ後に変わりました。読み込み直してください。");
   }
-  io::WavInput input = OpenFile(key.path);
+  io::WavInput input = open();
   if (!input.Ok()) return Failed(key, "「" + name + "」を読み込めませんでした。" + input.reason);
   if (job != nullptr) {
     job->SetTotal(input.samplesToRead * static_cast<std::uint64_t>(input.layout.bytesPerSample));
@@ -70,7 +73,7 @@ SpectrumLines ComputeSpectrum(const SpectrumKey& key, ReadJob* job) {
   if (!key.refTaps.empty()) {
     // The reference's output: the file read once more through its taps.
     if (job != nullptr && job->Cancelled()) return Failed(key, "スペクトルの計算を中止しました。");
-    io::WavInput again = OpenFile(key.path);
+    io::WavInput again = open();
     if (!again.Ok()) return Failed(key, "「" + name + "」を読み込めませんでした。" + again.reason);
     request.taps = key.refTaps.data();
     request.tapCount = static_cast<int>(key.refTaps.size());

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "dsp/Welch.h"
 #include "io/FileKind.h"
 #include "pass/FilterPass.h"
+#include "pass/PassReader.h"
 #include "view/BackgroundRead.h"
 
 namespace view {
@@ -30,7 +32,10 @@ namespace view {
 struct SpectrumKey {
   std::string path;
   std::optional<io::FileStamp> stamp;  // none: the file cannot be read again
-  std::vector<double> taps;            // at least one (a filter of none outputs silence)
+  // A stream read from its copy where it is shown (SignalFile.h): the
+  // copy is read in place of `path`.
+  std::shared_ptr<const pass::PassReader> copy;
+  std::vector<double> taps;  // at least one (a filter of none outputs silence)
   // The bit-true pass of quantised taps, in place of the float one, when the
   // window filters so (固定小数点で処理).
   std::optional<pass::FixedPass> fixed;

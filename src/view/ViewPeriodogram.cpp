@@ -6,7 +6,6 @@
 
 #include "dsp/Analysis.h"
 #include "fw/Format.h"
-#include "fw/Format.h"
 #include "io/PathName.h"
 #include "plot/AnalysisPlots.h"
 #include "plot/PeriodogramPlot.h"
@@ -46,6 +45,8 @@ std::optional<view::SpectrumKey> CTapwrightView::SpectrumKeyOf() const {
   view::SpectrumKey key;
   key.path = m_waveFacts.sourceName;
   key.stamp = m_waveFacts.stamp;
+  // A stream that is read from its copy has one to read again.
+  if (!key.stamp && m_signal.reader) key.copy = m_signal.reader;
   const std::span<const double> taps = Taps();
   key.taps.assign(taps.begin(), taps.end());
   // No taps filter to silence, as the window's pass does; one zero tap

@@ -3,10 +3,12 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 #include <thread>
 
 #include "io/WavBuilder.h"
@@ -39,6 +41,40 @@ class PipeFeeder {
  private:
   int m_read = -1;
   std::thread m_thread;
+};
+
+// A named pipe in a folder of the test, whose writer, on a thread of its
+// own, sends the bytes of a file once the reader has opened it.
+class FifoFeeder {
+ public:
+  bool Start(const std::string& path, const Bytes& bytes) {
+    // A reader that stops early must not end the test with SIGPIPE.
+    ::signal(SIGPIPE, SIG_IGN);
+    if (::mkfifo(path.c_str(), 0600) != 0) return false;
+    m_path = path;
+    m_writer = std::thread([path, bytes] {
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+      if (fd < 0) return;
+      for (std::size_t at = 0; at < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+        if (n <= 0) break;
+        at += static_cast<std::size_t>(n);
+      }
+      ::close(fd);
+    });
+    return true;
+  }
+  ~FifoFeeder() {
+    if (!m_writer.joinable()) return;
+    // A reader that never came: one of its own ends the writer's wait.
+    const int reader = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    m_writer.join();
+    if (reader >= 0) ::close(reader);
+  }
+
+ private:
+  std::string m_path;
+  std::thread m_writer;
 };
 
 }  // namespace wavtest

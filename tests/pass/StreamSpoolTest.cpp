@@ -7,7 +7,11 @@
 // like the whole read, leaves nothing in the temporary folder, and where
 // no scratch file can be made the stream is left to be read whole.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstring>
@@ -171,6 +175,33 @@ TEST(StreamSpoolFolder, ACancelledCopyEndsWithTheCancelsReason) {
   EXPECT_EQ(spooled.status, io::Status::ReadError);
   EXPECT_EQ(spooled.reason, io::kReadCancelled);
   EXPECT_EQ(spooled.reader, nullptr);
+  EXPECT_TRUE(wavtest::Listing(dir.Path()).empty());
+}
+
+// The copy fails part way (here at the file size limit, as on a full
+// disk): the read ends with the reason, and nothing is read.
+TEST(StreamSpoolFolder, ACopyThatFailsPartWayEndsTheReadWithItsReason) {
+  wavtest::TempDir dir;
+  const TemporaryFolder folder(dir.Path());
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{20000, 20000};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
+    PipeFeeder feed(SpoolCases()[0].file, 4096);
+    io::WavInput input = OpenStream(feed, true);
+    if (!input.Ok()) _exit(11);
+    const pass::PassReader::OpenResult spooled = pass::PassReader::Spool(input);
+    if (spooled.status != io::Status::ReadError || spooled.reader) _exit(12);
+    const std::string expected =
+        "パイプの内容を一時ファイルに書き出せませんでした（ファイルの大きさの上限を超えます）。";
+    _exit(spooled.reason == expected ? 0 : 13);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(wavtest::Listing(dir.Path()).empty());
 }
 

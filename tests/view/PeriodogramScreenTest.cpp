@@ -3,8 +3,9 @@
 // thread of their own while the screen tells how far they have come, and
 // arrive through the task queue that the test runs; a second change cancels
 // the first; the window item follows the wave screen's window; a file
-// changed since its read gives a reason instead of figures; without a
-// window thread (the command line) they are there at the first paint.
+// changed since its read gives a reason instead of figures, and a long
+// stream's copy is read again; without a window thread (the command line)
+// they are there at the first paint.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +17,7 @@
 
 #include "fw/scripted/RecordingSurface.h"
 #include "fw/scripted/ScriptedHost.h"
+#include "io/PipeFeeder.h"
 #include "io/WavBuilder.h"
 #include "res/Resources.h"
 #include "res/resource.h"
@@ -249,6 +251,43 @@ TEST_F(SpectrumScreen, AFileChangedSinceItsReadGivesAReasonInPlaceOfFigures) {
   RunUntilComputed();
   EXPECT_TRUE(Shows(Paint(), "「tone.wav」は読み込んだ後に変わりました。"));
   EXPECT_FALSE(view.ReadoutAt(kX500, kYInBox));
+}
+
+// A long signal from a pipe is read from its copy where it is shown: the
+// spectrum screen reads the copy again and shows what the file gives. A
+// short one, held whole, has nothing to read again and says so.
+TEST_F(SpectrumScreen, AStreamReadFromItsCopyHasItsSpectra) {
+  host.windowThread = false;
+  wavtest::WriteBytes(path, Tone(2));
+  view.TakeCoefficients(std::vector<double>{0.5, 0.25}, "test");
+  view.ReadWavePath(path);
+  view.OnDrawChannel();
+  view.OnCmdMsg(ID_DRAW_SPECTRUM);
+  Paint();
+  const std::optional<std::string> fromFile = view.ReadoutAt(kX500, kYInBox);
+  ASSERT_TRUE(fromFile);
+
+  for (const bool copied : {true, false}) {
+    CTapwrightView other{host};
+    if (copied) other.m_signal.wholeSignalBytes = 0;
+    wavtest::FifoFeeder fifo;
+    const std::string pipe = dir / (copied ? "copied.wav" : "held.wav");
+    ASSERT_TRUE(fifo.Start(pipe, Tone(2)));
+    other.TakeCoefficients(std::vector<double>{0.5, 0.25}, "test");
+    other.ReadWavePath(pipe);
+    ASSERT_TRUE(other.m_waveLoaded);
+    EXPECT_EQ(other.m_signal.reader != nullptr, copied);
+    other.OnDrawChannel();
+    other.OnCmdMsg(ID_DRAW_SPECTRUM);
+    RecordingSurface surface;
+    other.OnDraw(surface);
+    if (copied) {
+      EXPECT_EQ(other.ReadoutAt(kX500, kYInBox), fromFile);
+    } else {
+      EXPECT_TRUE(Shows(surface, "「held.wav」はもう一度読めない（パイプや装置の）ため"));
+      EXPECT_FALSE(other.ReadoutAt(kX500, kYInBox));
+    }
+  }
 }
 
 TEST_F(SpectrumScreen, WithoutAWindowThreadTheFirstPaintHasTheSpectra) {

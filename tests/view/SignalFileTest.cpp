@@ -7,19 +7,16 @@
 // around the window. The same holds of a view that reads the file's bytes
 // from a named pipe, which it copies as it reads. With the taps quantised, the same holds of the
 // fixed-point pass, and the reference filter's output plays the same.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "dsp/FixedPoint.h"
 #include "fw/scripted/RecordingSurface.h"
 #include "fw/scripted/ScriptedHost.h"
+#include "io/PipeFeeder.h"
 #include "io/WavBuilder.h"
 #include "res/Resources.h"
 #include "res/resource.h"
@@ -78,38 +75,6 @@ struct Side {
   }
 };
 
-// A named pipe in a folder of the test, whose writer, on a thread of its
-// own, sends the bytes of a file once the reader has opened it.
-class FifoOf {
- public:
-  bool Start(const std::string& path, const Bytes& bytes) {
-    if (::mkfifo(path.c_str(), 0600) != 0) return false;
-    m_path = path;
-    m_writer = std::thread([path, bytes] {
-      const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-      if (fd < 0) return;
-      for (std::size_t at = 0; at < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
-        if (n <= 0) break;
-        at += static_cast<std::size_t>(n);
-      }
-      ::close(fd);
-    });
-    return true;
-  }
-  ~FifoOf() {
-    if (!m_writer.joinable()) return;
-    // A reader that never came: one of its own ends the writer's wait.
-    const int reader = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    m_writer.join();
-    if (reader >= 0) ::close(reader);
-  }
-
- private:
-  std::string m_path;
-  std::thread m_writer;
-};
-
 // An example file, read from the file itself or from a named pipe of the
 // same name that sends its bytes: a stream, which is read from a copy
 // where it is shown.
@@ -135,7 +100,7 @@ class SignalFile : public ::testing::TestWithParam<SignalCase> {
     ASSERT_TRUE(whole.view.m_signal.reader == nullptr);
   }
   wavtest::TempDir dir;
-  FifoOf fifo;
+  wavtest::FifoFeeder fifo;
   Side whole{UINT64_MAX};
   Side file{0};
 };
@@ -339,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(
 // was, and reads as the file does.
 TEST(SignalStream, AShortOneIsHeldWhole) {
   wavtest::TempDir dir;
-  FifoOf fifo;
+  wavtest::FifoFeeder fifo;
   ASSERT_TRUE(fifo.Start(dir / "chirp16.wav", wavtest::ReadBytes(kExamples + "chirp16.wav")));
   Side stream{view::kWholeSignalBytes};
   Side whole{UINT64_MAX};
