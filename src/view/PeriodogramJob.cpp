@@ -21,11 +21,7 @@ std::vector<double> Levels(const std::vector<double>& power) {
 
 // The file of a signal read as the window reads a regular file: for any
 // length.
-io::WavInput OpenFile(const std::string& path) {
-  io::WavOpenOptions options;
-  options.sizes = io::DataSizes::AnyLength;
-  return io::OpenWav(path, options);
-}
+io::WavInput OpenFile(const std::string& path) { return io::OpenWavFileAnyLength(path); }
 
 SpectrumLines Failed(const SpectrumKey& key, std::string reason) {
   SpectrumLines lines;
