@@ -189,14 +189,27 @@ TEST(StreamSpoolFolder, ACopyThatFailsPartWayEndsTheReadWithItsReason) {
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{20000, 20000};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
-    PipeFeeder feed(SpoolCases()[0].file, 4096);
-    io::WavInput input = OpenStream(feed, true);
-    if (!input.Ok()) _exit(11);
-    const pass::PassReader::OpenResult spooled = pass::PassReader::Spool(input);
-    if (spooled.status != io::Status::ReadError || spooled.reader) _exit(12);
-    const std::string expected =
-        "パイプの内容を一時ファイルに書き出せませんでした（ファイルの大きさの上限を超えます）。";
-    _exit(spooled.reason == expected ? 0 : 13);
+    int code = 0;
+    {
+      // The feeder's thread ends (its pipe closed by the input) before the
+      // child does.
+      PipeFeeder feed(SpoolCases()[0].file, 4096);
+      io::WavInput input = OpenStream(feed, true);
+      if (!input.Ok()) {
+        code = 11;
+      } else {
+        const pass::PassReader::OpenResult spooled = pass::PassReader::Spool(input);
+        const std::string expected =
+            std::string("パイプの内容を一時ファイルに書き出せませんでした") +
+            "（ファイルの大きさの上限を超えます）。";
+        if (spooled.status != io::Status::ReadError || spooled.reader) {
+          code = 12;
+        } else if (spooled.reason != expected) {
+          code = 13;
+        }
+      }
+    }
+    _exit(code);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
