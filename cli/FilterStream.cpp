@@ -23,7 +23,7 @@ std::optional<io::WavInput> OpenStreamedInput(const std::string& wave, Progress&
   // programs read it; a named pipe or a device with the stream's patience.
   io::WavInput input = wave == "-"
                            ? io::OpenWav(STDIN_FILENO, false, {io::StreamSource::kNoLimit, sizes})
-                           : io::OpenWav(wave, {io::kStreamPatienceMs, sizes});
+                           : io::OpenWavFileAnyLength(wave, {io::kStreamPatienceMs, sizes});
   // The window says nothing about an input it cannot open; the command
   // line does, with the reason.
   if (input.status == io::Status::CannotOpen) {

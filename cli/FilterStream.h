@@ -16,7 +16,8 @@ namespace cli {
 // The opening steps of the streamed commands (filter, spectrum): tells the
 // progress that `wave` is read, opens it ("-" is standard input, which
 // waits for its writer as long as it takes) and reads its header, its data
-// size taken as `sizes` says. On a refusal prints the one error line (the
+// size taken as `sizes` says for a stream; a regular file's for any
+// length, as the window takes it. On a refusal prints the one error line (the
 // system's reason for a file that cannot be opened, else the window's
 // message) and returns nothing.
 std::optional<io::WavInput> OpenStreamedInput(const std::string& wave, Progress& progress,

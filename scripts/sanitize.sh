@@ -6,8 +6,8 @@
 #         LeakSanitizer, and UndefinedBehaviorSanitizer; the first error
 #         ends the test.
 #   tsan  the tests that run threads, the filter's, the streamed pass's,
-#         the playback stream's and the window's reads off its thread,
-#         under ThreadSanitizer.
+#         the playback stream's, the window's reads off its thread and
+#         the wave envelope's summaries, under ThreadSanitizer.
 #
 #   scripts/sanitize.sh [asan] [tsan]     (both when none is named)
 set -euo pipefail
@@ -67,7 +67,7 @@ for kind in "${kinds[@]}"; do
         cat "$dir.build.log"; exit 1; }
       TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
         run_ctest "$dir" --no-tests=error -j "$jobs" -L '^(dsp|pass|view|io)$' \
-          -R 'Fir|Filter|Stream|SideSwitch|BackgroundRead'
+          -R 'Fir|Filter|Stream|SideSwitch|BackgroundRead|Summar'
       ;;
     *)
       echo "sanitize: unknown kind '$kind' (asan or tsan)" >&2

@@ -50,7 +50,11 @@ FileKind SniffFileKind(std::span<const char> head) {
   if (head.size() < kRiffTagBytes) return FileKind::Coefficients;
   const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(head.data()),
                                             head.size());
-  return SniffRiff(bytes) == RiffSniff::NotRiff ? FileKind::Coefficients : FileKind::Wave;
+  // RF64 keeps the rest of a RIFF file's layout; the WAV reader reads a
+  // file of it.
+  const bool rf64 =
+      SameLetter(bytes[0], 'R') && SameLetter(bytes[1], 'F') && bytes[2] == '6' && bytes[3] == '4';
+  return rf64 || SniffRiff(bytes) != RiffSniff::NotRiff ? FileKind::Wave : FileKind::Coefficients;
 }
 
 std::optional<std::string> WhyCannotOpen(const std::string& path) {

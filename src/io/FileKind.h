@@ -1,7 +1,7 @@
 // Which reader a file from outside goes to (a file named on the command
 // line or dropped on the window), judged by its content alone, whatever its
-// name: a file that begins with "RIFF" (in any letter case) is read as WAV,
-// anything else as a coefficient file. A named pipe or a device, whose
+// name: a file that begins with "RIFF" or "RF64" (in any letter case) is
+// read as WAV, anything else as a coefficient file. A named pipe or a device, whose
 // first bytes cannot be looked at without taking them from the reader, is
 // judged by its name instead: ".wav" (in any case) is WAV. The readers
 // themselves then decide whether they take it.

@@ -201,6 +201,15 @@ WavInput OpenWav(const std::string& path, const WavOpenOptions& options) {
   return OpenWav(fd, true, options);
 }
 
+WavInput OpenWavFileAnyLength(const std::string& path, const WavOpenOptions& options) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return Refusal(Status::CannotOpen, CannotOpenReason(errno));
+  WavOpenOptions chosen = options;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) chosen.sizes = DataSizes::AnyLength;
+  return OpenWav(fd, true, chosen);
+}
+
 WavReadResult ReadWav(WavInput input, const WavReadOptions& options) {
   if (!input.Ok()) {
     WavReadResult result;

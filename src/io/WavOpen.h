@@ -78,6 +78,12 @@ int OpenScratchFile();
 // Opens `path` (UTF-8) without blocking, so that a FIFO without a writer
 // opens at once and its reads wait with the patience.
 WavInput OpenWav(const std::string& path, const WavOpenOptions& options = {});
+// The same, but a regular file (as it is once opened, whatever the name
+// was a moment before) has its header read for any length
+// (DataSizes::AnyLength); other inputs as options.sizes says. A file is
+// read again from its start later, so it is never copied aside: this is
+// how the window and the command line open a named WAV file.
+WavInput OpenWavFileAnyLength(const std::string& path, const WavOpenOptions& options = {});
 // The same for an open descriptor, read from where it stands, which the
 // input closes if `owned` (also when it is refused); else it must stay
 // open while the input is used.

@@ -235,26 +235,25 @@ EnvelopeResult WaveEnvelope(const PassReader& reader, const EnvelopeRequest& req
     }
     return io::Outcome{};
   };
-  // The samples of frames [f0, f1), each into the column `into` names.
-  const auto readInto =
-      [&](std::size_t f0, std::size_t f1,
-          const std::function<EnvelopeColumn&(std::size_t c, std::size_t j)>& into) {
-        return reader.Stream(f0, f1 - f0, request.taps ? &taps : nullptr,
-                             std::min(f1 - f0, kBlockFrames), [&](const PassBlock& b) {
-                               const double* in = right ? b.inR : b.inL;
-                               const double* out = right ? b.outR : b.outL;
-                               std::size_t c = columnOf(b.first);
-                               std::size_t next = begin(c + 1);
-                               for (std::size_t i = 0; i < b.frames; ++i) {
-                                 const std::size_t j = b.first + i;
-                                 while (j >= next) next = begin(++c + 1);
-                                 EnvelopeColumn& col = into(c, j);
-                                 Add(in[i], col.inMin, col.inMax, col.inCount);
-                                 if (out) Add(out[i], col.outMin, col.outMax, col.outCount);
-                               }
-                               return true;
-                             });
-      };
+  // The samples of frames [f0, f1), each into the column into(c, j) names
+  // (c the frame j's column).
+  const auto readInto = [&](std::size_t f0, std::size_t f1, const auto& into) {
+    return reader.Stream(f0, f1 - f0, request.taps ? &taps : nullptr,
+                         std::min(f1 - f0, kBlockFrames), [&](const PassBlock& b) {
+                           const double* in = right ? b.inR : b.inL;
+                           const double* out = right ? b.outR : b.outL;
+                           std::size_t c = columnOf(b.first);
+                           std::size_t next = begin(c + 1);
+                           for (std::size_t i = 0; i < b.frames; ++i) {
+                             const std::size_t j = b.first + i;
+                             while (j >= next) next = begin(++c + 1);
+                             EnvelopeColumn& col = into(c, j);
+                             Add(in[i], col.inMin, col.inMax, col.inCount);
+                             if (out) Add(out[i], col.outMin, col.outMax, col.outCount);
+                           }
+                           return true;
+                         });
+  };
   if (first < end && !summarised) {
     const io::Outcome read = runPieces(end - first, [&](std::size_t c0, std::size_t c1) {
       const std::size_t f0 = begin(c0), f1 = std::min(begin(c1), end);

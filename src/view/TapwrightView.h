@@ -344,8 +344,11 @@ class CTapwrightView : public fw::View {
   bool WaveZoomedOut() const { return m_waveSpan > plot::kWaveWidth; }
   // The envelope of the drawn window, computed when it is out of date:
   // through the file's reader for a signal read where it is shown, from
-  // the buffers of one held whole.
-  const view::WaveEnvelopeState& WaveEnvelope();
+  // the buffers of one held whole. With `mayWait`, a window wider than
+  // view::kDirectEnvelopeSpan on a window with a thread of its own waits
+  // for the summaries (view/EnvelopeJob.h) it lacks; without, every
+  // column is computed, from the summaries there are and the samples.
+  const view::WaveEnvelopeState& WaveEnvelope(bool mayWait = true);
   // The block summaries of a signal read where it is shown
   // (view/EnvelopeJob.h): what the input's and the output's through the
   // current filter are of.

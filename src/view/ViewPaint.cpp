@@ -76,12 +76,12 @@ void CTapwrightView::DrawCoeff(fw::Surface& surface, int a, int b) {
   plot::DrawCoeff(surface, a, b, CoeffPlotInputs());
 }
 
-const view::WaveEnvelopeState& CTapwrightView::WaveEnvelope() {
+const view::WaveEnvelopeState& CTapwrightView::WaveEnvelope(bool mayWait) {
   view::WaveEnvelopeState& env = m_study.envelope;
   const long long start = WaveWindowStart();
   const bool withOutput = m_filtered != 0;
   if (env.first == start && env.span == m_waveSpan && env.channel == m_study.waveChannel &&
-      env.withOutput == withOutput) {
+      env.withOutput == withOutput && (mayWait || !(env.inWaiting || env.outWaiting))) {
     return env;
   }
   const std::size_t columns = plot::kWaveWidth;
@@ -109,7 +109,7 @@ const view::WaveEnvelopeState& CTapwrightView::WaveEnvelope() {
       UpdateEnvelopeSummary(withOutput);
       request.inputSummary = m_envelopeSummaries.Of(InputSummaryKey());
       if (withOutput) request.outputSummary = m_envelopeSummaries.Of(OutputSummaryKey());
-      if (m_waveSpan > m_envelopeSummaries.directSpan) {
+      if (mayWait && m_waveSpan > m_envelopeSummaries.directSpan) {
         if (request.inputSummary == nullptr) {
           env.inWaiting = true;
           env.outWaiting = withOutput;
@@ -161,7 +161,9 @@ void CTapwrightView::DrawWave(fw::Surface& surface, int a, int b, const double* 
   plot::WavePlotInput in = WavePlotInputs(samples);
   if (WaveZoomedOut() && samples != nullptr) {
     const bool isOutput = samples == m_outL.get() || samples == m_outR.get();
-    const view::WaveEnvelopeState& env = WaveEnvelope();
+    // A printed page does not wait: what the summaries do not give yet is
+    // read here.
+    const view::WaveEnvelopeState& env = WaveEnvelope(!surface.IsPrinting());
     in.columns = isOutput ? std::span<const plot::WaveColumn>(env.out)
                           : std::span<const plot::WaveColumn>(env.in);
     if (isOutput ? env.outWaiting : env.inWaiting) {

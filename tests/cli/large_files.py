@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""info, readout and render of WAV files of 2 GB of samples and more.
+"""info, readout, render and spectrum of WAV files of 2 GB of samples and more.
 
 Each file is sparse: its header, real frames at the start and at the end of
 its signal, and a hole between them (read as silence, no disk taken). The
@@ -8,7 +8,8 @@ beyond 4 GB, the open size 0xFFFFFFFF, SoX's 0x7FFFF000, a size of 2^31 and
 more that the data ends before. info must print the real data size and
 frame count, readout at the last frame the samples written here and the
 filter's output that numpy computes from them, and render must draw the
-far end; none of them may warn of padding.
+far end, and spectrum of the last frames numpy's; none of them may warn of
+padding.
 
 usage: large_files.py CLI COEFF
 """
@@ -121,6 +122,25 @@ with tempfile.TemporaryDirectory() as tmp:
             got = float(m.group(4))
             check(abs(got - y) <= 1e-6 * max(1.0, abs(y)) + (1.0 if kind != "f32" else 0.0),
                   f"{name}: out={got}, numpy {y}")
+
+        if name == "two-hours-f32":
+            # The spectrum of the last 2048 frames: one segment, numpy's.
+            n = 2048
+            code, out, err = run(["spectrum", "--wave", path, "--nfft", str(n), "--from",
+                                  str(frames - n), "--frames", str(n)])
+            check(code == 0 and err == "", f"{name}: spectrum exit {code} {err!r}")
+            x = values(frames - n, n, channels, kind)[:, 0].astype(np.float32).astype(np.float64)
+            w = 0.5 - 0.5 * np.cos(2 * np.pi * np.arange(n) / n)
+            a = np.abs(np.fft.rfft(w * x)) / w.sum()
+            a[1:n // 2] *= 2
+            want = 10 * np.log10(a ** 2)
+            rows = [line.split() for line in out.splitlines()]
+            check(len(rows) == n // 2 + 1, f"{name}: spectrum has {len(rows)} lines")
+            if len(rows) == n // 2 + 1:
+                got = np.array([float(r[1]) for r in rows])
+                strong = want > want.max() - 120
+                worst = np.max(np.abs(got[strong] - want[strong]))
+                check(worst < 1e-3, f"{name}: spectrum off by {worst} dB")
 
         png = os.path.join(tmp, name + ".png")
         code, out, err = run(["render", "--coeff", COEFF, "--wave", path, "--mode", "2",

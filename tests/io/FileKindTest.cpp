@@ -29,6 +29,9 @@ const SniffCase kSniffs[] = {
     {"ShortRif", "RIF", FileKind::Coefficients},
     {"Empty", "", FileKind::Coefficients},
     {"RifxIsNotRiff", "RIFX", FileKind::Coefficients},
+    // RF64, as the WAV reader takes a file's (ds64) in any letter case.
+    {"Rf64", std::string("RF64\xFF\xFF\xFF\xFFWAVEds64", 16), FileKind::Wave},
+    {"LowerCaseRf64", "rf64", FileKind::Wave},
 };
 
 class SniffFileKind : public ::testing::TestWithParam<SniffCase> {};

@@ -6,7 +6,8 @@
 // at a narrow window. Once they are there, every window, channel, filter
 // and the fixed-point pass draws the very calls a view holding the whole
 // signal draws. Esc stops a computation until the span changes; new
-// coefficients make a new output summary and keep the input's.
+// coefficients make a new output summary and keep the input's; a printed
+// page does not wait.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -124,6 +125,13 @@ class EnvelopeSummary : public ::testing::TestWithParam<FileCase> {
     s.directSpan = 5000;
     s.startSpan = 1000;
     s.blockFrames = 64;
+  }
+  void TearDown() override {
+    // A computation still running ends and what it posts is run, so that
+    // nothing of it is left in the queue.
+    if (const auto job = file.view.m_envelopeSummaries.slot.Job()) {
+      EXPECT_TRUE(file.host.tasks->RunUntil([&] { return job->Delivered(); }));
+    }
   }
   void Zoom(int span, long long start) {
     for (Side* s : {&whole, &file}) {
@@ -267,6 +275,19 @@ TEST_P(EnvelopeSummary, NewCoefficientsMakeANewOutputSummaryAndKeepTheInputs) {
   file.view.ReadWavePath(path);
   EXPECT_FALSE(file.view.m_envelopeSummaries.input.has_value());
   EXPECT_FALSE(file.view.m_envelopeSummaries.output.has_value());
+}
+
+// A printed page does not wait for the summaries: it is the page of the
+// signal held whole.
+TEST_P(EnvelopeSummary, APrintedPageDoesNotWait) {
+  Zoom(file.view.m_frameCount, 0);
+  file.Paint();
+  ASSERT_TRUE(file.view.m_envelopeSummaries.slot.Running());
+  for (Side* s : {&whole, &file}) s->view.OnFilePrintPreview();
+  ASSERT_EQ(file.host.printJobs.size(), 1u);
+  EXPECT_GT(TraceSegments(file.host.lastPage), 400u);
+  EXPECT_EQ(TextsStarting(file.host.lastPage, "包絡線"), 0u);
+  EXPECT_EQ(whole.host.lastPage.Log(), file.host.lastPage.Log());
 }
 
 // A window no wider than the paint may read whole draws at once, while

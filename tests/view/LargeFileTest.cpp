@@ -12,6 +12,9 @@
 // lies before a signal's first frame).
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +23,7 @@
 #include <cstring>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fw/Format.h"
@@ -343,6 +347,104 @@ TEST_P(LargeFile, OpensAndShowsItsFarEnd) {
   EXPECT_LE(big.view.m_signal.held, 3 * big.view.m_waveSpan + 1);
 }
 
+// What Wave書き込み writes in front of the samples of the case's signal:
+// the input's format with the exact sizes, as RIFF, or beyond 4 GB of
+// data as RF64 (EBU Tech 3306: the sizes in "ds64", 0xFFFFFFFF in their
+// 32-bit fields); a float file has its 18-byte format chunk and "fact".
+Bytes OutputHeader(const LargeCase& c) {
+  const std::uint64_t frameBytes =
+      static_cast<std::uint64_t>(c.channels) * BytesPerSample(c.coding);
+  const std::uint64_t data = c.frames * frameBytes;
+  const bool isFloat = c.coding == Coding::F32;
+  const bool rf64 = data > 0xFFFFFFFFull - 64;
+  const Bytes fmt = Chunk("fmt ", Fmt(static_cast<std::uint16_t>(c.channels), kRate,
+                                      static_cast<std::uint16_t>(8 * BytesPerSample(c.coding)),
+                                      isFloat ? 3 : 1, isFloat ? Bytes{0, 0} : Bytes{}));
+  Bytes fact;
+  if (isFloat) {
+    Bytes count;
+    PutLE32(count, rf64 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(c.frames));
+    fact = Chunk("fact", count);
+  }
+  const std::uint64_t size = 12 + (rf64 ? 36 : 0) + fmt.size() + fact.size() + 8;
+  Bytes b;
+  wavtest::PutText(b, rf64 ? "RF64" : "RIFF");
+  PutLE32(b, rf64 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(size - 8 + data));
+  wavtest::PutText(b, "WAVE");
+  if (rf64) {
+    wavtest::PutText(b, "ds64");
+    PutLE32(b, 28);
+    for (const std::uint64_t v : {size - 8 + data, data, c.frames}) {
+      PutLE32(b, static_cast<std::uint32_t>(v));
+      PutLE32(b, static_cast<std::uint32_t>(v >> 32));
+    }
+    PutLE32(b, 0);
+  }
+  b = wavtest::Cat({b, fmt, fact});
+  wavtest::PutText(b, "data");
+  PutLE32(b, rf64 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(data));
+  return b;
+}
+
+// Wave書き込み streams the pass from the file into the file written, with
+// the header of the whole signal: written here into a FIFO whose reader
+// takes the header and the first frames and then leaves, which ends the
+// write (with the write-error dialog) long before gigabytes are written.
+TEST_P(LargeFile, WritesTheHeaderOfTheWholeSignal) {
+  const LargeCase& c = GetParam();
+  if (c.refusal) GTEST_SKIP() << "refused";
+  Side big;
+  big.Load(m_big, true);
+  ASSERT_TRUE(big.view.m_signal.reader != nullptr);
+  const std::string fifo = m_dir / "out.wav";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  // Read and write: the FIFO opens at once and has a reader while the
+  // save writes; closed, it has none, and the save's next write fails.
+  const int reader = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const Bytes expected = OutputHeader(c);
+  const Bytes firstFrames = Frames(0, 100, c);
+  Bytes got(expected.size() + firstFrames.size());
+  std::thread taker([&] {
+    std::size_t have = 0;
+    while (have < got.size()) {
+      const ssize_t n = ::read(reader, got.data() + have, got.size() - have);
+      if (n <= 0) break;
+      have += static_cast<std::size_t>(n);
+    }
+    got.resize(have);
+    ::close(reader);
+  });
+  big.host.AnswerFile(fifo);
+  big.host.QueueDialog(IDD_WRERR, {fw::scripted::DialogAction::PressOk()});
+  big.view.OnWaveWrite();
+  // A write that ended before the reader had its bytes: the rest comes
+  // from here, so that the reader ends (and the comparison fails).
+  if (const int w = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); w >= 0) {
+    // The reader may leave meanwhile: a SIGPIPE then is taken here.
+    sigset_t pipe, old;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipe, &old);
+    const Bytes filler(got.size(), 0xEE);
+    (void)!::write(w, filler.data(), filler.size());
+    ::close(w);
+    const timespec none{0, 0};
+    while (::sigtimedwait(&pipe, nullptr, &none) == SIGPIPE) {
+    }
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  }
+  taker.join();
+  ASSERT_EQ(got.size(), expected.size() + firstFrames.size());
+  EXPECT_TRUE(Bytes(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(expected.size())) ==
+              expected);
+  // The filter's first outputs follow, not silence.
+  EXPECT_FALSE(std::all_of(got.begin() + static_cast<std::ptrdiff_t>(expected.size()), got.end(),
+                           [](std::uint8_t b) { return b == 0; }));
+  ASSERT_EQ(big.host.dialogRuns.size(), 1u);
+  EXPECT_EQ(big.host.dialogRuns[0].templateId, IDD_WRERR);
+}
+
 constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
 
 std::vector<LargeCase> LargeCases() {
@@ -375,5 +477,31 @@ std::vector<LargeCase> LargeCases() {
 
 INSTANTIATE_TEST_SUITE_P(Headers, LargeFile, ::testing::ValuesIn(LargeCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A short RF64 file is held whole, as any short file is, with the sizes of
+// its "ds64" chunk.
+TEST(SmallRf64, IsHeldWhole) {
+  const LargeCase c{"Small", Coding::S16, 2, true, 0xFFFFFFFFu, 400, 400, 100, 400};
+  wavtest::TempDir dir;
+  const std::string path = dir / "small.wav";
+  // Behind the data a chunk that the ds64 size leaves out.
+  wavtest::WriteBytes(path, wavtest::Cat({Header(c), Frames(0, 100, c), Chunk("LIST", Bytes(8))}));
+  Side side;
+  side.Load(path, false);
+  ASSERT_TRUE(side.host.messages.empty()) << side.host.messages.front().text;
+  EXPECT_TRUE(side.view.m_signal.reader == nullptr);
+  ASSERT_EQ(side.view.m_frameCount, 100);
+  EXPECT_EQ(side.view.m_dataBytes, 400);
+  for (int f = 0; f < 100; ++f) {
+    EXPECT_EQ(side.view.m_inL[static_cast<std::size_t>(f)],
+              Value(static_cast<std::uint64_t>(f), 0, c.coding));
+    EXPECT_EQ(side.view.m_inR[static_cast<std::size_t>(f)],
+              Value(static_cast<std::uint64_t>(f), 1, c.coding));
+  }
+}
 
 }  // namespace
