@@ -5,7 +5,8 @@
 // header buffer, the reader keeps the header as the whole read does and
 // reads every sample with its bits. The copy is followed and cancelled
 // like the whole read, leaves nothing in the temporary folder, and where
-// no scratch file can be made the stream is left to be read whole.
+// no scratch file can be made or its header written the stream is left to
+// be read whole; a copy that fails part way ends the read with the reason.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -206,6 +207,49 @@ TEST(StreamSpoolFolder, ACopyThatFailsPartWayEndsTheReadWithItsReason) {
           code = 12;
         } else if (spooled.reason != expected) {
           code = 13;
+        }
+      }
+    }
+    _exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(wavtest::Listing(dir.Path()).empty());
+}
+
+// A temporary folder without room even for the header (here the file size
+// limit is below it): nothing of the stream has been taken, and its whole
+// read gives the signal, as where no scratch file can be made at all.
+TEST(StreamSpoolFolder, WithoutRoomForTheHeaderTheStreamIsLeftToTheWholeRead) {
+  wavtest::TempDir dir;
+  const TemporaryFolder folder(dir.Path());
+  const Bytes file = SpoolCases()[0].file;
+  const io::WavReadResult fromMemory = io::ParseWav(file);
+  ASSERT_TRUE(fromMemory.Ok());
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{10, 10};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
+    int code = 0;
+    {
+      PipeFeeder feed(file, 4096);
+      io::WavInput input = OpenStream(feed, true);
+      if (!input.Ok()) {
+        code = 11;
+      } else if (pass::PassReader::Spool(input).status != io::Status::Unsupported) {
+        code = 12;
+      } else {
+        const io::WavReadResult read = io::ReadWav(std::move(input));
+        const auto bytes = static_cast<std::size_t>(fromMemory.audio.layout.frameCount) * 8;
+        if (!read.Ok() || read.audio.layout.frameCount != fromMemory.audio.layout.frameCount) {
+          code = 13;
+        } else if (std::memcmp(read.audio.left.get(), fromMemory.audio.left.get(), bytes) != 0 ||
+                   std::memcmp(read.audio.right.get(), fromMemory.audio.right.get(), bytes) != 0) {
+          code = 14;
         }
       }
     }
