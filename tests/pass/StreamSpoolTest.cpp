@@ -66,6 +66,8 @@ std::vector<SpoolCase> SpoolCases() {
       {"OddDataSize", Riff(Cat({fmt, Chunk("data", Ramp(60001), {}, true)}))},
       {"OpenDataSize", Riff(Cat({fmt, Chunk("data", data, 0xFFFFFFFFu)}))},
       {"SoxOpenMark", Riff(Cat({fmt, Chunk("data", data, 0x7FFFF000u)}))},
+      {"DataSizeOf2To31", Riff(Cat({fmt, Chunk("data", data, 0x80000000u)}))},
+      {"DataSizeJustBelowTheOpenMark", Riff(Cat({fmt, Chunk("data", data, 0xFFFFFFFEu)}))},
       {"HeaderLongerThanAPipesBuffer",
        Riff(Cat(
            {fmt, Chunk("JUNK", Bytes(io::kMaxPipeHeaderBytes + 10, 'j')), Chunk("data", data)}))},
