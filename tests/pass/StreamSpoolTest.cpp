@@ -5,7 +5,8 @@
 // header buffer, the reader keeps the header as the whole read does and
 // reads every sample with its bits. The copy is followed and cancelled
 // like the whole read, leaves nothing in the temporary folder, and where
-// no scratch file can be made the stream is left to be read whole.
+// no scratch file can be made or its header written the stream is left to
+// be read whole; a copy that fails part way ends the read with the reason.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -65,6 +66,8 @@ std::vector<SpoolCase> SpoolCases() {
       {"OddDataSize", Riff(Cat({fmt, Chunk("data", Ramp(60001), {}, true)}))},
       {"OpenDataSize", Riff(Cat({fmt, Chunk("data", data, 0xFFFFFFFFu)}))},
       {"SoxOpenMark", Riff(Cat({fmt, Chunk("data", data, 0x7FFFF000u)}))},
+      {"DataSizeOf2To31", Riff(Cat({fmt, Chunk("data", data, 0x80000000u)}))},
+      {"DataSizeJustBelowTheOpenMark", Riff(Cat({fmt, Chunk("data", data, 0xFFFFFFFEu)}))},
       {"HeaderLongerThanAPipesBuffer",
        Riff(Cat(
            {fmt, Chunk("JUNK", Bytes(io::kMaxPipeHeaderBytes + 10, 'j')), Chunk("data", data)}))},
@@ -189,14 +192,70 @@ TEST(StreamSpoolFolder, ACopyThatFailsPartWayEndsTheReadWithItsReason) {
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{20000, 20000};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
-    PipeFeeder feed(SpoolCases()[0].file, 4096);
-    io::WavInput input = OpenStream(feed, true);
-    if (!input.Ok()) _exit(11);
-    const pass::PassReader::OpenResult spooled = pass::PassReader::Spool(input);
-    if (spooled.status != io::Status::ReadError || spooled.reader) _exit(12);
-    const std::string expected =
-        "パイプの内容を一時ファイルに書き出せませんでした（ファイルの大きさの上限を超えます）。";
-    _exit(spooled.reason == expected ? 0 : 13);
+    int code = 0;
+    {
+      // The feeder's thread ends (its pipe closed by the input) before the
+      // child does.
+      PipeFeeder feed(SpoolCases()[0].file, 4096);
+      io::WavInput input = OpenStream(feed, true);
+      if (!input.Ok()) {
+        code = 11;
+      } else {
+        const pass::PassReader::OpenResult spooled = pass::PassReader::Spool(input);
+        const std::string expected =
+            std::string("パイプの内容を一時ファイルに書き出せませんでした") +
+            "（ファイルの大きさの上限を超えます）。";
+        if (spooled.status != io::Status::ReadError || spooled.reader) {
+          code = 12;
+        } else if (spooled.reason != expected) {
+          code = 13;
+        }
+      }
+    }
+    _exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(wavtest::Listing(dir.Path()).empty());
+}
+
+// A temporary folder without room even for the header (here the file size
+// limit is below it): nothing of the stream has been taken, and its whole
+// read gives the signal, as where no scratch file can be made at all.
+TEST(StreamSpoolFolder, WithoutRoomForTheHeaderTheStreamIsLeftToTheWholeRead) {
+  wavtest::TempDir dir;
+  const TemporaryFolder folder(dir.Path());
+  const Bytes file = SpoolCases()[0].file;
+  const io::WavReadResult fromMemory = io::ParseWav(file);
+  ASSERT_TRUE(fromMemory.Ok());
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{10, 10};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
+    int code = 0;
+    {
+      PipeFeeder feed(file, 4096);
+      io::WavInput input = OpenStream(feed, true);
+      if (!input.Ok()) {
+        code = 11;
+      } else if (pass::PassReader::Spool(input).status != io::Status::Unsupported) {
+        code = 12;
+      } else {
+        const io::WavReadResult read = io::ReadWav(std::move(input));
+        const auto bytes = static_cast<std::size_t>(fromMemory.audio.layout.frameCount) * 8;
+        if (!read.Ok() || read.audio.layout.frameCount != fromMemory.audio.layout.frameCount) {
+          code = 13;
+        } else if (std::memcmp(read.audio.left.get(), fromMemory.audio.left.get(), bytes) != 0 ||
+                   std::memcmp(read.audio.right.get(), fromMemory.audio.right.get(), bytes) != 0) {
+          code = 14;
+        }
+      }
+    }
+    _exit(code);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
