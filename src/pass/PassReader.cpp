@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -120,6 +121,11 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t count) {
   return true;
 }
 
+// True when the `count` bytes at `data` are all 0 (and for no bytes).
+bool IsZero(const std::uint8_t* data, std::size_t count) {
+  return count == 0 || (data[0] == 0 && std::memcmp(data, data + 1, count - 1) == 0);
+}
+
 // A descriptor closed when it goes out of scope, unless released.
 struct ScratchCloser {
   int fd;
@@ -214,16 +220,27 @@ PassReader::OpenResult PassReader::Spool(io::WavInput& input, io::ReadWatch* wat
   } catch (const std::bad_alloc&) {
     return {Failure(Status::NoResources, kNoMemory), nullptr};
   }
-  for (std::uint64_t copied = 0; copied < dataBytes;) {
+  std::uint64_t copied = 0;
+  while (copied < dataBytes) {
     const auto want =
         static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), dataBytes - copied));
     const std::size_t got = source.Read(std::span(block.data(), want));
     if (source.Failed()) return {Failure(Status::ReadError, source.FailureReason()), nullptr};
-    if (!WriteAll(scratch.fd, block.data(), got)) {
+    // A block of silence (zero bytes) is left a hole in the copy, which
+    // reads the same and takes no room.
+    if (IsZero(block.data(), got)) {
+      if (::lseek(scratch.fd, static_cast<off_t>(got), SEEK_CUR) < 0) {
+        return {Failure(Status::ReadError, CopyFailure(errno)), nullptr};
+      }
+    } else if (!WriteAll(scratch.fd, block.data(), got)) {
       return {Failure(Status::ReadError, CopyFailure(errno)), nullptr};
     }
     copied += got;
     if (got < want) break;  // the stream ended before its data size
+  }
+  // A hole at the end still counts in the copy's size.
+  if (::ftruncate(scratch.fd, static_cast<off_t>(input.head.size() + copied)) != 0) {
+    return {Failure(Status::ReadError, CopyFailure(errno)), nullptr};
   }
   // The reader's doors read from where the descriptor stands.
   if (::lseek(scratch.fd, 0, SEEK_SET) != 0) {

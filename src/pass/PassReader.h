@@ -77,8 +77,12 @@ class PassReader {
   // samples and the data it holds go into a scratch file of this process
   // (io::OpenScratchFile) as they are read from input.source, which
   // `watch`, when given, follows and may cancel; a stream that OpenWav has
-  // already copied to a file is read from that file. The reader then gives
-  // what the whole read of the stream gives. Ok with the reader;
+  // already copied to a file is read from that file. The reader then reads
+  // the copy as a regular file of the same bytes (for any length): what the
+  // whole read of the stream gives, and for a header that does not tell
+  // the length (an open size, 2^31 bytes and more) the data to where the
+  // stream or its size ends. Blocks of zero bytes are holes in the copy.
+  // Ok with the reader;
   // Unsupported, with `input` as it was, when no scratch file can be had
   // for it (none can be made in the temporary folder, or it has no room
   // for the data): the caller reads the stream another way; ReadError with

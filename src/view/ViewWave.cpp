@@ -79,8 +79,11 @@ struct WaveRead {
 // shorter signals, the signal is read whole, as it always was. A regular
 // file's header is read for any length (io::DataSizes::AnyLength: 2 GB of
 // samples and more, open sizes, RF64), as long as its frames fit the
-// workspace's count; a stream keeps the reading of a signal held whole.
-// `job` follows and cancels the whole read.
+// workspace's count, and so is a stream's. A stream whose length its
+// header does not tell (an open size, or one of 2^31 bytes and more, which
+// holds only where the data is) is copied whole first and then read from
+// the copy as a file of the same bytes: held whole when it is short, else
+// where it is shown. `job` follows and cancels the whole read.
 WaveRead ReadWaveOf(const std::string& path, std::uint64_t wholeSignalBytes, view::ReadJob* job) {
   WaveRead result;
   struct stat st {};
@@ -124,26 +127,47 @@ WaveRead ReadWaveOf(const std::string& path, std::uint64_t wholeSignalBytes, vie
       stream = true;
       open.keepHead = true;
     }
+    open.sizes = io::DataSizes::AnyLength;
     input = io::OpenWav(fd, true, open);
   }
-  if (input.Ok()) {
+  // A stream of a length still to be found: its frames are counted on the
+  // copy.
+  const bool lengthOpen = input.Ok() && stream && !io::SignalFramesKnown(input.layout);
+  if (input.Ok() && !lengthOpen) {
     if (io::Outcome fits = io::CheckWorkspaceFrames(input.layout); !fits.Ok()) {
       static_cast<io::Outcome&>(result.read) = std::move(fits);
       return result;
     }
   }
   const bool goOn = input.Ok() && (job == nullptr || !job->Cancelled());
-  if (goOn && job != nullptr) {
+  if (goOn && job != nullptr && input.layout.declaredDataLength != io::kOpenDataLength) {
     job->SetTotal(input.samplesToRead * static_cast<std::uint64_t>(input.layout.bytesPerSample));
   }
-  if (goOn && stream && io::WavBufferBytes(input.layout.frameCount) > wholeSignalBytes) {
+  if (goOn && stream &&
+      (lengthOpen || io::WavBufferBytes(input.layout.frameCount) > wholeSignalBytes)) {
     pass::PassReader::OpenResult spooled = pass::PassReader::Spool(input, job);
+    if (spooled.Ok() && lengthOpen) {
+      // The copy is read as a file of the same bytes.
+      const io::WavLayout& layout = spooled.reader->Layout();
+      if (io::Outcome fits = io::CheckWorkspaceFrames(layout); !fits.Ok()) {
+        static_cast<io::Outcome&>(result.read) = std::move(fits);
+        return result;
+      }
+      if (io::WavBufferBytes(layout.frameCount) <= wholeSignalBytes) {
+        io::WavReadOptions read;
+        read.cancelled = cancelled;
+        result.read = io::ReadWav(spooled.reader->OpenInput(), read);
+        return result;
+      }
+    }
     if (spooled.Ok()) {
       result.read.audio.layout = spooled.reader->Layout();
       result.reader = std::move(spooled.reader);
       return result;
     }
-    if (spooled.status != io::Status::Unsupported) {
+    // Without a copy, a stream of a length not told cannot be counted.
+    if (spooled.status != io::Status::Unsupported || lengthOpen) {
+      if (spooled.status == io::Status::Unsupported) spooled.status = io::Status::ReadError;
       static_cast<io::Outcome&>(result.read) = std::move(spooled);
       return result;
     }

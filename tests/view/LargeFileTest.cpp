@@ -29,6 +29,7 @@
 #include "fw/Format.h"
 #include "fw/scripted/RecordingSurface.h"
 #include "fw/scripted/ScriptedHost.h"
+#include "io/PipeFeeder.h"
 #include "io/WavBuilder.h"
 #include "res/Resources.h"
 #include "res/resource.h"
@@ -503,5 +504,115 @@ TEST(SmallRf64, IsHeldWhole) {
               Value(static_cast<std::uint64_t>(f), 1, c.coding));
   }
 }
+
+}  // namespace
+
+namespace {
+
+// A stream (a named pipe) of the bytes of a file whose header does not
+// tell the length of its signal, or tells it in RF64's "ds64", opens as
+// the file of the same bytes does: held whole when short, read where it
+// is shown from its copy when over the bound (here 0), with the same
+// frames, data size, far end, read-outs and played bytes.
+struct StreamCase {
+  LargeCase c;
+  std::uint64_t bound;  // the window's bound of a signal held whole
+};
+
+std::ostream& operator<<(std::ostream& out, const StreamCase& s) {
+  return out << s.c.name << (s.bound == 0 ? " read where shown" : " held whole");
+}
+
+class StreamOfAFile : public ::testing::TestWithParam<StreamCase> {};
+
+TEST_P(StreamOfAFile, OpensAsTheFileOfTheSameBytes) {
+  const LargeCase& c = GetParam().c;
+  const std::uint64_t frameBytes =
+      static_cast<std::uint64_t>(c.channels) * BytesPerSample(c.coding);
+  const Bytes bytes = wavtest::Cat({Header(c), Frames(0, c.dataInFile / frameBytes, c)});
+  wavtest::TempDir dir;
+  const std::string file = dir / "file.wav";
+  const std::string fifo = dir / "stream.wav";
+  wavtest::WriteBytes(file, bytes);
+  wavtest::FifoFeeder feeder;
+  ASSERT_TRUE(feeder.Start(fifo, bytes));
+
+  Side regular, stream;
+  for (Side* side : {&regular, &stream}) {
+    side->view.m_signal.wholeSignalBytes = GetParam().bound;
+    side->host.windowThread = true;
+  }
+  regular.Load(file, true);
+  stream.Load(fifo, true);
+  ASSERT_TRUE(stream.host.messages.empty()) << stream.host.messages.front().text;
+  ASSERT_TRUE(regular.host.messages.empty()) << regular.host.messages.front().text;
+  ASSERT_EQ(stream.view.m_waveLoaded, 1);
+  EXPECT_EQ(stream.view.m_signal.reader != nullptr, GetParam().bound == 0);
+  EXPECT_EQ(regular.view.m_signal.reader != nullptr, GetParam().bound == 0);
+  ASSERT_EQ(stream.view.m_frameCount, static_cast<long long>(c.frames));
+  EXPECT_EQ(regular.view.m_frameCount, static_cast<long long>(c.frames));
+  EXPECT_EQ(stream.view.m_dataBytes, static_cast<std::int64_t>(c.dataBytes));
+  EXPECT_EQ(regular.view.m_dataBytes, static_cast<std::int64_t>(c.dataBytes));
+
+  // The far end, drawn and read out.
+  for (Side* side : {&regular, &stream}) side->view.SetWaveStart(1LL << 40);
+  const auto a = regular.Paint();
+  const auto b = stream.Paint();
+  EXPECT_EQ(a.Log(), b.Log());
+  int read = 0;
+  for (int x = 60; x <= 600; x += 13) {
+    for (const int y : {120, 370}) {
+      const Readout ra = Parse(regular.view.ReadoutAt(x, y));
+      const Readout rb = Parse(stream.view.ReadoutAt(x, y));
+      EXPECT_EQ(ra.n, rb.n) << "x " << x;
+      EXPECT_EQ(ra.values, rb.values) << "x " << x << " y " << y;
+      if (rb.n >= 0) {
+        ++read;
+        if (y == 120) {
+          const int ch = stream.view.WaveChannelShown() - 1;
+          EXPECT_EQ(rb.values.substr(0, rb.values.find("  out=")),
+                    fw::Format("in=%.9g", Value(static_cast<std::uint64_t>(rb.n), ch, c.coding)));
+        }
+      }
+    }
+  }
+  EXPECT_GT(read, 0);
+  for (const int id : {ID_WAVE_PLAY_INPUT, ID_WAVE_PLAY_OUTPUT}) {
+    const long long from = static_cast<long long>(c.frames) - 700;
+    const Bytes pa = regular.Play(id, from);
+    const Bytes pb = stream.Play(id, from);
+    EXPECT_FALSE(pb.empty());
+    EXPECT_TRUE(pa == pb) << "command " << id;
+  }
+}
+
+std::vector<StreamCase> StreamCases() {
+  // 2,000 frames of 16-bit stereo, of 24-bit stereo.
+  constexpr std::uint64_t d16 = 2000 * 4;
+  constexpr std::uint64_t d24 = 2000 * 6;
+  const std::vector<LargeCase> cases = {
+      {"OpenSize", Coding::S16, 2, false, 0xFFFFFFFFu, 0, d16, 2000, d16},
+      {"SoxMark", Coding::F32, 1, false, 0x7FFFF000u, 0, 8000, 2000, 8000},
+      // Declared 3.75 GB: the signal ends where the stream does.
+      {"EndsEarly", Coding::S24, 2, false, 0xF0000000u, 0, d24, 2000, d24},
+      {"Rf64", Coding::F32, 2, true, 0xFFFFFFFFu, 16000, 16000, 2000, 16000},
+      // ffmpeg's RF64 into a pipe: the "ds64" size 0 is open.
+      {"Rf64OpenSize", Coding::S24, 2, true, 0xFFFFFFFFu, 0, d24, 2000, d24},
+      // A "ds64" size of 5 GB whose stream ends after 2,000 frames.
+      {"Rf64EndsEarly", Coding::S16, 2, true, 0xFFFFFFFFu, 5000000000ull, d16, 2000, d16},
+  };
+  std::vector<StreamCase> table;
+  for (const LargeCase& c : cases) {
+    table.push_back({c, UINT64_MAX});
+    table.push_back({c, 0});
+  }
+  return table;
+}
+
+INSTANTIATE_TEST_SUITE_P(Headers, StreamOfAFile, ::testing::ValuesIn(StreamCases()),
+                         [](const auto& info) {
+                           return std::string(info.param.c.name) +
+                                  (info.param.bound == 0 ? "ReadWhereShown" : "HeldWhole");
+                         });
 
 }  // namespace
