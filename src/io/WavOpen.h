@@ -21,7 +21,7 @@
 // A streamed pass opens with DataSizes::AnyLength instead (WavReader.h):
 // then nothing is copied for an open size, and the samples are read as
 // they come, to the end of the stream, however long it is. The window
-// opens a regular file so too.
+// opens a regular file and a stream so too.
 #pragma once
 
 #include <cstdint>

@@ -64,14 +64,13 @@ bool DataSizeIsOpen(std::uint32_t declared);
 
 // How a header's data size is taken.
 enum class DataSizes {
-  // For a signal held whole from a stream (the window's and the command
-  // line's read of a pipe, and every reader that does not ask for more):
+  // For a signal held whole by a reader that does not ask for more:
   // as DataSizeIsOpen says, at most 2^31 - 1 bytes and kMaxWavFrames
   // frames; RF64 is refused.
   Whole,
   // For a pass that streams the samples (the filter command) and for a
-  // regular file the window reads (CheckWorkspaceFrames holds its frames
-  // to the workspace's count), any length.
+  // file or a stream the window reads (CheckWorkspaceFrames holds its
+  // frames to the workspace's count), any length.
   // A size below 2^31 is taken as it is, and a data chunk that ends before
   // it reads as silence up to it (padded, as Whole reads it); a size from
   // 2^31 to 0xFFFFFFFE holds where the data is there, and an earlier end

@@ -616,3 +616,108 @@ INSTANTIATE_TEST_SUITE_P(Headers, StreamOfAFile, ::testing::ValuesIn(StreamCases
                          });
 
 }  // namespace
+
+namespace {
+
+// A named pipe whose writer, on a thread of its own, sends `pieces` at
+// their offsets and zero bytes between them up to `size`, without a file.
+class SparseFifo {
+ public:
+  SparseFifo(const std::string& path, std::uint64_t size,
+             std::vector<std::pair<std::uint64_t, Bytes>> pieces)
+      : m_path(path) {
+    ::signal(SIGPIPE, SIG_IGN);
+    if (::mkfifo(path.c_str(), 0600) != 0) return;
+    m_writer = std::thread([path, size, pieces = std::move(pieces)] {
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+      if (fd < 0) return;
+      ::fcntl(fd, F_SETPIPE_SZ, 1 << 20);
+      const Bytes zeros(1 << 20, 0);
+      const auto send = [&](const std::uint8_t* data, std::uint64_t count) {
+        while (count > 0) {
+          const ssize_t n = ::write(fd, data, static_cast<std::size_t>(count));
+          if (n <= 0) return false;
+          data += n;
+          count -= static_cast<std::uint64_t>(n);
+        }
+        return true;
+      };
+      std::uint64_t at = 0;
+      bool ok = true;
+      for (const auto& [offset, bytes] : pieces) {
+        for (; ok && at < offset; at += std::min<std::uint64_t>(zeros.size(), offset - at)) {
+          ok = send(zeros.data(), std::min<std::uint64_t>(zeros.size(), offset - at));
+        }
+        ok = ok && send(bytes.data(), bytes.size());
+        at += bytes.size();
+      }
+      for (; ok && at < size; at += std::min<std::uint64_t>(zeros.size(), size - at)) {
+        ok = send(zeros.data(), std::min<std::uint64_t>(zeros.size(), size - at));
+      }
+      ::close(fd);
+    });
+  }
+  ~SparseFifo() {
+    if (!m_writer.joinable()) return;
+    const int reader = ::open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (reader >= 0) ::close(reader);
+    m_writer.join();
+  }
+
+ private:
+  std::string m_path;
+  std::thread m_writer;
+};
+
+// More than 2 GB of samples whose size is open, through a pipe: the stream
+// is copied as it comes (its silence as holes) and then shows the same far
+// end as the regular file of the same bytes.
+TEST(LargeStream, AnOpenSizeBeyond2GbOpensAsTheFileDoes) {
+  const LargeCase c = LargeCases()[1];
+  ASSERT_STREQ(c.name, "OpenSize");
+  const Bytes header = Header(c);
+  const std::uint64_t frameBytes =
+      static_cast<std::uint64_t>(c.channels) * BytesPerSample(c.coding);
+  const std::uint64_t tailFirst = c.dataInFile / frameBytes - kEdgeFrames;
+  const std::vector<std::pair<std::uint64_t, Bytes>> pieces = {
+      {0, header},
+      {header.size(), Frames(0, kEdgeFrames, c)},
+      {header.size() + tailFirst * frameBytes, Frames(tailFirst, kEdgeFrames, c)}};
+  wavtest::TempDir dir;
+  const std::string file = dir / "large.wav";
+  WriteSparse(file, header.size() + c.dataInFile, pieces);
+  const std::string fifo = dir / "stream.wav";
+  SparseFifo feeder(fifo, header.size() + c.dataInFile, pieces);
+
+  Side regular, stream;
+  stream.host.windowThread = true;
+  regular.Load(file, true);
+  stream.Load(fifo, true);
+  ASSERT_TRUE(stream.host.messages.empty()) << stream.host.messages.front().text;
+  ASSERT_EQ(stream.view.m_waveLoaded, 1);
+  EXPECT_TRUE(stream.view.m_signal.reader != nullptr);
+  EXPECT_EQ(stream.view.m_frameCount, static_cast<long long>(c.frames));
+  EXPECT_EQ(stream.view.m_dataBytes, static_cast<std::int64_t>(c.dataBytes));
+  for (Side* side : {&regular, &stream}) side->view.SetWaveStart(1LL << 40);
+  EXPECT_EQ(regular.Paint().Log(), stream.Paint().Log());
+  long long last = -1;
+  std::vector<int> xs{579};  // the last sample's column
+  for (int x = 60; x <= 600; x += 9) xs.push_back(x);
+  for (const int x : xs) {
+    const Readout a = Parse(regular.view.ReadoutAt(x, 370));
+    const Readout b = Parse(stream.view.ReadoutAt(x, 370));
+    EXPECT_EQ(a.n, b.n) << "x " << x;
+    EXPECT_EQ(a.values, b.values) << "x " << x;
+    last = std::max(last, b.n);
+  }
+  EXPECT_EQ(last, static_cast<long long>(c.frames) - 1);
+  for (const int id : {ID_WAVE_PLAY_INPUT, ID_WAVE_PLAY_OUTPUT}) {
+    const long long from = static_cast<long long>(c.frames) - 2000;
+    const Bytes a = regular.Play(id, from);
+    const Bytes b = stream.Play(id, from);
+    EXPECT_FALSE(b.empty());
+    EXPECT_TRUE(a == b) << "command " << id;
+  }
+}
+
+}  // namespace
