@@ -238,7 +238,14 @@ SpectrumResult SpectrumStream(io::WavInput& input, const SpectrumRequest& reques
       teed.samplesToRead = input.samplesToRead;
       teed.source =
           std::make_unique<TeeSource>(std::move(input.source), framesToRead * frameBytes, inFeed);
-      FeedSink sink(io::WavHeaderBytes(layout.format), outFeed);
+      // The header the pass writes before the samples: RF64's, longer by
+      // its ds64 chunk, when the data passes what RIFF's sizes hold.
+      const std::size_t headerBytes =
+          io::SignalFramesKnown(layout)
+              ? io::WavHeaderFor(layout.format, io::SignalFrames(layout), options.maxRiffDataBytes)
+                    .size()
+              : io::OpenWavHeader(layout.format).size();
+      FeedSink sink(headerBytes, outFeed);
       StreamResult streamed = FilterStream(teed, request.taps, request.tapCount, sink, options);
       if (!streamed.Ok()) return Failure(streamed.status, streamed.reason);
       result.dataBytesFound = streamed.dataBytesFound;

@@ -149,6 +149,33 @@ INSTANTIATE_TEST_SUITE_P(Layouts, SpectrumPassTest,
                                             ::testing::Values<std::size_t>(1, 7, 262144),
                                             ::testing::Bool(), ::testing::Range(0, 3)));
 
+// An output past what RIFF's sizes hold is written as RF64, whose header is
+// longer: its spectrum is that of the same samples all the same (tests make
+// RF64 of a few frames).
+TEST(SpectrumPassTest, AnOutputWrittenAsRf64HasTheSameSpectrum) {
+  for (const Layout& l : kLayouts) {
+    Bytes wav = MakeWav(l, MakeSignal(l));
+    if (l.isFloat) wav[20] = 3;
+    const double taps[] = {0.5, -0.25, 0.75};
+    pass::SpectrumRequest request;
+    request.nfft = kN;
+    request.channel = l.channels - 1;
+    request.from = 1234;
+    request.frames = 2000;
+    request.taps = taps;
+    request.tapCount = 3;
+    io::WavInput riffInput = Open(wav);
+    const pass::SpectrumResult riff = pass::SpectrumStream(riffInput, request);
+    pass::StreamOptions options;
+    options.maxRiffDataBytes = 64;
+    io::WavInput rf64Input = Open(wav);
+    const pass::SpectrumResult rf64 = pass::SpectrumStream(rf64Input, request, options);
+    ASSERT_TRUE(riff.Ok() && rf64.Ok()) << riff.reason << rf64.reason;
+    EXPECT_EQ(rf64.input, riff.input) << l.bits;
+    EXPECT_EQ(rf64.output, riff.output) << l.bits;
+  }
+}
+
 // A range read from where it begins (SpectrumOfRange) has the spectra of
 // the pass from the file's first frame, for every coding, with and without
 // taps, and for a file whose data ends 37 frames before its header says
