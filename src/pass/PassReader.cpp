@@ -322,7 +322,7 @@ io::Outcome PassReader::Stream(std::size_t first, std::size_t count, const PassT
           {inR.data() + reach, outR.data()},
       }};
       dsp::FirOptions options;
-      options.threads = 1;
+      options.threads = taps->threads;
       options.history = std::min(reach, b);
       // A mono file's second channel is silence; the window's pass
       // filters it all the same, and so is it here.

@@ -41,6 +41,9 @@ struct PassTaps {
   // 1 or 2: only that channel's output is computed (the other's is not
   // handed out); 0 both.
   int onlyChannel = 0;
+  // Threads that filter each block (dsp::FirOptions::threads; 0: one per
+  // core). The bits do not depend on them.
+  unsigned threads = 1;
   // Input frames before an output that its taps reach: tapCount - 1 (of
   // the fixed pass's taps), 0 for no tap.
   std::size_t Reach() const;

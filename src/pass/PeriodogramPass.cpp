@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -17,6 +18,9 @@ namespace {
 using io::Status;
 
 constexpr std::size_t kDecodeFrames = 16384;  // frames decoded at a time
+// Frames of a range filtered at a time: enough work to share among the
+// cores.
+constexpr std::size_t kStretchFrames = 262144;
 
 // Takes the bytes of interleaved frames as they come, in pieces of any
 // size, and gives the samples of one channel within the range, in
@@ -234,7 +238,14 @@ SpectrumResult SpectrumStream(io::WavInput& input, const SpectrumRequest& reques
       teed.samplesToRead = input.samplesToRead;
       teed.source =
           std::make_unique<TeeSource>(std::move(input.source), framesToRead * frameBytes, inFeed);
-      FeedSink sink(io::WavHeaderBytes(layout.format), outFeed);
+      // The header the pass writes before the samples: RF64's, longer by
+      // its ds64 chunk, when the data passes what RIFF's sizes hold.
+      const std::size_t headerBytes =
+          io::SignalFramesKnown(layout)
+              ? io::WavHeaderFor(layout.format, io::SignalFrames(layout), options.maxRiffDataBytes)
+                    .size()
+              : io::OpenWavHeader(layout.format).size();
+      FeedSink sink(headerBytes, outFeed);
       StreamResult streamed = FilterStream(teed, request.taps, request.tapCount, sink, options);
       if (!streamed.Ok()) return Failure(streamed.status, streamed.reason);
       result.dataBytesFound = streamed.dataBytesFound;
@@ -245,6 +256,86 @@ SpectrumResult SpectrumStream(io::WavInput& input, const SpectrumRequest& reques
     inFeed.PadTo(frameCount);
     result.input = inSpectrum.Power();
     result.segments = std::max(inSpectrum.Segments(), 1LL);
+  } catch (const std::bad_alloc&) {
+    return Failure(Status::NoResources, "スペクトルのメモリを確保できませんでした。");
+  }
+  return result;
+}
+
+SpectrumResult SpectrumOfRange(const PassReader& reader, const SpectrumRequest& request,
+                               const FixedPass* fixed, io::ReadWatch* watch) {
+  const io::WavLayout& layout = reader.Layout();
+  const int channels = layout.format.channels;
+  const std::uint64_t frameCount = static_cast<std::uint64_t>(std::max(layout.frameCount, 0));
+  const std::uint64_t begin = std::min(request.from, frameCount);
+  const std::uint64_t end = std::min(request.from + request.frames, frameCount);
+  const bool filtered = fixed != nullptr || request.tapCount > 0;
+  if (fixed != nullptr) {
+    if (const auto refusal = RefuseFixed(layout.coding)) {
+      return Failure(Status::Unsupported, *refusal);
+    }
+  }
+  const bool right = request.channel == 1 && channels == 2;
+  // The output as written: the pass's coding, read back as its file is.
+  const io::SampleCoding written = io::CodingOf(layout.format);
+  const double scale = 1.0 / FullScaleUnit(layout.coding);
+  const double outScale = 1.0 / FullScaleUnit(written);
+  const std::size_t frameBytes = static_cast<std::size_t>(layout.bytesPerSample) * channels;
+  SpectrumResult result;
+  try {
+    dsp::WelchSpectrum inSpectrum(request.nfft);
+    std::optional<dsp::WelchSpectrum> outSpectrum;
+    if (filtered) outSpectrum.emplace(request.nfft);
+    PassTaps taps;
+    taps.h = request.taps;
+    taps.tapCount = request.tapCount;
+    taps.fixed = fixed;
+    taps.onlyChannel = right ? 2 : 1;
+    taps.threads = 0;
+    std::vector<double> samples(kDecodeFrames);
+    std::vector<std::uint8_t> bytes(kDecodeFrames *
+                                    static_cast<std::size_t>(io::SampleBytes(written)));
+    bool cancelled = false;
+    const io::Outcome read =
+        reader.Stream(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin),
+                      filtered ? &taps : nullptr, kStretchFrames, [&](const PassBlock& block) {
+                        for (std::size_t at = 0; at < block.frames; at += kDecodeFrames) {
+                          const std::size_t n = std::min(kDecodeFrames, block.frames - at);
+                          const double* in = (right ? block.inR : block.inL) + at;
+                          for (std::size_t i = 0; i < n; ++i) samples[i] = in[i] * scale;
+                          inSpectrum.Add(samples.data(), n);
+                          if (!outSpectrum) continue;
+                          // Through the bytes the streamed pass writes, and back.
+                          const double* out = (right ? block.outR : block.outL) + at;
+                          io::EncodeFrames(layout.coding, 1, out, nullptr, n, bytes.data());
+                          io::DecodeFrames(written, 1, bytes.data(), n, samples.data(), nullptr);
+                          for (std::size_t i = 0; i < n; ++i) samples[i] *= outScale;
+                          outSpectrum->Add(samples.data(), n);
+                        }
+                        if (watch != nullptr) {
+                          watch->Advanced(block.frames * frameBytes);
+                          if (watch->Cancelled()) cancelled = true;
+                        }
+                        return !cancelled;
+                      });
+    if (!read.Ok()) return Failure(read.status, read.reason);
+    if (cancelled) return Failure(Status::ReadError, io::kReadCancelled);
+    // Frames of the header behind the signal read as silence.
+    const std::uint64_t streamed =
+        std::max(begin, std::min<std::uint64_t>(end, reader.FrameCount()));
+    std::fill(samples.begin(), samples.end(), 0.0);
+    for (std::uint64_t f = streamed; f < end;) {
+      const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(end - f, kDecodeFrames));
+      inSpectrum.Add(samples.data(), n);
+      if (outSpectrum) outSpectrum->Add(samples.data(), n);
+      f += n;
+    }
+    result.input = inSpectrum.Power();
+    if (outSpectrum) result.output = outSpectrum->Power();
+    result.segments = std::max(inSpectrum.Segments(), 1LL);
+    result.dataBytesFound =
+        std::min(layout.storedBytes,
+                 reader.SamplesToRead() * static_cast<std::uint64_t>(layout.bytesPerSample));
   } catch (const std::bad_alloc&) {
     return Failure(Status::NoResources, "スペクトルのメモリを確保できませんでした。");
   }

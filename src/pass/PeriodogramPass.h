@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "io/Outcome.h"
+#include "io/WatchedSource.h"
 #include "io/WavOpen.h"
+#include "pass/PassReader.h"
 #include "pass/StreamPass.h"
 
 namespace pass {
@@ -50,5 +52,17 @@ double FullScaleUnit(io::SampleCoding coding);
 // NoResources when the spectra's memory cannot be had.
 SpectrumResult SpectrumStream(io::WavInput& input, const SpectrumRequest& request,
                               const StreamOptions& options = {});
+
+// The same spectra of the file `reader` reads, computed from the range
+// alone: the input is read from the range's first frame, behind the frames
+// its taps reach (pass::PassReader), so the cost follows the range and not
+// where it lies in the file, and every figure is SpectrumStream's bit for
+// bit (the output sums the same products in the same order, and goes
+// through the same limit and coding as the file written). `fixed`: the
+// fixed-point pass in place of request.taps (a float file is refused as
+// Unsupported). `watch`, when given, is told the bytes of the range read
+// and ends the read when cancelled (ReadError, io::kReadCancelled).
+SpectrumResult SpectrumOfRange(const PassReader& reader, const SpectrumRequest& request,
+                               const FixedPass* fixed = nullptr, io::ReadWatch* watch = nullptr);
 
 }  // namespace pass

@@ -45,12 +45,6 @@ SpectrumLines ComputeSpectrum(const SpectrumKey& key, ReadJob* job) {
   if (!key.copy && io::StampOf(key.path) != key.stamp) {
     return Failed(key, "「" + name + "」は読み込んだ後に変わりました。読み込み直してください。");
   }
-  io::WavInput input = open();
-  if (!input.Ok()) return Failed(key, "「" + name + "」を読み込めませんでした。" + input.reason);
-  if (job != nullptr) {
-    job->SetTotal(input.samplesToRead * static_cast<std::uint64_t>(input.layout.bytesPerSample));
-    input.source = std::make_unique<io::WatchedSource>(std::move(input.source), *job);
-  }
   pass::SpectrumRequest request;
   request.nfft = key.nfft;
   request.channel = key.channel;
@@ -58,6 +52,40 @@ SpectrumLines ComputeSpectrum(const SpectrumKey& key, ReadJob* job) {
   request.frames = key.frames;
   request.taps = key.taps.data();
   request.tapCount = static_cast<int>(key.taps.size());
+  // A part of the signal is read from where it begins, behind the frames
+  // its taps reach, not from the file's start.
+  std::shared_ptr<const pass::PassReader> reader = key.copy;
+  if (!reader) reader = pass::PassReader::Open(key.path).reader;
+  if (reader && (key.from > 0 || key.frames < static_cast<std::uint64_t>(
+                                                  std::max(reader->Layout().frameCount, 0)))) {
+    if (job != nullptr) {
+      job->SetTotal(key.frames * static_cast<std::uint64_t>(reader->Layout().bytesPerSample) *
+                    static_cast<std::uint64_t>(reader->Layout().format.channels));
+    }
+    const pass::FixedPass* fixed = key.fixed ? &*key.fixed : nullptr;
+    const pass::SpectrumResult result = pass::SpectrumOfRange(*reader, request, fixed, job);
+    if (!result.Ok()) return Failed(key, "スペクトルを計算できませんでした。" + result.reason);
+    SpectrumLines lines;
+    lines.key = key;
+    lines.inputDb = Levels(result.input);
+    lines.outputDb = Levels(result.output);
+    if (!key.refTaps.empty()) {
+      if (job != nullptr && job->Cancelled())
+        return Failed(key, "スペクトルの計算を中止しました。");
+      request.taps = key.refTaps.data();
+      request.tapCount = static_cast<int>(key.refTaps.size());
+      const pass::SpectrumResult ref = pass::SpectrumOfRange(*reader, request);
+      if (!ref.Ok()) return Failed(key, "スペクトルを計算できませんでした。" + ref.reason);
+      lines.refOutputDb = Levels(ref.output);
+    }
+    return lines;
+  }
+  io::WavInput input = open();
+  if (!input.Ok()) return Failed(key, "「" + name + "」を読み込めませんでした。" + input.reason);
+  if (job != nullptr) {
+    job->SetTotal(input.samplesToRead * static_cast<std::uint64_t>(input.layout.bytesPerSample));
+    input.source = std::make_unique<io::WatchedSource>(std::move(input.source), *job);
+  }
   pass::StreamOptions options;
   if (key.fixed) options.fixed = &*key.fixed;
   const pass::SpectrumResult result = pass::SpectrumStream(input, request, options);

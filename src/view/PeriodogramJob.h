@@ -4,7 +4,9 @@
 // the WAV file the window read is read again, streamed, and filtered by the
 // streamed pass, whose output is what "Wave書き込み" writes from the window's
 // own; so the screen's figures are the command line's, and they cost the
-// memory of the pass whatever the file's length. The file must be the one
+// memory of the pass whatever the file's length. A part of the signal (the
+// window item's) is read from where it begins, behind the frames its taps
+// reach (pass::SpectrumOfRange), with the same figures. The file must be the one
 // read: a file changed since (another stamp, io::FileStamp) or one that
 // cannot be read again (a pipe, a device) gives a reason in place of the
 // spectra.

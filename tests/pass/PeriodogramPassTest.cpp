@@ -2,22 +2,26 @@
 // samples as stored and the output's as the streamed filter pass writes
 // them, each given to one spectrum at once. Whatever the block and piece
 // sizes of the pass, and a range anywhere in the signal, the powers are
-// the same bits.
+// the same bits; a range read from where it begins has those of the pass
+// from the first frame.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 #include <span>
+#include <string>
 #include <tuple>
 #include <vector>
 
 #include "dsp/Welch.h"
 #include "io/ByteSink.h"
 #include "io/ByteSource.h"
+#include "io/WatchedSource.h"
 #include "io/WavBuilder.h"
 #include "io/WavOpen.h"
 #include "io/WavSamples.h"
 #include "io/WavWriter.h"
+#include "pass/PassReader.h"
 #include "pass/PeriodogramPass.h"
 #include "pass/StreamPass.h"
 
@@ -144,6 +148,116 @@ INSTANTIATE_TEST_SUITE_P(Layouts, SpectrumPassTest,
                          ::testing::Combine(::testing::Range(0, 4),
                                             ::testing::Values<std::size_t>(1, 7, 262144),
                                             ::testing::Bool(), ::testing::Range(0, 3)));
+
+// An output past what RIFF's sizes hold is written as RF64, whose header is
+// longer: its spectrum is that of the same samples all the same (tests make
+// RF64 of a few frames).
+TEST(SpectrumPassTest, AnOutputWrittenAsRf64HasTheSameSpectrum) {
+  for (const Layout& l : kLayouts) {
+    Bytes wav = MakeWav(l, MakeSignal(l));
+    if (l.isFloat) wav[20] = 3;
+    const double taps[] = {0.5, -0.25, 0.75};
+    pass::SpectrumRequest request;
+    request.nfft = kN;
+    request.channel = l.channels - 1;
+    request.from = 1234;
+    request.frames = 2000;
+    request.taps = taps;
+    request.tapCount = 3;
+    io::WavInput riffInput = Open(wav);
+    const pass::SpectrumResult riff = pass::SpectrumStream(riffInput, request);
+    pass::StreamOptions options;
+    options.maxRiffDataBytes = 64;
+    io::WavInput rf64Input = Open(wav);
+    const pass::SpectrumResult rf64 = pass::SpectrumStream(rf64Input, request, options);
+    ASSERT_TRUE(riff.Ok() && rf64.Ok()) << riff.reason << rf64.reason;
+    EXPECT_EQ(rf64.input, riff.input) << l.bits;
+    EXPECT_EQ(rf64.output, riff.output) << l.bits;
+  }
+}
+
+// A range read from where it begins (SpectrumOfRange) has the spectra of
+// the pass from the file's first frame, for every coding, with and without
+// taps, and for a file whose data ends 37 frames before its header says
+// (the frames it lacks are silence in both).
+class RangeOfAFileTest
+    : public ::testing::TestWithParam<
+          std::tuple<int /*layout*/, bool /*taps*/, int /*range*/, bool /*short data*/>> {};
+
+TEST_P(RangeOfAFileTest, IsThePassFromTheFirstFrame) {
+  const auto [layoutIndex, withTaps, range, shortData] = GetParam();
+  const Layout& l = kLayouts[layoutIndex];
+  Bytes wav = MakeWav(l, MakeSignal(l));
+  if (l.isFloat) wav[20] = 3;
+  if (shortData) wav.resize(wav.size() - 37 * l.channels * io::SampleBytes(l.coding));
+  wavtest::TempDir dir;
+  const std::string path = dir / "signal.wav";
+  wavtest::WriteBytes(path, wav);
+  const pass::PassReader::OpenResult opened = pass::PassReader::Open(path);
+  ASSERT_TRUE(opened.Ok()) << opened.reason;
+
+  pass::SpectrumRequest request;
+  request.nfft = kN;
+  request.channel = l.channels - 1;
+  // The whole signal; a range inside it; one at the end, shorter than a
+  // segment.
+  const std::size_t from[] = {0, 1234, 4900};
+  const std::size_t count[] = {kFrames, 2000, 100};
+  request.from = from[range];
+  request.frames = count[range];
+  std::vector<double> taps = {0.5, -0.25, 0.75, 0.125, 0.3};
+  for (int i = 0; i < 26; ++i) taps.push_back(0.01 * i);
+  if (withTaps) {
+    request.taps = taps.data();
+    request.tapCount = static_cast<int>(taps.size());
+  }
+  const pass::SpectrumResult got = pass::SpectrumOfRange(*opened.reader, request);
+  ASSERT_TRUE(got.Ok()) << got.reason;
+  io::WavInput input = io::OpenWavFileAnyLength(path);
+  ASSERT_TRUE(input.Ok()) << input.reason;
+  const pass::SpectrumResult want = pass::SpectrumStream(input, request);
+  ASSERT_TRUE(want.Ok()) << want.reason;
+  EXPECT_EQ(got.input, want.input);
+  EXPECT_EQ(got.output, want.output);
+  EXPECT_EQ(got.output.empty(), !withTaps);
+  EXPECT_EQ(got.segments, want.segments);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, RangeOfAFileTest,
+                         ::testing::Combine(::testing::Range(0, 4), ::testing::Bool(),
+                                            ::testing::Range(0, 3), ::testing::Bool()));
+
+// The watch hears of the range's bytes, and a cancelled one ends the read.
+TEST(RangeOfAFileTest, TellsItsWatchAndStopsWhenCancelled) {
+  struct Watch final : io::ReadWatch {
+    std::uint64_t bytes = 0;
+    bool cancel = false;
+    void Advanced(std::uint64_t more) override { bytes += more; }
+    bool Cancelled() const override { return cancel; }
+  };
+  const Layout& l = kLayouts[3];
+  wavtest::TempDir dir;
+  const std::string path = dir / "signal.wav";
+  wavtest::WriteBytes(path, MakeWav(l, MakeSignal(l)));
+  const pass::PassReader::OpenResult opened = pass::PassReader::Open(path);
+  ASSERT_TRUE(opened.Ok()) << opened.reason;
+  const double taps[] = {0.5, 0.5};
+  pass::SpectrumRequest request;
+  request.nfft = kN;
+  request.from = 1000;
+  request.frames = 3000;
+  request.taps = taps;
+  request.tapCount = 2;
+  Watch watch;
+  EXPECT_TRUE(pass::SpectrumOfRange(*opened.reader, request, nullptr, &watch).Ok());
+  EXPECT_EQ(watch.bytes, 3000u * 4);
+  watch.cancel = true;
+  const pass::SpectrumResult cancelled =
+      pass::SpectrumOfRange(*opened.reader, request, nullptr, &watch);
+  EXPECT_EQ(cancelled.status, io::Status::ReadError);
+  EXPECT_EQ(cancelled.reason, io::kReadCancelled);
+  EXPECT_TRUE(cancelled.input.empty());
+}
 
 // Samples given one at a time, in odd pieces or at once make the same
 // segments.

@@ -5,20 +5,28 @@
 // the first; the window item follows the wave screen's window; a file
 // changed since its read gives a reason instead of figures, and a long
 // stream's copy is read again; without a window thread (the command line)
-// they are there at the first paint.
+// they are there at the first paint. The window item's figures, read from
+// where its range begins, are those of the pass from the file's first frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <ostream>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "fw/scripted/RecordingSurface.h"
 #include "fw/scripted/ScriptedHost.h"
+#include "io/FileKind.h"
 #include "io/PipeFeeder.h"
 #include "io/WavBuilder.h"
+#include "io/WavOpen.h"
+#include "pass/PeriodogramPass.h"
 #include "res/Resources.h"
 #include "res/resource.h"
 #include "view/TapwrightView.h"
@@ -335,5 +343,129 @@ TEST_F(SpectrumScreen, TheReferencesOutputSpectrumIsDrawnUnderTheOutputs) {
   EXPECT_EQ(SegmentsIn(dropped, kGrey), 0u);
   EXPECT_EQ(view.ReadoutAt(kX500, kYInBox)->find("ref="), std::string::npos);
 }
+
+// The window item reads its range from where it begins, with the taps'
+// history from the frames before it; its figures are those of the pass run
+// from the file's first frame, bit for bit. The signal is noise loud enough
+// that the 16-bit output clips, so the limit and the coding count too.
+enum class RangeFilter { Float, Fixed, Reference };
+struct RangeCase {
+  const char* name;
+  int channels;
+  int bits;  // 16, or 32 for floats
+  RangeFilter filter;
+  std::uint64_t from;
+  std::uint64_t frames;
+};
+
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
+
+class SpectrumOfARange : public ::testing::TestWithParam<RangeCase> {};
+
+constexpr int kRangeFileFrames = 60000;
+
+std::vector<double> LevelsOf(const std::vector<double>& power) {
+  std::vector<double> levels;
+  for (double p : power) levels.push_back(10.0 * std::log10(p));
+  return levels;
+}
+
+TEST_P(SpectrumOfARange, EqualsThePassFromTheFilesFirstFrameBitForBit) {
+  const RangeCase& c = GetParam();
+  wavtest::TempDir dir;
+  const std::string path = dir / "noise.wav";
+  std::mt19937 random(7);
+  std::normal_distribution<double> noise(0.0, 0.4);
+  const int samples = kRangeFileFrames * c.channels;
+  if (c.bits == 16) {
+    std::vector<int> values;
+    for (int i = 0; i < samples; ++i) {
+      values.push_back(static_cast<int>(std::clamp(noise(random), -1.0, 1.0) * 32767.0));
+    }
+    wavtest::WriteBytes(path, wavtest::Canonical(static_cast<std::uint16_t>(c.channels), 8000, 16,
+                                                 wavtest::Samples16(values)));
+  } else {
+    std::vector<float> values;
+    for (int i = 0; i < samples; ++i) values.push_back(static_cast<float>(noise(random)));
+    wavtest::WriteBytes(
+        path, wavtest::Riff(wavtest::Cat(
+                  {wavtest::Chunk(
+                       "fmt ", wavtest::Fmt(static_cast<std::uint16_t>(c.channels), 8000, 32, 3)),
+                   wavtest::Chunk("data", wavtest::Floats(values))})));
+  }
+  // 400 taps of a gain above one: the output passes full scale.
+  std::vector<double> taps(fw::kMaxTaps);
+  std::uniform_real_distribution<double> tap(-0.2, 0.25);
+  for (double& h : taps) h = tap(random);
+  view::SpectrumKey key;
+  key.path = path;
+  key.stamp = io::StampOf(path);
+  key.taps = taps;
+  key.channel = c.channels == 2 ? 1 : 0;
+  key.from = c.from;
+  key.frames = c.frames;
+  if (c.filter == RangeFilter::Fixed) {
+    pass::FixedPass fixed;
+    fixed.q = dsp::QuantizeTaps(taps, {12, 11, dsp::Rounding::Floor, dsp::Overflow::Saturate}).q;
+    fixed.frac = 11;
+    fixed.rounding = dsp::Rounding::Floor;
+    key.fixed = fixed;
+  }
+  if (c.filter == RangeFilter::Reference) key.refTaps.assign(taps.begin(), taps.begin() + 37);
+  const view::SpectrumLines lines = view::ComputeSpectrum(key, nullptr);
+  ASSERT_EQ(lines.failure, "");
+
+  // The whole-file pass, from frame 0 through the range's end.
+  pass::SpectrumRequest request;
+  request.channel = key.channel;
+  request.from = key.from;
+  request.frames = key.frames;
+  request.taps = key.taps.data();
+  request.tapCount = static_cast<int>(key.taps.size());
+  pass::StreamOptions options;
+  if (key.fixed) options.fixed = &*key.fixed;
+  io::WavInput input = io::OpenWavFileAnyLength(path);
+  ASSERT_TRUE(input.Ok());
+  const pass::SpectrumResult whole = pass::SpectrumStream(input, request, options);
+  ASSERT_TRUE(whole.Ok()) << whole.reason;
+  const auto same = [](const std::vector<double>& a, const std::vector<double>& b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t k = 0; k < a.size(); ++k) {
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(a[k]), std::bit_cast<std::uint64_t>(b[k]))
+          << "line " << k << ": " << a[k] << " against " << b[k];
+    }
+  };
+  same(lines.inputDb, LevelsOf(whole.input));
+  same(lines.outputDb, LevelsOf(whole.output));
+  if (c.filter == RangeFilter::Reference) {
+    io::WavInput again = io::OpenWavFileAnyLength(path);
+    request.taps = key.refTaps.data();
+    request.tapCount = static_cast<int>(key.refTaps.size());
+    const pass::SpectrumResult ref = pass::SpectrumStream(again, request);
+    ASSERT_TRUE(ref.Ok()) << ref.reason;
+    same(lines.refOutputDb, LevelsOf(ref.output));
+  } else {
+    EXPECT_TRUE(lines.refOutputDb.empty());
+  }
+}
+
+constexpr std::uint64_t kEnd = kRangeFileFrames;
+INSTANTIATE_TEST_SUITE_P(
+    , SpectrumOfARange,
+    ::testing::Values(
+        RangeCase{"FloatTapsAtTheStart", 1, 16, RangeFilter::Float, 0, 5000},
+        RangeCase{"FloatTapsInside", 1, 16, RangeFilter::Float, 41234, 9000},
+        RangeCase{"FloatTapsAtTheEnd", 1, 16, RangeFilter::Float, kEnd - 7000, 7000},
+        RangeCase{"FloatTapsWithinTheirReach", 2, 16, RangeFilter::Float, 150, 4096},
+        RangeCase{"FloatTapsRight", 2, 16, RangeFilter::Float, 33333, 12000},
+        RangeCase{"FloatTapsOnFloats", 2, 32, RangeFilter::Float, 28000, 8192},
+        RangeCase{"FloatTapsOnFloatsAtTheEnd", 1, 32, RangeFilter::Float, kEnd - 500, 500},
+        RangeCase{"FixedAtTheStart", 1, 16, RangeFilter::Fixed, 0, 6000},
+        RangeCase{"FixedInside", 2, 16, RangeFilter::Fixed, 30001, 10000},
+        RangeCase{"FixedAtTheEnd", 1, 16, RangeFilter::Fixed, kEnd - 4097, 4097},
+        RangeCase{"ReferenceAtTheStart", 1, 16, RangeFilter::Reference, 0, 8000},
+        RangeCase{"ReferenceInside", 2, 16, RangeFilter::Reference, 20000, 15000},
+        RangeCase{"ReferenceAtTheEnd", 1, 32, RangeFilter::Reference, kEnd - 3000, 3000}),
+    [](const ::testing::TestParamInfo<RangeCase>& info) { return info.param.name; });
 
 }  // namespace
