@@ -34,6 +34,7 @@
 #include "res/Resources.h"
 #include "res/resource.h"
 #include "view/TapwrightView.h"
+#include "view/WavWorkspace.h"
 
 namespace {
 
@@ -187,22 +188,8 @@ struct Side {
     }
     view.m_displayMode = 2;
   }
-  fw::scripted::RecordingSurface Paint() {
-    fw::scripted::RecordingSurface surface;
-    view.OnDraw(surface);
-    return surface;
-  }
-  Bytes Play(int id, long long start) {
-    view.SetWaveStart(start);
-    view.OnCmdMsg(id);
-    EXPECT_TRUE(host.audio.Active()) << "command " << id;
-    Bytes played;
-    for (Bytes piece; !(piece = host.audio.Pull(4093)).empty();) {
-      played.insert(played.end(), piece.begin(), piece.end());
-    }
-    view.OnCmdMsg(ID_WAVE_PLAY_STOP);
-    return played;
-  }
+  fw::scripted::RecordingSurface Paint() { return wavtest::PaintOf(view); }
+  Bytes Play(int id, long long start) { return wavtest::PlayFrom(view, host, id, start); }
 };
 
 // The read-out without its sample number and time, and the number.

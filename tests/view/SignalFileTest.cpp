@@ -21,6 +21,7 @@
 #include "res/Resources.h"
 #include "res/resource.h"
 #include "view/TapwrightView.h"
+#include "view/WavWorkspace.h"
 
 namespace {
 
@@ -39,24 +40,8 @@ struct Side {
     host.AnswerFile(wave);
     view.OnWaveRead();
   }
-  fw::scripted::RecordingSurface Paint() {
-    fw::scripted::RecordingSurface surface;
-    view.OnDraw(surface);
-    return surface;
-  }
-  // Plays the side of `id` from `start` to its end, pulled in pieces of
-  // odd sizes, as a device does.
-  Bytes Play(int id, long long start) {
-    view.SetWaveStart(start);
-    view.OnCmdMsg(id);
-    EXPECT_TRUE(host.audio.Active()) << "command " << id;
-    Bytes played;
-    for (Bytes piece; !(piece = host.audio.Pull(4093)).empty();) {
-      played.insert(played.end(), piece.begin(), piece.end());
-    }
-    view.OnCmdMsg(ID_WAVE_PLAY_STOP);
-    return played;
-  }
+  fw::scripted::RecordingSurface Paint() { return wavtest::PaintOf(view); }
+  Bytes Play(int id, long long start) { return wavtest::PlayFrom(view, host, id, start); }
   bool Enabled(int id) {
     fw::CmdUi ui;
     view.OnUpdateCmdUi(id, ui);

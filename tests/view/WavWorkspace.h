@@ -3,9 +3,16 @@
 // whose failure shows what moved.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "fw/scripted/RecordingSurface.h"
+#include "fw/scripted/ScriptedHost.h"
+#include "res/resource.h"
 #include "view/TapwrightView.h"
 
 namespace wavtest {
@@ -36,6 +43,28 @@ inline std::string Describe(const CTapwrightView& v) {
     out << "\n";
   }
   return out.str();
+}
+
+// The calls of one paint of the view.
+inline fw::scripted::RecordingSurface PaintOf(CTapwrightView& view) {
+  fw::scripted::RecordingSurface surface;
+  view.OnDraw(surface);
+  return surface;
+}
+
+// Plays the side of command `id` from frame `start` to its end, pulled in
+// pieces of odd sizes, as a device does: the bytes played.
+inline std::vector<std::uint8_t> PlayFrom(CTapwrightView& view, fw::scripted::ScriptedHost& host,
+                                          int id, long long start) {
+  view.SetWaveStart(start);
+  view.OnCmdMsg(id);
+  EXPECT_TRUE(host.audio.Active()) << "command " << id;
+  std::vector<std::uint8_t> played;
+  for (std::vector<std::uint8_t> piece; !(piece = host.audio.Pull(4093)).empty();) {
+    played.insert(played.end(), piece.begin(), piece.end());
+  }
+  view.OnCmdMsg(ID_WAVE_PLAY_STOP);
+  return played;
 }
 
 }  // namespace wavtest
