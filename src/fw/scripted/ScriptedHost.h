@@ -109,6 +109,10 @@ class ScriptedHost : public Host {
   // keeps whatever index it sets.
   ScriptedHost() = default;
   explicit ScriptedHost(const HostResources& templates) : m_templates(&templates) {}
+  // The tasks still waiting go with the window (see ScriptedTasks::Close).
+  ~ScriptedHost() override { tasks->Close(); }
+  ScriptedHost(const ScriptedHost&) = delete;
+  ScriptedHost& operator=(const ScriptedHost&) = delete;
 
   // Answers, in order; nullopt cancels the chooser.
   std::deque<std::optional<std::string>> fileAnswers;

@@ -5,10 +5,17 @@
 namespace fw::scripted {
 
 void ScriptedTasks::Post(std::function<void()> task) {
+  // A task dropped after Close() is destroyed when this returns, outside
+  // the lock: what it holds may be freed there.
+  std::function<void()> dropped;
   {
     std::lock_guard lock(m_mutex);
-    m_queue.push_back(std::move(task));
     ++m_count;
+    if (m_closed) {
+      dropped = std::move(task);
+    } else {
+      m_queue.push_back(std::move(task));
+    }
   }
   m_posted.notify_all();
 }
@@ -38,6 +45,15 @@ bool ScriptedTasks::RunUntil(const std::function<bool()>& done, std::chrono::mil
     if (!WaitAndRun(limit)) return false;
   }
   return true;
+}
+
+void ScriptedTasks::Close() {
+  std::deque<std::function<void()>> dropped;
+  {
+    std::lock_guard lock(m_mutex);
+    m_closed = true;
+    dropped.swap(m_queue);
+  }
 }
 
 std::size_t ScriptedTasks::Pending() const {

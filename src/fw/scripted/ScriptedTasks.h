@@ -32,12 +32,17 @@ class ScriptedTasks final : public WindowTasks {
                 std::chrono::milliseconds limit = std::chrono::seconds(30));
   std::size_t Pending() const;
   std::size_t Posted() const;  // every task ever posted
+  // The window is gone: the tasks waiting are dropped, and so is every task
+  // posted later (a reader still running when its test ends). A task holds
+  // its job, and the job these tasks, so a task kept would keep them all.
+  void Close();
 
  private:
   mutable std::mutex m_mutex;
   std::condition_variable m_posted;
   std::deque<std::function<void()>> m_queue;
   std::size_t m_count = 0;
+  bool m_closed = false;
 };
 
 }  // namespace fw::scripted
