@@ -19,6 +19,16 @@ std::string AmountText(std::uint64_t bytes) {
 
 }  // namespace
 
+bool PercentAdvanced(const ReadJob& job, int& noted) {
+  const std::uint64_t total = job.Total();
+  if (total == 0) return false;
+  const int percent =
+      static_cast<int>(100.0 * static_cast<double>(job.Done()) / static_cast<double>(total));
+  if (percent == noted) return false;
+  noted = percent;
+  return true;
+}
+
 std::string ReadAmountText(const ReadJob& job) {
   const std::uint64_t done = job.Done();
   const std::uint64_t total = job.Total();

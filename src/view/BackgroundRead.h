@@ -111,6 +111,10 @@ std::string ReadStatusText(const ReadJob& job);
 // How far a job has come: " 12.3 MB / 105.8 MB", " 12.3 MB" while the
 // total is not known, empty before anything was read.
 std::string ReadAmountText(const ReadJob& job);
+// True when `job` has come to a whole percent other than `noted`, which it
+// then becomes: a progress line is painted again only as its figure
+// changes. False while the total is not known.
+bool PercentAdvanced(const ReadJob& job, int& noted);
 
 template <typename Result>
 void ReadSlot::Start(std::shared_ptr<fw::WindowTasks> tasks, std::string name,

@@ -19,10 +19,6 @@ std::vector<double> Levels(const std::vector<double>& power) {
   return levels;
 }
 
-// The file of a signal read as the window reads a regular file: for any
-// length.
-io::WavInput OpenFile(const std::string& path) { return io::OpenWavFileAnyLength(path); }
-
 SpectrumLines Failed(const SpectrumKey& key, std::string reason) {
   SpectrumLines lines;
   lines.key = key;
@@ -34,7 +30,9 @@ SpectrumLines Failed(const SpectrumKey& key, std::string reason) {
 
 SpectrumLines ComputeSpectrum(const SpectrumKey& key, ReadJob* job) {
   const std::string name = io::NameOf(key.path);
-  const auto open = [&key] { return key.copy ? key.copy->OpenInput() : OpenFile(key.path); };
+  const auto open = [&key] {
+    return key.copy ? key.copy->OpenInput() : io::OpenWavFileAnyLength(key.path);
+  };
   // A stream's copy is read again as often as it takes, and does not
   // change; a file read again must be the one read.
   if (!key.copy && !key.stamp) {

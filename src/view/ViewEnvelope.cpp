@@ -46,11 +46,7 @@ void CTapwrightView::UpdateEnvelopeSummary(bool withOutput) {
       [this]() {
         // The plots' line is painted again once a percent more is done.
         const auto job = m_envelopeSummaries.slot.Job();
-        if (!job || job->Total() == 0) return;
-        const int percent = static_cast<int>(100.0 * static_cast<double>(job->Done()) /
-                                             static_cast<double>(job->Total()));
-        if (percent == m_envelopeSummaries.notedPercent) return;
-        m_envelopeSummaries.notedPercent = percent;
+        if (!job || !view::PercentAdvanced(*job, m_envelopeSummaries.notedPercent)) return;
         if (WaveScreenShown() && m_waveSpan > m_envelopeSummaries.directSpan) Invalidate(true);
       });
   GetHost().UpdateCommandUi();

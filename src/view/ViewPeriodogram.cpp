@@ -99,11 +99,7 @@ void CTapwrightView::UpdateSpectrum() {
       [this]() {
         // The screen's line is painted again once a percent more is done.
         const auto job = m_spectrum.slot.Job();
-        if (!job || job->Total() == 0) return;
-        const int percent = static_cast<int>(100.0 * static_cast<double>(job->Done()) /
-                                             static_cast<double>(job->Total()));
-        if (percent == m_spectrum.notedPercent) return;
-        m_spectrum.notedPercent = percent;
+        if (!job || !view::PercentAdvanced(*job, m_spectrum.notedPercent)) return;
         if (IsSpectrumMode(m_displayMode)) Invalidate(true);
       });
 }

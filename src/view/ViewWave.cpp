@@ -120,9 +120,7 @@ WaveRead ReadWaveOf(const std::string& path, std::uint64_t wholeSignalBytes, vie
     input = io::OpenWav(path, open);
   } else {
     struct stat opened {};
-    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) {
-      open.sizes = io::DataSizes::AnyLength;
-    } else {
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
       // Its bytes before the samples go into the copy, if one is made.
       stream = true;
       open.keepHead = true;
